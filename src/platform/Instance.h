@@ -1,0 +1,11 @@
+#pragma once
+// Starting another process of this program, for a second document or the syntax list.
+
+#include <QString>
+
+// Starts the program again, detached, with Argument as its only argument (none when empty).
+// Failures to start are not reported. Returns whether the process started.
+bool StartNewInstance(const QString& Argument);
+
+// The folder of the running program; its data files lie beside it.
+QString ProgramFolder();

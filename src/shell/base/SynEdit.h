@@ -1,0 +1,146 @@
+#pragma once
+// The one editor control of a window: QScintilla in UTF-8 with CR LF line breaks, seen by the rest of
+// the program through character offsets in which every line break counts as the two characters CR LF
+// and every character as its UTF-16 code units.
+
+#include <Qsci/qsciscintilla.h>
+#include <QStringList>
+#include <functional>
+
+class QMenu;
+
+// What a status change reports.
+enum TSynStatusChange : unsigned {
+    scAll = 1,         // full refresh: new text, new document
+    scCaretX = 2,
+    scCaretY = 4,
+    scInsertMode = 8,
+    scModified = 16,
+    scSelection = 32,
+    scReadOnly = 64,
+};
+using TSynStatusChanges = unsigned;
+
+// Editing behaviours, named after the options of the classic editor control.
+enum TSynEditorOption : unsigned {
+    eoAutoIndent = 1 << 0,              // new lines take the indentation of the line above
+    eoAutoSizeMaxScrollWidth = 1 << 1,  // horizontal scroll range follows the longest line
+    eoDragDropEditing = 1 << 2,         // text can be dragged inside the editor
+    eoDropFiles = 1 << 3,               // files dropped onto the editor reach OnDropFiles
+    eoEnhanceEndKey = 1 << 4,           // End goes to the last non-blank character first
+    eoHideShowScrollbars = 1 << 5,      // scroll bars only when needed
+    eoRightMouseMovesCursor = 1 << 6,   // right click moves the caret before the context menu
+    eoShowScrollHint = 1 << 7,          // line number hint while scrolling vertically
+    eoSmartTabDelete = 1 << 8,          // Backspace in leading blanks goes back to an indentation above
+    eoSmartTabs = 1 << 9,               // Tab goes to the next word start of a line above
+    eoTabIndent = 1 << 10,              // Tab and Shift+Tab indent and unindent a selected block
+    eoTabsToSpaces = 1 << 11,           // tabs are typed as blanks
+};
+using TSynEditorOptions = unsigned;
+
+class TSynEdit : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TSynEdit(QWidget* Parent = nullptr);
+
+    TSynEditorOptions Options() const { return FOptions; }
+    void SetOptions(TSynEditorOptions Value);
+
+    // ---- text and offsets ----
+    QString Text() const;                  // lines joined by CR LF
+    QByteArray Utf8Text() const;           // the buffer as it is stored (UTF-8, CR LF)
+    int TextLength() const;                // in offsets
+    int LinesCount() const;                // at least 1
+    QString Lines(int Line) const;         // 0-based, without its line break
+    int LineOffset(int Line) const;        // offset of the line's first character
+    int LineLength(int Line) const;        // in offsets, without the line break
+    int LineFromOffset(int Offset) const;
+    QString TextRange(int Start, int Length) const;
+
+    qint64 PositionFromOffset(int Offset) const;   // byte position in the buffer
+    int OffsetFromPosition(qint64 Position) const;
+
+    // Replace the whole text as a new document: no undo step, caret at the start, scAll reported.
+    // Line breaks of any style become CR LF. The modified flag is cleared.
+    void LoadText(const QString& Text);
+    // The same for text that is already UTF-8 with CR LF line breaks (the fast path of the codec).
+    void LoadUtf8(const QByteArray& Utf8);
+    // Empty text, no undo history, unmodified.
+    void ClearAll();
+
+    // ---- caret and selection ----
+    int SelStart() const;
+    int SelLength() const;
+    QString SelText() const;
+    void SetSelStart(int Offset);              // caret there, nothing selected
+    void SetSelLength(int Length);             // select from the selection start
+    void SetSelection(int Start, int Length);  // caret at the end of the selection
+    // Replaces the selection (or inserts at the caret) as one undo step; caret after the text.
+    void SetSelText(const QString& Text);
+    int CaretLine() const;  // 0-based
+    int CaretCol() const;   // 0-based, in offsets within the line
+    bool InsertMode() const { return !overwriteMode(); }
+    int TopLine() const;
+    void SetTopLine(int Line);
+
+    // ---- state ----
+    bool Modified() const { return isModified(); }
+    void SetModified(bool Value) { setModified(Value); }
+    bool CanUndo() const { return isUndoAvailable(); }
+    bool CanRedo() const { return isRedoAvailable(); }
+    bool CanPaste() const;
+    void ClearUndo();
+
+    // Repaints are held while the counter is above zero.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+
+    // Line breaks of any style as CR LF.
+    static QString NormalizeLineBreaks(const QString& Text);
+
+    // ---- events, each a single bound handler ----
+    std::function<void(TSynEdit* Sender, TSynStatusChanges Changes)> OnStatusChange;
+    // A character typed; set Handled to swallow it.
+    std::function<void(TSynEdit* Sender, QChar Key, bool& Handled)> OnKeyPress;
+    std::function<void(TSynEdit* Sender, QPoint Position, const QStringList& Files)> OnDropFiles;
+    std::function<void(TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint Position)>
+        OnMouseUp;
+    // Asked for every key combination while the editor has the focus: true when a menu entry of the
+    // window owns it, so the editor's own key bindings must not take it.
+    std::function<bool(QKeyCombination Key)> IsWindowShortcut;
+
+    // Context menu shown on a right click (after the caret moved there).
+    QMenu* PopupMenu = nullptr;
+
+    // Sizes the line-number gutter for the current line count and margin font (at least two digits).
+    void UpdateGutterWidth(bool Force = false);
+
+    // Reports a full refresh to OnStatusChange.
+    void ReportStatus(TSynStatusChanges Changes);
+
+protected:
+    bool event(QEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
+    void mousePressEvent(QMouseEvent* E) override;
+    void mouseReleaseEvent(QMouseEvent* E) override;
+    void contextMenuEvent(QContextMenuEvent* E) override;
+    void dragEnterEvent(QDragEnterEvent* E) override;
+    void dragMoveEvent(QDragMoveEvent* E) override;
+    void dropEvent(QDropEvent* E) override;
+
+private:
+    void updateUI(int Updated);
+    bool smartTab();
+    bool smartBackspace();
+    bool enhancedEnd(bool Extend);
+    qint64 sci(unsigned int Msg, unsigned long W = 0, long L = 0) const;
+
+    TSynEditorOptions FOptions = 0;
+    int FUpdateCount = 0;
+    int FLastLine = -1;
+    int FLastCol = -1;
+    int FLastSelStart = -1;
+    int FLastSelLength = -1;
+    int FLineNumberDigits = 0;
+};

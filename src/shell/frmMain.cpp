@@ -1,0 +1,654 @@
+#include "shell/frmMain.h"
+
+#include "platform/Instance.h"
+#include "shell/base/Exceptions.h"
+#include "shell/base/MenuItems.h"
+#include "shell/base/Prompts.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int outputMinHeight = 100;
+
+// Gives every caption of a menu a keyboard mnemonic: the first letter no earlier entry uses.
+void assignMnemonics(const QList<QAction*>& Entries) {
+    QString used;
+    for (QAction* a : Entries) {
+        if (a->isSeparator() || a->text().contains(QLatin1Char('&')))
+            continue;
+        const QString caption = a->text();
+        for (int i = 0; i < caption.size(); ++i) {
+            const QChar c = caption[i].toLower();
+            if (c.isLetterOrNumber() && !used.contains(c)) {
+                used += c;
+                a->setText(caption.left(i) + QLatin1Char('&') + caption.mid(i));
+                break;
+            }
+        }
+    }
+}
+} // namespace
+
+QFont EditorFont(const QString& Family, int PointSize) {
+    if (QFontDatabase::families().contains(Family)) {
+        QFont font(Family, PointSize);
+        font.setStyleHint(QFont::TypeWriter);
+        return font;
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(PointSize);
+    return font;
+}
+
+TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FShare(Share) {
+    setWindowTitle(QStringLiteral("Vellumix"));
+    setWindowIcon(QIcon(QStringLiteral(":/vellumix/vellumix.svg")));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // 1. Activation handler.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
+        if (State == Qt::ApplicationActive)
+            ApplicationActivate();
+    });
+    // 2. The title follows the shared document state.
+    FShare.AddFileNameHandler([this](void* Sender) { TitleUpdate(Sender); });
+    FShare.AddModifiedHandler([this](void* Sender) { TitleUpdate(Sender); });
+    FShare.AddHotKeyHandler([this](void* Sender) { TitleUpdate(Sender); });
+    // 3. Version of the program.
+    FVersion = QStringLiteral(VELLUMIX_VERSION);
+
+    // The window's own controls: menus, main panel with editor and output panel, status bar.
+    MainPanel = new QWidget(this);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* layout = new QVBoxLayout(MainPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    OutputSplitter = new QSplitter(Qt::Vertical, MainPanel);
+    OutputSplitter->setObjectName(QStringLiteral("OutputSplitter"));
+    OutputSplitter->setHandleWidth(8);
+    OutputSplitter->setChildrenCollapsible(false);
+    layout->addWidget(OutputSplitter);
+    setCentralWidget(MainPanel);
+
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(75);
+        if (i < 4)
+            panel->setFixedWidth(75);
+        if (i == 0)
+            panel->setAlignment(Qt::AlignCenter);
+        statusBar()->addWidget(panel, i == 4 ? 1 : 0);
+        FStatusPanels << panel;
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(true);
+
+    // 4. The editor control.
+    SynEdit = new TSynEdit(OutputSplitter);
+    configureEditor();
+    createOutputPanel();
+    createMenus();
+    SynEdit->PopupMenu = SynEditPopupMenu;
+    SynEdit->IsWindowShortcut = [this](QKeyCombination Key) { return isWindowShortcut(Key); };
+    SynEdit->OnStatusChange = [this](TSynEdit* Sender, TSynStatusChanges Changes) {
+        SynEditStatusChange(Sender, Changes);
+    };
+
+    // 5.-6. Script host and editor object for scripts: created here once they exist.
+    // 7. Document manager.
+    // 8. Input history: FInputHistory starts empty.
+    // 9.-11. View manager and the syntax of the editor object for scripts.
+    // 12. Tools manager.
+    // 13. Search manager.
+    // 14. Print manager.
+    // 15. Radio entries from the document manager's state.
+
+    resize(714, 766);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
+    SetPromptsParent(this);
+    SynEdit->setFocus();
+    SynEdit->ReportStatus(scAll);
+}
+
+TMainForm::~TMainForm() {
+    // Managers are freed here in the order tools, view, document, script host (once they exist).
+    SetPromptsParent(nullptr);
+}
+
+void TMainForm::configureEditor() {
+    SynEdit->setGeometry(0, 0, 613, 351);
+    SynEdit->setPaper(Qt::white);
+    SynEdit->setColor(palette().color(QPalette::WindowText));
+    SynEdit->setCaretLineVisible(true);
+    SynEdit->setCaretLineBackgroundColor(QColor(255, 255, 185));
+    SynEdit->setFont(EditorFont(QStringLiteral("Courier New"), 10));
+    // Gutter: line numbers only, at least two digits, in a grey between the two gradient colours.
+    SynEdit->setMarginType(0, QsciScintilla::NumberMargin);
+    SynEdit->setMarginLineNumbers(0, true);
+    SynEdit->setMarginWidth(1, 0);
+    SynEdit->setMarginWidth(2, 0);
+    QFont gutterFont = EditorFont(QStringLiteral("Courier New"), 8);
+    gutterFont.setPixelSize(11);
+    SynEdit->setMarginsFont(gutterFont);
+    SynEdit->setMarginsBackgroundColor(QColor(201, 201, 201));
+    SynEdit->setMarginsForegroundColor(palette().color(QPalette::WindowText));
+    SynEdit->UpdateGutterWidth(true);
+    SynEdit->SetOptions(eoAutoIndent | eoAutoSizeMaxScrollWidth | eoDragDropEditing | eoDropFiles |
+                        eoEnhanceEndKey | eoHideShowScrollbars | eoRightMouseMovesCursor | eoShowScrollHint |
+                        eoSmartTabDelete | eoSmartTabs | eoTabIndent | eoTabsToSpaces);
+    SynEdit->setTabWidth(2);
+    SynEdit->setIndentationWidth(2);
+}
+
+QAction* TMainForm::addEntry(QMenu* Menu, const char* Name, const QString& Caption, const QString& ShortCut,
+                             std::function<void()> Handler) {
+    auto* action = new QAction(Caption, Menu);
+    action->setObjectName(QString::fromLatin1(Name));
+    if (!ShortCut.isEmpty())
+        action->setShortcut(ShortCutToKeySequence(TextToShortCut(ShortCut)));
+    if (Handler)
+        connect(action, &QAction::triggered, this, [Handler] { RunGuarded(Handler); });
+    Menu->addAction(action);
+    return action;
+}
+
+void TMainForm::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    auto topMenu = [&](const char* Name, const QString& Caption) {
+        auto* menu = new QMenu(Caption, this);
+        menu->menuAction()->setObjectName(QString::fromLatin1(Name));
+        bar->addMenu(menu);
+        return menu;
+    };
+    auto separator = [](QMenu* Menu, const char* Name) { Menu->addSeparator()->setObjectName(QString::fromLatin1(Name)); };
+    auto subMenu = [&](QMenu* Parent, const char* Name, const QString& Caption) {
+        auto* menu = new QMenu(Caption, this);
+        menu->menuAction()->setObjectName(QString::fromLatin1(Name));
+        Parent->addMenu(menu);
+        return menu;
+    };
+    auto radio = [&](QMenu* Menu, QActionGroup* Group, const char* Name, const QString& Caption, int Tag) {
+        QAction* a = addEntry(Menu, Name, Caption, QString(), nullptr);
+        a->setCheckable(true);
+        a->setChecked(Tag == 0);
+        SetMenuTag(a, Tag);
+        Group->addAction(a);
+        return a;
+    };
+
+    // Datei
+    QMenu* file = topMenu("FileMenu", QStringLiteral("Datei"));
+    addEntry(file, "NewMenu", QStringLiteral("Neu"), QStringLiteral("Strg+N"), nullptr);
+    addEntry(file, "NewInstanceMenu", QStringLiteral("Neue Instanz..."), QStringLiteral("Strg+Alt+N"),
+             [this] { NewInstanceMenuClick(); });
+    addEntry(file, "OpenMenu", QStringLiteral("Öffnen..."), QStringLiteral("Strg+O"), nullptr);
+    addEntry(file, "ReloadMenu", QStringLiteral("Neu laden"), QStringLiteral("F5"), nullptr);
+    addEntry(file, "SaveMenu", QStringLiteral("Speichern"), QStringLiteral("Strg+S"), nullptr);
+    addEntry(file, "SaveAsMenu", QStringLiteral("Speichern unter..."), QStringLiteral("Strg+Umsch+S"), nullptr);
+    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), QStringLiteral("Strg+Umsch+B"), nullptr);
+    QMenu* lineBreak = subMenu(file, "LineBreakMenu", QStringLiteral("Zeilenumbruch"));
+    FLineBreakGroup = new QActionGroup(this);
+    radio(lineBreak, FLineBreakGroup, "LineBreakDosMenu", QStringLiteral("DOS (CR + LF)"), 0);
+    radio(lineBreak, FLineBreakGroup, "LineBreakUnixMenu", QStringLiteral("Unix (LF)"), 1);
+    radio(lineBreak, FLineBreakGroup, "LineBreakMacMenu", QStringLiteral("Mac (CR)"), 2);
+    QMenu* charset = subMenu(file, "CharsetMenu", QStringLiteral("Zeichensatz"));
+    FCharsetGroup = new QActionGroup(this);
+    radio(charset, FCharsetGroup, "CharsetCp1252Menu", QStringLiteral("Codepage 1252 (Windows)"), 0);
+    radio(charset, FCharsetGroup, "CharsetUtf8Menu", QStringLiteral("UTF-8 Näherung"), 1);
+    radio(charset, FCharsetGroup, "CharsetUtf8BomMenu", QStringLiteral("UTF-8 Näherung mit BOM"), 2);
+    separator(file, "N1");
+    addEntry(file, "PrintMenu", QStringLiteral("Durcken..."), QStringLiteral("Strg+P"), nullptr);
+    addEntry(file, "PrintPreviewMenu", QStringLiteral("Druckvorschau..."), QString(), nullptr);
+    addEntry(file, "PageSetupMenu", QStringLiteral("Seiteneinstellungen..."), QString(), nullptr);
+    separator(file, "N2");
+    addEntry(file, "AboutMenu", QStringLiteral("Info..."), QString(), [this] { AboutMenuClick(); });
+    addEntry(file, "ShowHighlighterMenu", QStringLiteral("verfügbare Highlighter..."), QString(),
+             [this] { ShowHighlighterMenuClick(); });
+    addEntry(file, "SettingsMenu", QStringLiteral("Einstellungen..."), QString(), [this] { SettingsMenuClick(); });
+    addEntry(file, "CloseMenu", QStringLiteral("Beenden"), QStringLiteral("Alt+F4"), [this] { CloseMenuClick(); });
+
+    // Bearbeiten
+    QMenu* edit = topMenu("EditMenu", QStringLiteral("Bearbeiten"));
+    addEntry(edit, "UndoMenu", QStringLiteral("Rückgängig"), QStringLiteral("Strg+Z"), [this] { UndoMenuClick(); });
+    addEntry(edit, "RedoMenu", QStringLiteral("Wiederherstellen"), QStringLiteral("Strg+Umsch+Z"),
+             [this] { RedoMenuClick(); });
+    separator(edit, "N3");
+    addEntry(edit, "CopyMenu", QStringLiteral("Kopieren"), QStringLiteral("Strg+C"), [this] { CopyMenuClick(); });
+    addEntry(edit, "PasteMenu", QStringLiteral("Einfügen"), QStringLiteral("Strg+V"), [this] { PasteMenuClick(); });
+    addEntry(edit, "CutMenu", QStringLiteral("Ausschneiden"), QStringLiteral("Strg+X"), [this] { CutMenuClick(); });
+    addEntry(edit, "SelectAllMenu", QStringLiteral("alles markieren"), QStringLiteral("Strg+A"),
+             [this] { SelectAllMenuClick(); });
+    separator(edit, "N4");
+    addEntry(edit, "SearchMenu", QStringLiteral("Suchen..."), QStringLiteral("Strg+F"), nullptr);
+    addEntry(edit, "ReplaceMenu", QStringLiteral("Ersetzen..."), QStringLiteral("Strg+R"), nullptr);
+    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), QString(), nullptr)->setVisible(false);
+    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), QString(), nullptr)->setVisible(false);
+    addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), QStringLiteral("F3"), nullptr);
+    addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), QStringLiteral("Umsch+F3"),
+             nullptr);
+    // The Edit menu's state is refreshed whenever it opens, too.
+    connect(edit, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
+
+    // Ansicht
+    QMenu* view = topMenu("ViewMenu", QStringLiteral("Ansicht"));
+    addEntry(view, "IncFontMenu", QStringLiteral("Schrift größer"), QStringLiteral("Strg++"), nullptr);
+    addEntry(view, "DecFontMenu", QStringLiteral("Schrift kleiner"), QStringLiteral("Strg+Umsch++"), nullptr);
+    addEntry(view, "NormalFontMenu", QStringLiteral("Schrift normal"), QStringLiteral("Strg+Alt++"), nullptr);
+    addEntry(view, "WordWrapMenu", QStringLiteral("Zeilenumburch"), QStringLiteral("Strg+W"), nullptr);
+    addEntry(view, "ShowSpecialCharsMenu", QStringLiteral("Sonderzeichen"), QStringLiteral("F4"), nullptr);
+    QAction* output = addEntry(view, "OutputMenu", QStringLiteral("Ausgabe"), QStringLiteral("F2"), nullptr);
+    output->setCheckable(true);
+    // The check mark is toggled by OutputMenuClick itself, not by Qt.
+    connect(output, &QAction::triggered, this, [this, output] {
+        output->setChecked(!output->isChecked());
+        RunGuarded([this] { OutputMenuClick(); });
+    });
+    separator(view, "N5");
+
+    // Tools: filled by the tools manager.
+    topMenu("ToolsMenu", QStringLiteral("Tools"));
+
+    for (QAction* top : MenuEntries(bar)) {
+        assignMnemonics(MenuEntries(top));
+    }
+    assignMnemonics(MenuEntries(bar));
+
+    // Context menu of the editor; no shortcuts.
+    SynEditPopupMenu = new QMenu(this);
+    SynEditPopupMenu->setObjectName(QStringLiteral("SynEditPopupMenu"));
+    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), QString(), nullptr);
+    separator(SynEditPopupMenu, "N10");
+    addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), QString(), [this] { UndoMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"), QString(),
+             [this] { RedoMenuClick(); });
+    separator(SynEditPopupMenu, "N8");
+    addEntry(SynEditPopupMenu, "PopupCutMenu", QStringLiteral("Ausschneiden"), QString(), [this] { CutMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupCopyMenu", QStringLiteral("Kopieren"), QString(), [this] { CopyMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupPasteMenu", QStringLiteral("Einfügen"), QString(), [this] { PasteMenuClick(); });
+    separator(SynEditPopupMenu, "N9");
+    addEntry(SynEditPopupMenu, "PopupSelectAllMenu", QStringLiteral("alles markieren"), QString(),
+             [this] { SelectAllMenuClick(); });
+    connect(SynEditPopupMenu, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
+
+    // Context menu of the output text.
+    OutputPopupMenu = new QMenu(this);
+    OutputPopupMenu->setObjectName(QStringLiteral("OutputPopupMenu"));
+    addEntry(OutputPopupMenu, "KillOutputMenu", QStringLiteral("Anwendung abbrechen"), QString(),
+             [this] { KillOutputMenuClick(); });
+    separator(OutputPopupMenu, "N7");
+    addEntry(OutputPopupMenu, "ClearOutputMenu", QStringLiteral("Ausgabe leeren"), QString(),
+             [this] { ClearOutputMenuClick(); });
+    addEntry(OutputPopupMenu, "HideOutputMenu", QStringLiteral("Ausgabe ausblenden"), QString(),
+             [this] { HideOutputMenuClick(); });
+    separator(OutputPopupMenu, "N6");
+    addEntry(OutputPopupMenu, "OutputCopyMenu", QStringLiteral("kopieren"), QString(),
+             [this] { OutputCopyMenuClick(); });
+    addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"), QString(),
+             [this] { OutputSelectAllMenuClick(); });
+    OutputMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(OutputMemo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& P) { OutputPopupMenu->popup(OutputMemo->mapToGlobal(P)); });
+}
+
+void TMainForm::createOutputPanel() {
+    OutputPanel = new QWidget(OutputSplitter);
+    OutputPanel->setObjectName(QStringLiteral("OutputPanel"));
+    auto* layout = new QVBoxLayout(OutputPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QFont font = EditorFont(QStringLiteral("Lucida Console"), 10);
+    font.setPixelSize(13);
+    OutputMemo = new QPlainTextEdit(OutputPanel);
+    OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
+    OutputMemo->setReadOnly(true);
+    OutputMemo->setFont(font);
+    OutputMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    OutputMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette memoPalette = OutputMemo->palette();
+    memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
+    OutputMemo->setPalette(memoPalette);
+    OutputEdit = new QLineEdit(OutputPanel);
+    OutputEdit->setObjectName(QStringLiteral("OutputEdit"));
+    OutputEdit->setFont(font);
+    OutputEdit->setFixedHeight(21);
+    OutputEdit->setVisible(false);
+    OutputEdit->installEventFilter(this);
+    connect(OutputEdit, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { OutputEditReturn(); }); });
+    layout->addWidget(OutputMemo);
+    layout->addWidget(OutputEdit);
+    OutputPanel->setMinimumHeight(outputMinHeight);
+    OutputSplitter->addWidget(SynEdit);
+    OutputSplitter->addWidget(OutputPanel);
+    OutputSplitter->setStretchFactor(0, 1);
+    OutputSplitter->setStretchFactor(1, 0);
+    OutputSplitter->setCollapsible(0, false);
+    OutputSplitter->setCollapsible(1, true);
+    OutputPanel->setVisible(false);
+    connect(OutputSplitter, &QSplitter::splitterMoved, this, [this](int, int) { OutputSplitterMoved(); });
+}
+
+QAction* TMainForm::MenuItem(const QString& Name) const {
+    if (QAction* a = FindMenuItem(menuBar(), Name))
+        return a;
+    for (QMenu* popup : {SynEditPopupMenu, OutputPopupMenu})
+        for (QAction* a : popup->actions())
+            if (a->objectName() == Name)
+                return a;
+    return nullptr;
+}
+
+QString TMainForm::StatusText(int Panel) const {
+    return Panel >= 0 && Panel < FStatusPanels.size() ? FStatusPanels[Panel]->text() : QString();
+}
+
+void TMainForm::SetStatusText(int Panel, const QString& Text) {
+    if (Panel >= 0 && Panel < FStatusPanels.size())
+        FStatusPanels[Panel]->setText(Text);
+}
+
+bool TMainForm::isWindowShortcut(QKeyCombination Key) const {
+    const QKeySequence pressed(Key);
+    for (QAction* a : AllMenuItems(menuBar()))
+        if (!a->shortcut().isEmpty() && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    return false;
+}
+
+// ---- start-up step 16 ----
+
+void TMainForm::OpenCommandLine(const QStringList& Arguments) {
+    if (Arguments.isEmpty() || Arguments.first().isEmpty())
+        return;
+    const QString& argument = Arguments.first();
+    if (argument == QLatin1String("*highlighter*")) {
+        // The syntax list of the view manager, as an unnamed document.
+        return;
+    }
+    // The document manager opens the file.
+}
+
+// ---- title and status ----
+
+void TMainForm::TitleUpdate(void*) {
+    QString title;
+    if (!FShare.HotKey().isEmpty())
+        title += QLatin1Char('[') + FShare.HotKey() + QLatin1String("] ");
+    if (!FShare.FileName().isEmpty()) {
+        title += QFileInfo(FShare.FileName()).fileName();
+        if (SynEdit && SynEdit->Modified())
+            title += QLatin1Char('*');
+        title += QLatin1String(" - ");
+    }
+    title += QLatin1String("Vellumix ") + FVersion;
+    setWindowTitle(title);
+    SetStatusText(3, FShare.Modified() ? QStringLiteral("Geändert") : QString());
+}
+
+void TMainForm::SynEditStatusChange(TSynEdit*, TSynStatusChanges Changes) {
+    if (Changes & (scAll | scCaretX | scCaretY | scSelection)) {
+        SetStatusText(0, QString::asprintf("%6d:%3d", SynEdit->CaretLine() + 1, SynEdit->CaretCol() + 1));
+        SetStatusText(1, QString::asprintf("%d - %d", SynEdit->SelStart(), SynEdit->SelLength()));
+    }
+    if (Changes & (scAll | scInsertMode | scReadOnly))
+        SetStatusText(2, SynEdit->InsertMode() ? QStringLiteral("Einfügen") : QStringLiteral("Überschreiben"));
+    if (Changes & (scAll | scModified)) {
+        CheckEditMenuStatus();
+        FShare.SetModified(SynEdit->Modified());
+    }
+}
+
+void TMainForm::CheckEditMenuStatus() {
+    const bool canUndo = SynEdit->CanUndo();
+    const bool canRedo = SynEdit->CanRedo();
+    const bool canPaste = SynEdit->CanPaste();
+    for (const char* name : {"UndoMenu", "PopupUndoMenu"})
+        if (QAction* a = MenuItem(QString::fromLatin1(name)))
+            a->setEnabled(canUndo);
+    for (const char* name : {"RedoMenu", "PopupRedoMenu"})
+        if (QAction* a = MenuItem(QString::fromLatin1(name)))
+            a->setEnabled(canRedo);
+    for (const char* name : {"PasteMenu", "PopupPasteMenu"})
+        if (QAction* a = MenuItem(QString::fromLatin1(name)))
+            a->setEnabled(canPaste);
+}
+
+void TMainForm::ApplicationActivate() {
+    CheckEditMenuStatus();
+    // The editor object for scripts disarms its hot key, the document manager checks the file on disk.
+}
+
+// ---- closing ----
+
+bool TMainForm::FormCloseQuery() {
+    bool canClose = true;
+    // The document manager's CloseQuery decides first; an error keeps the window open.
+    if (canClose && OutputEdit->isVisibleTo(OutputPanel)) {
+        const int answer = Prompts().MessageDlg(
+            QStringLiteral("Konsolenanwendung läuft noch und wird abgebrochen beim Beenden."), mtConfirmation,
+            mbOK | mbCancel);
+        if (answer == mrOk) {
+            if (KillConsoleApp)
+                KillConsoleApp();
+        } else {
+            canClose = false;
+        }
+    }
+    return canClose;
+}
+
+void TMainForm::closeEvent(QCloseEvent* E) {
+    if (FormCloseQuery())
+        E->accept();
+    else
+        E->ignore();
+}
+
+void TMainForm::CloseMenuClick() { close(); }
+
+// ---- edit command routing ----
+
+void TMainForm::UndoMenuClick() {
+    if (SynEdit->hasFocus()) {
+        SynEdit->undo();
+        CheckEditMenuStatus();
+    } else if (OutputEdit->hasFocus()) {
+        OutputEdit->undo();
+    }
+}
+
+void TMainForm::RedoMenuClick() {
+    SynEdit->redo();
+    CheckEditMenuStatus();
+}
+
+void TMainForm::CopyMenuClick() {
+    if (SynEdit->hasFocus()) {
+        SynEdit->copy();
+        CheckEditMenuStatus();
+    } else if (OutputMemo->hasFocus()) {
+        OutputMemo->copy();
+    } else if (OutputEdit->hasFocus()) {
+        OutputEdit->copy();
+    }
+}
+
+void TMainForm::CutMenuClick() {
+    if (SynEdit->hasFocus()) {
+        SynEdit->cut();
+        CheckEditMenuStatus();
+    } else if (OutputEdit->hasFocus()) {
+        OutputEdit->cut();
+    }
+}
+
+void TMainForm::PasteMenuClick() {
+    if (SynEdit->hasFocus())
+        SynEdit->paste();
+    else if (OutputEdit->hasFocus())
+        OutputEdit->paste();
+}
+
+void TMainForm::SelectAllMenuClick() {
+    if (SynEdit->hasFocus())
+        SynEdit->selectAll();
+    else if (OutputEdit->hasFocus())
+        OutputEdit->selectAll();
+    else if (OutputMemo->hasFocus())
+        OutputMemo->selectAll();
+}
+
+// ---- other File menu commands ----
+
+void TMainForm::openInNewInstance(const QString& Argument) { StartNewInstance(Argument); }
+
+void TMainForm::NewInstanceMenuClick() { openInNewInstance(QString()); }
+
+void TMainForm::AboutMenuClick() {
+    const QString about = ProgramFolder() + QLatin1String("/Vellumix.txt");
+    if (QFileInfo(about).isFile()) {
+        openInNewInstance(about);
+        return;
+    }
+    Prompts().MessageDlg(QStringLiteral("Vellumix %1\r\n\r\nEin Editor für Programmierer und Web-Autoren.").arg(FVersion),
+                         mtInformation, mbOK, mbNone, QStringLiteral("Vellumix ") + FVersion);
+}
+
+void TMainForm::ShowHighlighterMenuClick() { openInNewInstance(QStringLiteral("*highlighter*")); }
+
+void TMainForm::SettingsMenuClick() {
+    // Opens the user script that the script host loaded.
+}
+
+// ---- output panel ----
+
+void TMainForm::setOutputPanelVisible(bool Visible) {
+    if (Visible) {
+        OutputPanel->setVisible(true);
+        const int total = OutputSplitter->height();
+        const int height = qMax(FOutputHeight, outputMinHeight);
+        OutputSplitter->setSizes({qMax(0, total - height - OutputSplitter->handleWidth()), height});
+    } else {
+        if (OutputPanel->isVisible() && OutputPanel->height() >= outputMinHeight)
+            FOutputHeight = OutputPanel->height();
+        OutputPanel->setVisible(false);
+    }
+}
+
+void TMainForm::OutputMenuClick() {
+    QAction* menu = MenuItem(QStringLiteral("OutputMenu"));
+    menu->setChecked(!menu->isChecked());
+    const bool shown = menu->isChecked();
+    if (shown && FOutputHeight < outputMinHeight)
+        FOutputHeight = outputMinHeight;
+    setOutputPanelVisible(shown);
+    if (shown) {
+        if (OutputEdit->isVisibleTo(OutputPanel))
+            OutputEdit->setFocus();
+    } else {
+        SynEdit->setFocus();
+    }
+}
+
+void TMainForm::HideOutputMenuClick() {
+    if (MenuItem(QStringLiteral("OutputMenu"))->isChecked())
+        OutputMenuClick();
+}
+
+void TMainForm::OutputSplitterMoved() {
+    if (OutputPanel->isVisible() && OutputPanel->height() < outputMinHeight) {
+        FOutputHeight = outputMinHeight;
+        OutputPanel->setVisible(false);
+        MenuItem(QStringLiteral("OutputMenu"))->setChecked(false);
+    } else if (OutputPanel->isVisible()) {
+        FOutputHeight = OutputPanel->height();
+    }
+}
+
+void TMainForm::KillOutputMenuClick() {
+    if (KillConsoleApp)
+        KillConsoleApp();
+}
+
+void TMainForm::ClearOutputMenuClick() { OutputMemo->clear(); }
+void TMainForm::OutputCopyMenuClick() { OutputMemo->copy(); }
+void TMainForm::OutputSelectAllMenuClick() { OutputMemo->selectAll(); }
+
+void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Running) {
+    if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked())
+        OutputMenuClick();
+    QTextCursor cursor = OutputMemo->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each.
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    cursor.insertText(text);
+    OutputMemo->setTextCursor(cursor);
+    OutputMemo->ensureCursorVisible();
+    const bool inputShown = OutputEdit->isVisibleTo(OutputPanel);
+    if (Running && !inputShown) {
+        OutputEdit->setVisible(true);
+        OutputEdit->setFocus();
+    } else if (inputShown && !Running) {
+        OutputEdit->setVisible(false);
+        SynEdit->setFocus();
+    }
+}
+
+void TMainForm::OutputEditReturn() {
+    const QString line = OutputEdit->text();
+    if (SendConsoleInput)
+        SendConsoleInput(line + QLatin1String("\r\n"));
+    FInputHistory << line;
+    FHistoryIndex = int(FInputHistory.size());
+    OutputEdit->clear();
+}
+
+bool TMainForm::OutputEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+    if ((Modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (Key == Qt::Key_Up) {
+        if (FHistoryIndex > 0) {
+            --FHistoryIndex;
+            OutputEdit->setText(FInputHistory[FHistoryIndex]);
+            OutputEdit->end(false);
+        }
+        return true;
+    }
+    if (Key == Qt::Key_Down) {
+        if (FHistoryIndex < FInputHistory.size() - 1) {
+            ++FHistoryIndex;
+            OutputEdit->setText(FInputHistory[FHistoryIndex]);
+            OutputEdit->end(false);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* E) {
+    if (Watched == OutputEdit && E->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(E);
+        if (OutputEditKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    return QMainWindow::eventFilter(Watched, E);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The main window: the one editor of the process, its menus, status bar, title and output panel. It
+// creates every manager in a fixed order and attaches the menu entries to their operations.
+
+#include "common/ShortcutText.h"
+#include "shell/base/SynEdit.h"
+#include "shell/base/uShare.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the start-up (FormCreate). Share is the document state the window follows; the program
+    // passes the process-wide one, tests their own.
+    explicit TMainForm(TShare& Share = ::Share, QWidget* Parent = nullptr);
+    ~TMainForm() override;
+
+    // Start-up step 16: the first command-line argument, if any.
+    void OpenCommandLine(const QStringList& Arguments);
+
+    // ---- controls ----
+    TSynEdit* SynEdit = nullptr;
+    QMenu* SynEditPopupMenu = nullptr;
+    QMenu* OutputPopupMenu = nullptr;
+    QWidget* MainPanel = nullptr;
+    QSplitter* OutputSplitter = nullptr;
+    QWidget* OutputPanel = nullptr;
+    QPlainTextEdit* OutputMemo = nullptr;
+    QLineEdit* OutputEdit = nullptr;
+
+    // A menu entry of the main menu or of the two context menus, by component name.
+    QAction* MenuItem(const QString& Name) const;
+    QString StatusText(int Panel) const;
+    void SetStatusText(int Panel, const QString& Text);
+    const QString& Version() const { return FVersion; }
+    TShare& DocumentState() const { return FShare; }
+
+    // ---- handlers ----
+    void TitleUpdate(void* Sender);
+    void SynEditStatusChange(TSynEdit* Sender, TSynStatusChanges Changes);
+    void CheckEditMenuStatus();
+    void ApplicationActivate();
+    bool FormCloseQuery();
+
+    void UndoMenuClick();
+    void RedoMenuClick();
+    void CopyMenuClick();
+    void CutMenuClick();
+    void PasteMenuClick();
+    void SelectAllMenuClick();
+
+    void NewInstanceMenuClick();
+    void AboutMenuClick();
+    void ShowHighlighterMenuClick();
+    void SettingsMenuClick();
+    void CloseMenuClick();
+
+    // Output panel
+    void OutputMenuClick();
+    void HideOutputMenuClick();
+    void KillOutputMenuClick();
+    void ClearOutputMenuClick();
+    void OutputCopyMenuClick();
+    void OutputSelectAllMenuClick();
+    void OutputSplitterMoved();
+    void ScriptEditorOutputUpdate(void* Sender, const QString& Text, bool Running);
+    // A line typed into the output input line was sent (Enter).
+    void OutputEditReturn();
+    // Up and Down without modifiers walk the history; true when the key was taken.
+    bool OutputEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+
+    const QStringList& InputHistory() const { return FInputHistory; }
+    int HistoryIndex() const { return FHistoryIndex; }
+
+    // Where console input and stops go; set by the console runner of the script editor object.
+    std::function<void(const QString& Text)> SendConsoleInput;
+    std::function<void()> KillConsoleApp;
+
+protected:
+    void closeEvent(QCloseEvent* E) override;
+    bool eventFilter(QObject* Watched, QEvent* E) override;
+
+private:
+    void createMenus();
+    void createOutputPanel();
+    void configureEditor();
+    QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, const QString& ShortCut,
+                      std::function<void()> Handler);
+    void setOutputPanelVisible(bool Visible);
+    bool isWindowShortcut(QKeyCombination Key) const;
+    void openInNewInstance(const QString& Argument);
+
+    TShare& FShare;
+    QString FVersion;
+    QStringList FInputHistory;
+    int FHistoryIndex = 0;
+    int FOutputHeight = 150;
+    QList<QLabel*> FStatusPanels;
+    QActionGroup* FLineBreakGroup = nullptr;
+    QActionGroup* FCharsetGroup = nullptr;
+    bool FClosing = false;
+};
+
+// The font the editor asks for, or the system's fixed-pitch font when it is missing.
+QFont EditorFont(const QString& Family, int PointSize);
