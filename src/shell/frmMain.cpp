@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -122,6 +123,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     resize(714, 766);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());
+    // Paste follows the clipboard at once, whoever filled it.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::CheckEditMenuStatus);
     SetPromptsParent(this);
     SynEdit->setFocus();
     SynEdit->ReportStatus(scAll);
@@ -367,7 +370,7 @@ void TMainForm::SetStatusText(int Panel, const QString& Text) {
 bool TMainForm::isWindowShortcut(QKeyCombination Key) const {
     const QKeySequence pressed(Key);
     for (QAction* a : AllMenuItems(menuBar()))
-        if (!a->shortcut().isEmpty() && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
             return true;
     return false;
 }
@@ -546,8 +549,9 @@ void TMainForm::setOutputPanelVisible(bool Visible) {
         const int height = qMax(FOutputHeight, outputMinHeight);
         OutputSplitter->setSizes({qMax(0, total - height - OutputSplitter->handleWidth()), height});
     } else {
-        if (OutputPanel->isVisible() && OutputPanel->height() >= outputMinHeight)
-            FOutputHeight = OutputPanel->height();
+        const int height = OutputSplitter->sizes().value(1);
+        if (OutputPanel->isVisible() && height >= outputMinHeight)
+            FOutputHeight = height;
         OutputPanel->setVisible(false);
     }
 }
@@ -573,12 +577,16 @@ void TMainForm::HideOutputMenuClick() {
 }
 
 void TMainForm::OutputSplitterMoved() {
-    if (OutputPanel->isVisible() && OutputPanel->height() < outputMinHeight) {
+    if (!OutputPanel->isVisible())
+        return;
+    // A collapsed panel keeps its old geometry; the splitter's sizes tell the truth.
+    const int height = OutputSplitter->sizes().value(1);
+    if (height < outputMinHeight) {
         FOutputHeight = outputMinHeight;
         OutputPanel->setVisible(false);
         MenuItem(QStringLiteral("OutputMenu"))->setChecked(false);
-    } else if (OutputPanel->isVisible()) {
-        FOutputHeight = OutputPanel->height();
+    } else {
+        FOutputHeight = height;
     }
 }
 
