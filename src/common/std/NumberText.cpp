@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace vx {
 
@@ -22,10 +21,9 @@ constexpr int kDoubleDigits = 15; // what a double holds; more digits show binar
 // The scientific digits of a (> 0): Digits gets the digits, the result is the decimal exponent of the
 // first digit. Count digits are rounded by the library; see FloatToDecimal for why that is enough.
 int scientificDigits(double a, int count, std::string& digits) {
-    std::vector<char> buf(size_t(count) + 16);
-    const auto res =
-        std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific, count - 1);
-    const std::string_view text(buf.data(), size_t(res.ptr - buf.data()));
+    char buf[800]; // 780 digits, point and exponent
+    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, count - 1);
+    const std::string_view text(buf, size_t(res.ptr - buf));
     const size_t e = text.find('e');
     digits.assign(1, text[0]);
     if (e > 2) digits.append(text.substr(2, e - 2));
