@@ -1,4 +1,4 @@
-#include "common/std/ConvertError.h"
+#include "ConvertErrorOf.h"
 #include "common/std/DateTimeText.h"
 #include "common/std/TextConv.h"
 
@@ -99,12 +99,8 @@ TEST(DateTimeText, EncodeAndDecode) {
     } badDates[] = {{0, 1, 1}, {10000, 1, 1}, {2023, 2, 29}, {2024, 13, 1}, {2024, 4, 31}, {2024, 1, 0}};
     for (const auto& b : badDates)
         EXPECT_THROW(EncodeDate(b.y, b.m, b.d), EConvertError) << b.y << "-" << b.m << "-" << b.d;
-    try {
-        EncodeTime(24, 0, 0, 0);
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(U16ToUtf8(e.Message()), "Ungültiges Argument zum Codieren der Zeit");
-    }
+    EXPECT_EQ(ConvertErrorOf([] { EncodeTime(24, 0, 0, 0); }), "Ungültiges Argument zum Codieren der Zeit");
+    EXPECT_EQ(ConvertErrorOf([] { EncodeDate(2023, 2, 29); }), "Ungültiges Argument zum Codieren des Datums");
     EXPECT_THROW(EncodeTime(1, 60, 0, 0), EConvertError);
     EXPECT_THROW(EncodeTime(1, 0, 0, 1000), EConvertError);
 }

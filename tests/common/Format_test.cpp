@@ -1,4 +1,4 @@
-#include "common/std/ConvertError.h"
+#include "ConvertErrorOf.h"
 #include "common/std/Format.h"
 #include "common/std/TextConv.h"
 
@@ -11,17 +11,6 @@ namespace {
 
 std::string formatted(std::u16string_view fmt, std::initializer_list<TVarRec> args) {
     return U16ToUtf8(Format(fmt, args));
-}
-
-// The message of the EConvertError that Format raises, or "" when it raises none.
-std::string formatError(std::u16string_view fmt, std::initializer_list<TVarRec> args) {
-    try {
-        Format(fmt, args);
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.what(), U16ToUtf8(e.Message()));
-        return e.what();
-    }
-    return "";
 }
 
 } // namespace
@@ -102,21 +91,23 @@ TEST(Format, DirectivesThatDoNotFitRaiseTheGermanMessagesWithTheWholeFormat) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(U16ToUtf8(r.fmt));
-        try {
-            Format(r.fmt, r.args);
-            ADD_FAILURE() << "no error";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.what(), std::string(r.expected));
-            EXPECT_EQ(U16ToUtf8(e.Message()), r.expected);
-        }
+        EXPECT_EQ(ConvertErrorOf([&] { Format(r.fmt, r.args); }), r.expected);
+    }
+    try {
+        Format(u"%d", {});
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Kein Argument für Format '%d'"); // the same text for C++ handlers
     }
     // A template over several lines is quoted whole.
-    EXPECT_EQ(formatError(u"%0:d\r\n%9:s", {1}), "Kein Argument für Format '%0:d\r\n%9:s'");
+    EXPECT_EQ(ConvertErrorOf([] { Format(u"%0:d\r\n%9:s", {1}); }),
+              "Kein Argument für Format '%0:d\r\n%9:s'");
 }
 
 TEST(Format, IntegerOrTextServesBothDAndS) {
     // The directory listing passes picture sizes so that both "%4:d" and "%4:s" work.
     const TVarRec w = TVarRec::IntegerOrText(640);
     EXPECT_EQ(formatted(u"%0:d %0:s %0:5s %0:.4d %0:x", {w}), "640 640   640 0640 280");
-    EXPECT_EQ(formatError(u"%s", {640}), "Format '%s' ungültig oder nicht kompatibel mit Argument");
+    EXPECT_EQ(ConvertErrorOf([] { Format(u"%s", {640}); }),
+              "Format '%s' ungültig oder nicht kompatibel mit Argument");
 }

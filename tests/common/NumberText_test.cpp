@@ -1,4 +1,4 @@
-#include "common/std/ConvertError.h"
+#include "ConvertErrorOf.h"
 #include "common/std/NumberText.h"
 #include "common/std/TextConv.h"
 
@@ -107,12 +107,8 @@ TEST(NumberText, TextToNumbers) {
     for (const char16_t* bad :
          {u"1.5", u"", u" ", u"abc", u"1,5x", u"1e", u"1e400", u",", u"1,2,3", u"\t1"}) {
         SCOPED_TRACE(U16ToUtf8(bad));
-        try {
-            StrToFloat(bad);
-            ADD_FAILURE() << "no error";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), u"'" + std::u16string(bad) + u"' ist kein gültiger Gleitkommawert");
-        }
+        EXPECT_EQ(ConvertErrorOf([&] { StrToFloat(bad); }),
+                  "'" + U16ToUtf8(bad) + "' ist kein gültiger Gleitkommawert");
         EXPECT_EQ(StrToFloatDef(bad, -1), -1);
     }
 
@@ -136,12 +132,8 @@ TEST(NumberText, TextToNumbers) {
     }
     for (const char16_t* bad : {u"", u"x", u"12 ", u"1,5", u"2147483648", u"$100000000", u"-", u"$"}) {
         SCOPED_TRACE(U16ToUtf8(bad));
-        try {
-            StrToInt(bad);
-            ADD_FAILURE() << "no error";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), u"'" + std::u16string(bad) + u"' ist kein gültiger Integerwert");
-        }
+        EXPECT_EQ(ConvertErrorOf([&] { StrToInt(bad); }),
+                  "'" + U16ToUtf8(bad) + "' ist kein gültiger Integerwert");
         EXPECT_EQ(StrToIntDef(bad, -7), -7);
     }
     EXPECT_EQ(StrToInt64(u"9000000000"), 9000000000);
