@@ -110,8 +110,7 @@ private:
             left = true;
             ++FPos;
         }
-        if (number == -1)
-            number = Number();
+        if (number == -1) number = Number();
         const long width = number;
         long precision = -1;
         if (At(u'.')) {

@@ -2,12 +2,10 @@
 
 #include "common/std/ConvertError.h"
 #include "common/std/FormatSettings.h"
-#include "common/std/TextConv.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace vx {
 
@@ -64,7 +62,7 @@ void roundDigits(std::string& d, int& exponent, long keep) {
     if (d.empty()) exponent = 0;
 }
 
-std::u16string specialText(const TFloatRec& r) {
+std::u16string nonFiniteText(const TFloatRec& r) {
     if (r.IsNan) return u"NAN";
     return r.Negative ? u"-INF" : u"INF";
 }
@@ -177,7 +175,7 @@ std::u16string detail::FixedText(double Value, TFloatFormat Format, int Precisio
                                  int Digits) {
     Digits = std::clamp(Digits, 0, kMaxPrecision);
     const TFloatRec r = FloatToDecimal(Value, Precision, Digits);
-    if (r.IsNan || r.IsInf) return specialText(r);
+    if (r.IsNan || r.IsInf) return nonFiniteText(r);
     if (r.Exponent > Threshold) return generalText(FloatToDecimal(Value, Precision, 9999), Precision, 0);
     std::string intPart, fracPart;
     fixedParts(r, Digits, intPart, fracPart);
@@ -204,11 +202,11 @@ std::u16string FloatToStrF(double Value, TFloatFormat Format, int Precision, int
     switch (Format) {
     case TFloatFormat::ffGeneral: {
         const TFloatRec r = FloatToDecimal(Value, Precision, 9999);
-        return r.IsNan || r.IsInf ? specialText(r) : generalText(r, Precision, expDigits);
+        return r.IsNan || r.IsInf ? nonFiniteText(r) : generalText(r, Precision, expDigits);
     }
     case TFloatFormat::ffExponent: {
         const TFloatRec r = FloatToDecimal(Value, Precision, 9999);
-        if (r.IsNan || r.IsInf) return specialText(r);
+        if (r.IsNan || r.IsInf) return nonFiniteText(r);
         const std::string d = padRight(r.Digits, size_t(Precision));
         std::u16string out = r.Negative && !r.Digits.empty() ? u"-" : u"";
         out += char16_t(d[0]);

@@ -78,8 +78,4 @@ std::string U16ToUtf8(std::u16string_view Text) {
     return out;
 }
 
-std::u16string AsciiToU16(std::string_view Text) {
-    return std::u16string(Text.begin(), Text.end());
-}
-
 } // namespace vx

@@ -11,7 +11,4 @@ std::u16string Utf8ToU16(std::string_view Text);
 // Lone surrogates become U+FFFD.
 std::string U16ToUtf8(std::u16string_view Text);
 
-// For texts that are plain ASCII by construction (digits, fixed words).
-std::u16string AsciiToU16(std::string_view Text);
-
 } // namespace vx
