@@ -32,8 +32,7 @@ struct TVarRec {
 
     TVarRec() = default;
     template <std::signed_integral T>
-    requires(!std::same_as<T, char16_t>) TVarRec(T V)
-        : Kind(sizeof(T) <= 4 ? vtInteger : vtInt64), VInteger(V) {}
+    TVarRec(T V) : Kind(sizeof(T) <= 4 ? vtInteger : vtInt64), VInteger(V) {}
     template <std::unsigned_integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char16_t>) TVarRec(T V)
         : Kind(sizeof(T) < 4 ? vtInteger : vtInt64), VInteger(int64_t(V)) {}
