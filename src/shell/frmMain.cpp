@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "platform/Instance.h"
+#include "printing/uPrintManager.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
@@ -118,6 +119,12 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 12. Tools manager.
     // 13. Search manager.
     // 14. Print manager.
+    FPrintManager = std::make_unique<TPrintManager>(SynEdit, FShare);
+    for (auto [name, handler] : {std::pair{"PrintMenu", &TPrintManager::Print},
+                                 {"PrintPreviewMenu", &TPrintManager::Preview},
+                                 {"PageSetupMenu", &TPrintManager::PageSetup}})
+        connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { RunGuarded([this, handler] { (FPrintManager.get()->*handler)(); }); });
     // 15. Radio entries from the document manager's state.
 
     resize(714, 766);

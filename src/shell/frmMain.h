@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class TPrintManager;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
     void SetStatusText(int Panel, const QString& Text);
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
+    TPrintManager* PrintManager() const { return FPrintManager.get(); }
 
     // ---- handlers ----
     void TitleUpdate(void* Sender);
@@ -102,6 +105,7 @@ private:
     void openInNewInstance(const QString& Argument);
 
     TShare& FShare;
+    std::unique_ptr<TPrintManager> FPrintManager;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;
