@@ -117,8 +117,9 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 8. Input history: FInputHistory starts empty.
     // 9.-11. View manager and the syntax of the editor object for scripts.
     // 12. Tools manager: fills the Tools menu.
-    FToolsManager = std::make_unique<TToolsManager>(SynEdit, MenuItem(QStringLiteral("ToolsMenu")), this, FShare);
-    assignMnemonics(MenuEntries(MenuItem(QStringLiteral("ToolsMenu"))));
+    QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
+    FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.

@@ -118,6 +118,12 @@ void TLinealForm::FormMouseMove(QPoint Position) {
     ValueLabel->setText(QString::number((FHorizontal ? Position.x() : Position.y()) + 1));
 }
 
+void TLinealForm::showEvent(QShowEvent* E) {
+    QDialog::showEvent(E);
+    // Without a frame some window managers do not focus it on their own; the keys need the focus.
+    activateWindow();
+}
+
 void TLinealForm::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);

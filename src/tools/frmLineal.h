@@ -42,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* E) override;
+    void showEvent(QShowEvent* E) override;
     void mousePressEvent(QMouseEvent* E) override;
     void mouseMoveEvent(QMouseEvent* E) override;
     void mouseReleaseEvent(QMouseEvent* E) override;

@@ -21,7 +21,10 @@ class TShowAgain {
 public:
     explicit TShowAgain(QWidget* W) : FWidget(W) {}
     ~TShowAgain() {
-        if (FWidget) FWidget->show();
+        if (FWidget) {
+            FWidget->show();
+            FWidget->activateWindow();
+        }
     }
     TShowAgain(const TShowAgain&) = delete;
     TShowAgain& operator=(const TShowAgain&) = delete;

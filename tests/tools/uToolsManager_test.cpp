@@ -312,3 +312,36 @@ TEST(ToolsInMainWindow, TheMainWindowOffersTheEightTools) {
     mnemonics.removeDuplicates();
     EXPECT_EQ(mnemonics.size(), 8);
 }
+
+TEST(ToolsInMainWindow, ShortcutsAndEntriesOpenTheTools) {
+    TShare share;
+    TMainForm form(share);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.SynEdit->setFocus();
+    QApplication::processEvents();
+    form.SynEdit->LoadText(QStringLiteral("implementation\r\nprocedure A;\r\nprocedure B;"));
+    QStringList opened;
+    auto closeIt = [&](QDialog* D) {
+        opened << D->metaObject()->className();
+        D->reject();
+    };
+    {
+        TModalDriver driver(closeIt);
+        QTest::keyClick(form.SynEdit, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(driver.Ran());
+    }
+    {
+        TModalDriver driver(closeIt);
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(form.SynEdit, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(driver.Ran());
+    }
+    {
+        TModalDriver driver(closeIt);
+        form.MenuItem(QStringLiteral("DirListMenu"))->trigger();
+        EXPECT_TRUE(driver.Ran());
+    }
+    EXPECT_EQ(opened, QStringList({"TProcListDialog", "TLinealForm", "TDirListDialog"}));
+    EXPECT_TRUE(form.isVisible());
+}
