@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class TConsoleRunner;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -86,6 +88,8 @@ public:
     // Where console input and stops go; set by the console runner of the script editor object.
     std::function<void(const QString& Text)> SendConsoleInput;
     std::function<void()> KillConsoleApp;
+    // Runs console programs for now; moves into the editor object for scripts with the script host.
+    TConsoleRunner* ConsoleRunner() const { return FConsoleRunner.get(); }
 
 protected:
     void closeEvent(QCloseEvent* E) override;
@@ -106,10 +110,12 @@ private:
     QStringList FInputHistory;
     int FHistoryIndex = 0;
     int FOutputHeight = 150;
+    bool FOutputEndsInCR = false;  // the last output ended in CR: its LF may start the next delivery
     QList<QLabel*> FStatusPanels;
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
+    std::unique_ptr<TConsoleRunner> FConsoleRunner;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.
