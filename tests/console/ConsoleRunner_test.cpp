@@ -215,7 +215,8 @@ TEST_F(ConsoleRunnerTest, FreeingARunnerInTheMiddleOfItsOutputServesItAndEnds) {
         busy.RunConsoleApp("yes");
         ASSERT_TRUE(log.WaitForText("y\ny\n"));
     }
-    EXPECT_EQ(log.Finals(), 1);
+    // Chunks served after the runner was told to stop already report the end (Running false).
+    EXPECT_EQ(log.Texts().count(KilledMessage()), 1);
     EXPECT_EQ(log.Items.last().Text, KilledMessage());
     EXPECT_FALSE(log.Items.last().Running);
 }
