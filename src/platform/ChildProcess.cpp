@@ -133,8 +133,13 @@ public:
     }
 
     void CloseInput() override {
-        delete FInputNotifier;
-        FInputNotifier = nullptr;
+        if (FInputNotifier) {
+            // May run inside the notifier's own signal: it goes once that has returned.
+            FInputNotifier->setEnabled(false);
+            FInputNotifier->disconnect();
+            FInputNotifier->deleteLater();
+            FInputNotifier = nullptr;
+        }
         FPendingInput.clear();
         closeFd(FInWrite);
     }

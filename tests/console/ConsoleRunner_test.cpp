@@ -104,10 +104,19 @@ TEST_F(ConsoleRunnerTest, InputLinesReachTheProgram) {
     runner.KillConsoleApp();
     ASSERT_TRUE(log.WaitForFinals());
 
+    // A program that closed its input: the line is dropped, the editor is not hurt by the broken pipe.
+    runner.RunConsoleApp("sh -c 'exec 0<&-; echo zu; sleep 100'");
+    ASSERT_TRUE(log.WaitForText("zu\n"));
+    runner.SendConsoleInput("verloren\r\n");
+    runner.SendConsoleInput("auch verloren\r\n");
+    runner.KillConsoleApp();
+    ASSERT_TRUE(log.WaitForFinals(2));
+    EXPECT_EQ(log.Items.last().Text, KilledMessage());
+
     // Lines end in LF for the program; non-ASCII text goes as UTF-8.
     runner.RunConsoleApp(R"(sh -c 'read x; printf "[%s]" "$x"')");
     runner.SendConsoleInput("Grüße\r\n");
-    ASSERT_TRUE(log.WaitForFinals(2));
+    ASSERT_TRUE(log.WaitForFinals(3));
     EXPECT_TRUE(
         log.All().endsWith(Echo("sh -c 'read x; printf \"[%s]\" \"$x\"'") + "[Grüße]" + ExitMessage(0)));
 }
