@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
     std::printf(
         "  Runner ins Ausgabefeld (ein Lauf): %7.3f s = %5.1fx, längste Pause der Oberfläche %lld ms\n",
         panel, panel / pipe, static_cast<long long>(panelGap));
+    const double chunks = totalBytes / 4000.0;
+    std::printf("  Aufwand je Block von 4000 Bytes: Übergabe %.0f µs, Ausgabefeld %.0f µs\n",
+                (runnerAlone - pipe) / chunks * 1e6, (panel - runnerAlone) / chunks * 1e6);
     std::printf("  Ziel höchstens 3x der Pipe: %s\n", panel <= 3 * pipe ? "erreicht" : "verfehlt");
     return 0;
 }
