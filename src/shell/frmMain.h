@@ -18,6 +18,8 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class TToolsManager;
+class TConsoleRunner;
 class TPrintManager;
 
 class TMainForm : public QMainWindow {
@@ -47,6 +49,7 @@ public:
     void SetStatusText(int Panel, const QString& Text);
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
+    TToolsManager* ToolsManager() const { return FToolsManager.get(); }
     TPrintManager* PrintManager() const { return FPrintManager.get(); }
 
     // ---- handlers ----
@@ -89,6 +92,8 @@ public:
     // Where console input and stops go; set by the console runner of the script editor object.
     std::function<void(const QString& Text)> SendConsoleInput;
     std::function<void()> KillConsoleApp;
+    // Runs console programs for now; moves into the editor object for scripts with the script host.
+    TConsoleRunner* ConsoleRunner() const { return FConsoleRunner.get(); }
 
 protected:
     void closeEvent(QCloseEvent* E) override;
@@ -105,15 +110,18 @@ private:
     void openInNewInstance(const QString& Argument);
 
     TShare& FShare;
+    std::unique_ptr<TToolsManager> FToolsManager;
     std::unique_ptr<TPrintManager> FPrintManager;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;
     int FOutputHeight = 150;
+    bool FOutputEndsInCR = false;  // the last output ended in CR: its LF may start the next delivery
     QList<QLabel*> FStatusPanels;
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
+    std::unique_ptr<TConsoleRunner> FConsoleRunner;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.
