@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -297,7 +298,13 @@ bool TPrintPreviewDialog::event(QEvent* E) {
 bool TPrintPreviewDialog::eventFilter(QObject* Watched, QEvent* E) {
     if (FView && Watched == FView->viewport() && E->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(E);
+        // The spot clicked stays under the mouse while the zoom changes.
+        const QPoint at = mouse->position().toPoint();
+        const QPointF spot = FView->mapToScene(at);
         SynEditPrintPreviewMouseDown(mouse->button(), mouse->modifiers());
+        const QPoint shift = FView->mapFromScene(spot) - at;
+        FView->horizontalScrollBar()->setValue(FView->horizontalScrollBar()->value() + shift.x());
+        FView->verticalScrollBar()->setValue(FView->verticalScrollBar()->value() + shift.y());
         return true;
     }
     if ((E->type() == QEvent::KeyPress || E->type() == QEvent::KeyRelease) && Watched->isWidgetType() &&

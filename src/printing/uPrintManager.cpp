@@ -9,7 +9,6 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <Qsci/qscilexer.h>
 
 void InitPrintJob(TSynEditPrint& Job) {
     Job.Header.Clear();
@@ -58,8 +57,8 @@ void TPrintManager::takeEditor() {
         FPrint->Lines.reserve(count);
         for (int i = 0; i < count; ++i)
             FPrint->Lines << FSynEdit->Lines(i);
-        // With a lexer the editor shows the lexer's font.
-        FPrint->Font = FSynEdit->lexer() ? FSynEdit->lexer()->defaultFont() : FSynEdit->font();
+        // The widget's font follows the view's font steps, with a highlighter or without.
+        FPrint->Font = FSynEdit->font();
         FPrint->TabWidth = FSynEdit->tabWidth();
     }
     FPrint->Highlighter = TokenSource ? TokenSource() : nullptr;
