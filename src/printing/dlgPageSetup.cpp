@@ -218,7 +218,9 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
 
     auto richEdit = [&](const char* Name) {
         auto* edit = named(new QTextEdit, Name);
-        edit->setAcceptRichText(true);
+        // Formats come from the tool bar; pasted text takes the line's format, so that foreign
+        // markup (tables, pictures) never gets into a header line.
+        edit->setAcceptRichText(false);
         edit->setLineWrapMode(QTextEdit::NoWrap);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
