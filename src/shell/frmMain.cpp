@@ -5,6 +5,7 @@
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
+#include "shell/OutputMemo.h"
 #include "tools/uToolsManager.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -321,9 +321,7 @@ void TMainForm::createMenus() {
              [this] { OutputCopyMenuClick(); });
     addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"), QString(),
              [this] { OutputSelectAllMenuClick(); });
-    OutputMemo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(OutputMemo, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& P) { OutputPopupMenu->popup(OutputMemo->mapToGlobal(P)); });
+    OutputMemo->PopupMenu = OutputPopupMenu;
 }
 
 void TMainForm::createOutputPanel() {
@@ -334,15 +332,10 @@ void TMainForm::createOutputPanel() {
     layout->setSpacing(0);
     QFont font = EditorFont(QStringLiteral("Lucida Console"), 10);
     font.setPixelSize(13);
-    OutputMemo = new QPlainTextEdit(OutputPanel);
+    OutputMemo = new TOutputMemo(OutputPanel);
     OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
-    OutputMemo->setReadOnly(true);
     OutputMemo->setFont(font);
-    OutputMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    OutputMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPalette memoPalette = OutputMemo->palette();
-    memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
-    OutputMemo->setPalette(memoPalette);
+    OutputMemo->setColor(QColor(0, 0, 128));
     OutputEdit = new QLineEdit(OutputPanel);
     OutputEdit->setObjectName(QStringLiteral("OutputEdit"));
     OutputEdit->setFont(font);
@@ -617,8 +610,6 @@ void TMainForm::OutputSelectAllMenuClick() { OutputMemo->selectAll(); }
 void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Running) {
     if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked())
         OutputMenuClick();
-    QTextCursor cursor = OutputMemo->textCursor();
-    cursor.movePosition(QTextCursor::End);
     // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each, also
     // when a read ends between the CR and the LF.
     QString text = Text;
@@ -628,9 +619,7 @@ void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Runnin
         FOutputEndsInCR = text.endsWith(QLatin1Char('\r'));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    cursor.insertText(text);
-    OutputMemo->setTextCursor(cursor);
-    OutputMemo->ensureCursorVisible();
+    OutputMemo->AppendText(text);
     const bool inputShown = OutputEdit->isVisibleTo(OutputPanel);
     if (Running && !inputShown) {
         OutputEdit->setVisible(true);

@@ -16,7 +16,7 @@ class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
+class TOutputMemo;
 class QSplitter;
 class TToolsManager;
 class TConsoleRunner;
@@ -39,7 +39,7 @@ public:
     QWidget* MainPanel = nullptr;
     QSplitter* OutputSplitter = nullptr;
     QWidget* OutputPanel = nullptr;
-    QPlainTextEdit* OutputMemo = nullptr;
+    TOutputMemo* OutputMemo = nullptr;
     QLineEdit* OutputEdit = nullptr;
 
     // A menu entry of the main menu or of the two context menus, by component name.
