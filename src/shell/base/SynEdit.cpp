@@ -56,10 +56,12 @@ void TSynEdit::SetOptions(TSynEditorOptions Value) {
 
 // ---- text and offsets ----
 
-QByteArray TSynEdit::Utf8Text() const {
+QByteArray TSynEdit::Utf8Text() const { return Utf8View().toByteArray(); }
+
+QByteArrayView TSynEdit::Utf8View() const {
     const qint64 length = sci(SCI_GETLENGTH);
     const char* data = reinterpret_cast<const char*>(sci(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, length);
+    return QByteArrayView(data, length);
 }
 
 QString TSynEdit::Text() const {
@@ -161,15 +163,34 @@ QString TSynEdit::NormalizeLineBreaks(const QString& Text) {
 }
 
 void TSynEdit::LoadUtf8(const QByteArray& Utf8) {
+    LoadUtf8(Utf8.size(), [&Utf8](const TUtf8Sink& Append) { Append(Utf8.constData(), Utf8.size()); });
+}
+
+bool TSynEdit::LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce) {
     sci(SCI_SETUNDOCOLLECTION, 0);
     sci(SCI_CLEARALL);
-    // APPENDTEXT takes a length, so NUL characters inside the text survive.
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+    bool loaded = true;
+    try {
+        sci(SCI_ALLOCATE, static_cast<unsigned long>(Length + 1));
+        // APPENDTEXT takes a length, so NUL characters inside the text survive.
+        Produce([this](const char* Data, qsizetype Size) {
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Size), Data);
+        });
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    }
+    if (!loaded || sci(SCI_GETSTATUS) == SC_STATUS_BADALLOC) {
+        // Never leave part of a text behind: it could be saved over the whole.
+        sci(SCI_SETSTATUS, SC_STATUS_OK);
+        sci(SCI_CLEARALL);
+        loaded = false;
+    }
     sci(SCI_SETUNDOCOLLECTION, 1);
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_SETSAVEPOINT);
     sci(SCI_GOTOPOS, 0);
     ReportStatus(scAll);
+    return loaded;
 }
 
 void TSynEdit::LoadText(const QString& Text) { LoadUtf8(NormalizeLineBreaks(Text).toUtf8()); }

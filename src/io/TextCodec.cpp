@@ -1,0 +1,352 @@
+#include "io/TextCodec.h"
+
+#include "common/Cp1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace TextCodec {
+namespace {
+using uchar = unsigned char;
+
+// Output goes on in pieces of this size: big enough to keep the calls few, small enough that a whole
+// second copy of a large text never exists.
+constexpr qsizetype pieceSize = qsizetype(1) << 20;
+// The most bytes one unit of output takes: a character (3 bytes in UTF-8 from code page 1252) or a
+// line break (2 bytes).
+constexpr qsizetype unitMax = 4;
+
+constexpr char bom[] = "\xEF\xBB\xBF";
+
+bool startsWithBom(QByteArrayView D) {
+    return D.size() >= 3 && std::memcmp(D.data(), bom, 3) == 0;
+}
+bool isContinuation(char C) {
+    return (uchar(C) & 0xC0) == 0x80;
+}
+
+const char* find(const char* P, const char* End, char C) {
+    const void* hit = std::memchr(P, C, size_t(End - P));
+    return hit ? static_cast<const char*>(hit) : End;
+}
+
+// Length of the valid UTF-8 sequence at P with its character in C; 0 when there is none.
+int decodeOne(const uchar* P, const uchar* End, char32_t& C) {
+    const uchar b = P[0];
+    int n;
+    if (b < 0x80) {
+        C = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        C = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        C = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        C = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (End - P < n) return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((P[i] & 0xC0) != 0x80) return 0;
+        C = (C << 6) | (P[i] & 0x3F);
+    }
+    if (n == 3 && (C < 0x800 || (C >= 0xD800 && C <= 0xDFFF))) return 0;
+    if (n == 4 && (C < 0x10000 || C > 0x10FFFF)) return 0;
+    return n;
+}
+
+// Skips plain ASCII eight bytes at a time; stops at the first byte of 0x80 or above (or near the end).
+const uchar* skipAscii(const uchar* P, const uchar* End) {
+    while (End - P >= 8) {
+        quint64 word;
+        std::memcpy(&word, P, 8);
+        if (word & 0x8080808080808080ULL) break;
+        P += 8;
+    }
+    return P;
+}
+
+enum TUtf8Scan { utf8Ascii, utf8Valid, utf8Invalid };
+
+TUtf8Scan scanUtf8(QByteArrayView D) {
+    const uchar* p = reinterpret_cast<const uchar*>(D.data());
+    const uchar* end = p + D.size();
+    bool high = false;
+    while (p < end) {
+        p = skipAscii(p, end);
+        if (p == end) break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        high = true;
+        char32_t c;
+        const int n = decodeOne(p, end, c);
+        if (n == 0) return utf8Invalid;
+        p += n;
+    }
+    return high ? utf8Valid : utf8Ascii;
+}
+
+char* putUtf8(char* O, char32_t C) {
+    if (C < 0x80) {
+        *O++ = char(C);
+    } else if (C < 0x800) {
+        *O++ = char(0xC0 | (C >> 6));
+        *O++ = char(0x80 | (C & 0x3F));
+    } else {
+        *O++ = char(0xE0 | (C >> 12));
+        *O++ = char(0x80 | ((C >> 6) & 0x3F));
+        *O++ = char(0x80 | (C & 0x3F));
+    }
+    return O;
+}
+
+// Collects output and hands it on in pieces that end between characters and never between CR and LF.
+class TPieces {
+public:
+    explicit TPieces(const TSink& Sink) : FSink(Sink), FBuffer(new char[pieceSize + unitMax]) {}
+
+    // Free space for writing units directly; Limit leaves room for one more unit past it.
+    char* Begin() { return FBuffer.get() + FUsed; }
+    char* Limit() { return FBuffer.get() + pieceSize; }
+    void Commit(char* End) {
+        FUsed = End - FBuffer.get();
+        if (FUsed >= pieceSize) Flush();
+    }
+
+    // A run of whole characters, cut into pieces only between characters.
+    void Run(const char* P, qsizetype N) {
+        while (N > 0) {
+            const qsizetype room = pieceSize - FUsed;
+            qsizetype cut = std::min(N, room);
+            if (cut < N) {
+                for (int k = 0; k < 3 && cut > 0 && isContinuation(P[cut]); ++k)
+                    --cut;
+                if (cut > 0 && P[cut - 1] == '\r' && P[cut] == '\n') --cut;
+                if (cut == 0 && FUsed == 0) cut = room; // not text at all: cut anywhere rather than stall
+            }
+            std::memcpy(FBuffer.get() + FUsed, P, size_t(cut));
+            FUsed += cut;
+            P += cut;
+            N -= cut;
+            if (N > 0) Flush();
+        }
+    }
+
+    void Flush() {
+        if (FUsed > 0) FSink(FBuffer.get(), FUsed);
+        FUsed = 0;
+    }
+
+private:
+    const TSink& FSink;
+    std::unique_ptr<char[]> FBuffer;
+    qsizetype FUsed = 0;
+};
+
+// Copies text, replacing every CR LF, lone CR and lone LF by Break. With CR LF as Break, pairs stay
+// inside the copied runs.
+void convertBreaks(const char* P, const char* End, QByteArrayView Break, TPieces& Out) {
+    const bool keepPairs = Break == QByteArrayView("\r\n");
+    const char* run = P;
+    const char* nextCr = find(P, End, '\r');
+    const char* nextLf = find(P, End, '\n');
+    for (;;) {
+        const char* q = std::min(nextCr, nextLf);
+        if (q == End) break;
+        const qsizetype length = (*q == '\r' && q + 1 < End && q[1] == '\n') ? 2 : 1;
+        if (!(keepPairs && length == 2)) {
+            Out.Run(run, q - run);
+            Out.Run(Break.data(), Break.size());
+            run = q + length;
+        }
+        const char* after = q + length;
+        if (nextCr < after) nextCr = find(after, End, '\r');
+        if (nextLf < after) nextLf = find(after, End, '\n');
+    }
+    Out.Run(run, End - run);
+}
+
+// Extra UTF-8 bytes that a code page 1252 byte needs beyond its own one.
+constexpr int cp1252Extra(uchar B) {
+    const char16_t c = Cp1252::ToUnicode(B);
+    return c < 0x80 ? 0 : c < 0x800 ? 1 : 2;
+}
+
+// How many line breaks are a lone CR or a lone LF: each grows by one byte on the way to CR LF.
+qsizetype loneBreaks(const char* P, const char* End) {
+    qsizetype crs = 0, pairs = 0;
+    for (const char* q = find(P, End, '\r'); q != End; q = find(q + 1, End, '\r')) {
+        ++crs;
+        if (q + 1 < End && q[1] == '\n') ++pairs;
+    }
+    const qsizetype lfs = std::count(P, End, '\n');
+    return (crs - pairs) + (lfs - pairs);
+}
+
+} // namespace
+
+quint8 DetectLineBreak(QByteArrayView Data) {
+    const char* begin = Data.data();
+    const char* end = begin + Data.size();
+    const char* lf = find(begin, end, '\n');
+    const char* cr = find(begin, lf, '\r');
+    if (cr != lf) return (cr + 1 < end && cr[1] == '\n') ? lbDos : lbMac;
+    return lf != end ? lbUnix : lbNone;
+}
+
+bool IsValidUtf8(QByteArrayView Data) {
+    return scanUtf8(Data) != utf8Invalid;
+}
+
+TFormat Detect(QByteArrayView Data) {
+    TFormat format;
+    format.LineBreak = DetectLineBreak(Data);
+    if (scanUtf8(Data) == utf8Valid) format.Charset = startsWithBom(Data) ? csUtf8Bom : csUtf8;
+    return format;
+}
+
+QByteArrayView LineBreakText(quint8 LineBreak) {
+    switch (LineBreak) {
+    case lbUnix:
+        return QByteArrayView("\n");
+    case lbMac:
+        return QByteArrayView("\r");
+    default:
+        return QByteArrayView("\r\n");
+    }
+}
+
+qsizetype DecodedSize(QByteArrayView Data, quint8 Charset) {
+    const char* begin = Data.data();
+    const char* end = begin + Data.size();
+    if (Charset != csCp1252) {
+        if (Charset == csUtf8Bom && startsWithBom(Data)) begin += 3;
+        return (end - begin) + loneBreaks(begin, end);
+    }
+    static constexpr auto extra = [] {
+        std::array<quint8, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = quint8(cp1252Extra(uchar(b)));
+        return t;
+    }();
+    qsizetype size = Data.size();
+    const uchar* p = reinterpret_cast<const uchar*>(begin);
+    const uchar* e = reinterpret_cast<const uchar*>(end);
+    while (p < e) {
+        p = skipAscii(p, e);
+        if (p < e) size += extra[*p++];
+    }
+    return size + loneBreaks(begin, end);
+}
+
+void Decode(QByteArrayView Data, quint8 Charset, const TSink& Sink) {
+    TPieces out(Sink);
+    const char* begin = Data.data();
+    const char* end = begin + Data.size();
+    if (Charset != csCp1252) {
+        if (Charset == csUtf8Bom && startsWithBom(Data)) begin += 3;
+        convertBreaks(begin, end, "\r\n", out);
+        out.Flush();
+        return;
+    }
+    const uchar* p = reinterpret_cast<const uchar*>(begin);
+    const uchar* e = reinterpret_cast<const uchar*>(end);
+    while (p < e) {
+        char* o = out.Begin();
+        char* limit = out.Limit();
+        while (p < e && o < limit) {
+            const uchar b = *p++;
+            if (b >= 0x80) {
+                o = putUtf8(o, Cp1252::ToUnicode(b));
+            } else if (b == '\r' || b == '\n') {
+                *o++ = '\r';
+                *o++ = '\n';
+                if (b == '\r' && p < e && *p == '\n') ++p;
+            } else {
+                *o++ = char(b);
+            }
+        }
+        out.Commit(o);
+    }
+    out.Flush();
+}
+
+QByteArray Decode(QByteArrayView Data, quint8 Charset) {
+    QByteArray text;
+    text.reserve(DecodedSize(Data, Charset));
+    Decode(Data, Charset, [&text](const char* D, qsizetype N) { text.append(D, N); });
+    return text;
+}
+
+qsizetype FirstUnencodable(QByteArrayView Text) {
+    const uchar* begin = reinterpret_cast<const uchar*>(Text.data());
+    const uchar* end = begin + Text.size();
+    const uchar* p = begin;
+    while (p < end) {
+        p = skipAscii(p, end);
+        if (p == end) break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t c;
+        const int n = decodeOne(p, end, c);
+        if (n == 0 || Cp1252::FromUnicode(c) < 0) return p - begin;
+        p += n;
+    }
+    return -1;
+}
+
+void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& Sink) {
+    TPieces out(Sink);
+    const QByteArrayView lineBreak = LineBreakText(LineBreak);
+    const char* begin = Text.data();
+    const char* end = begin + Text.size();
+    if (Charset != csCp1252) {
+        if (Charset == csUtf8Bom) out.Run(bom, 3);
+        convertBreaks(begin, end, lineBreak, out);
+        out.Flush();
+        return;
+    }
+    const uchar* p = reinterpret_cast<const uchar*>(begin);
+    const uchar* e = reinterpret_cast<const uchar*>(end);
+    while (p < e) {
+        char* o = out.Begin();
+        char* limit = out.Limit();
+        while (p < e && o < limit) {
+            const uchar b = *p;
+            if (b == '\r' || b == '\n') {
+                std::memcpy(o, lineBreak.data(), size_t(lineBreak.size()));
+                o += lineBreak.size();
+                p += (b == '\r' && p + 1 < e && p[1] == '\n') ? 2 : 1;
+            } else if (b < 0x80) {
+                *o++ = char(b);
+                ++p;
+            } else {
+                char32_t c;
+                const int n = decodeOne(p, e, c);
+                const int byte = n ? Cp1252::FromUnicode(c) : -1;
+                *o++ = byte < 0 ? '?' : char(byte);
+                p += n ? n : 1;
+            }
+        }
+        out.Commit(o);
+    }
+    out.Flush();
+}
+
+QByteArray Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset) {
+    QByteArray bytes;
+    Encode(Text, LineBreak, Charset, [&bytes](const char* D, qsizetype N) { bytes.append(D, N); });
+    return bytes;
+}
+
+} // namespace TextCodec

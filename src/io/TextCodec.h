@@ -1,0 +1,55 @@
+#pragma once
+// The text file codec: decides a file's line-break style and encoding, turns its bytes into the
+// editor's text and the editor's text back into bytes. The editor's text is UTF-8 in which every line
+// break is CR LF. Pure code on byte strings; reading and writing files is the document manager's.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <functional>
+
+namespace TextCodec {
+
+// Line-break styles, as the document remembers them.
+enum TLineBreak : quint8 { lbNone = 0, lbDos = 1, lbUnix = 2, lbMac = 3 };
+// Encodings.
+enum TCharset : quint8 { csCp1252 = 0, csUtf8 = 1, csUtf8Bom = 2 };
+
+struct TFormat {
+    quint8 LineBreak = lbNone;
+    quint8 Charset = csCp1252;
+};
+
+// The first line break decides: LF is Unix, CR LF is DOS, a CR followed by anything else (or last) is
+// Mac; none at all is lbNone.
+quint8 DetectLineBreak(QByteArrayView Data);
+
+// Standard UTF-8: sequences of one to four bytes, no overlong forms, no surrogates, nothing above
+// U+10FFFF.
+bool IsValidUtf8(QByteArrayView Data);
+
+// Line-break style and encoding of a file's bytes: UTF-8 when the bytes hold at least one byte of 0x80
+// or above and are valid UTF-8 (with the byte-order mark in front: csUtf8Bom), code page 1252 otherwise.
+TFormat Detect(QByteArrayView Data);
+
+// CR LF for lbNone and lbDos, LF for lbUnix, CR for lbMac.
+QByteArrayView LineBreakText(quint8 LineBreak);
+
+// Receives the output in pieces; a piece never ends inside a character or between CR and LF.
+using TSink = std::function<void(const char* Data, qsizetype Length)>;
+
+// File bytes to editor text: code page 1252 through the full table, UTF-8 as it is without its
+// byte-order mark; every CR LF, lone CR and lone LF becomes CR LF. NUL bytes stay.
+void Decode(QByteArrayView Data, quint8 Charset, const TSink& Sink);
+QByteArray Decode(QByteArrayView Data, quint8 Charset);
+// The exact length of what Decode gives, so the editor can make room once.
+qsizetype DecodedSize(QByteArrayView Data, quint8 Charset);
+
+// Offset of the first character of the editor text that code page 1252 cannot hold; -1 when none.
+qsizetype FirstUnencodable(QByteArrayView Text);
+
+// Editor text to file bytes: every CR LF, lone CR and lone LF becomes the style's line break; in code
+// page 1252 a character it cannot hold becomes "?"; csUtf8Bom puts EF BB BF in front.
+void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& Sink);
+QByteArray Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset);
+
+} // namespace TextCodec
