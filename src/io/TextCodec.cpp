@@ -108,6 +108,8 @@ char* putUtf8(char* O, char32_t C) {
     return O;
 }
 
+} // namespace
+
 // Collects output and hands it on in pieces that end between characters and never between CR and LF.
 class TPieces {
 public:
@@ -151,6 +153,7 @@ private:
     qsizetype FUsed = 0;
 };
 
+namespace {
 // Copies text, replacing every CR LF, lone CR and lone LF by Break. With CR LF as Break, pairs stay
 // inside the copied runs.
 void convertBreaks(const char* P, const char* End, QByteArrayView Break, TPieces& Out) {
@@ -174,10 +177,24 @@ void convertBreaks(const char* P, const char* End, QByteArrayView Break, TPieces
     Out.Run(run, End - run);
 }
 
-// Extra UTF-8 bytes that a code page 1252 byte needs beyond its own one.
-constexpr int cp1252Extra(uchar B) {
-    const char16_t c = Cp1252::ToUnicode(B);
-    return c < 0x80 ? 0 : c < 0x800 ? 1 : 2;
+// Extra UTF-8 bytes that code page 1252 characters need beyond their one byte each.
+qsizetype cp1252Extra(const char* Begin, const char* End) {
+    static constexpr auto extra = [] {
+        std::array<quint8, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = Cp1252::ToUnicode(uchar(b));
+            table[b] = c < 0x80 ? 0 : c < 0x800 ? 1 : 2;
+        }
+        return table;
+    }();
+    qsizetype sum = 0;
+    const uchar* p = reinterpret_cast<const uchar*>(Begin);
+    const uchar* e = reinterpret_cast<const uchar*>(End);
+    while (p < e) {
+        p = skipAscii(p, e);
+        if (p < e) sum += extra[*p++];
+    }
+    return sum;
 }
 
 // How many line breaks are a lone CR or a lone LF: each grows by one byte on the way to CR LF.
@@ -189,6 +206,28 @@ qsizetype loneBreaks(const char* P, const char* End) {
     }
     const qsizetype lfs = std::count(P, End, '\n');
     return (crs - pairs) + (lfs - pairs);
+}
+
+void decodeCp1252(const char* Begin, const char* End, TPieces& Out) {
+    const uchar* p = reinterpret_cast<const uchar*>(Begin);
+    const uchar* e = reinterpret_cast<const uchar*>(End);
+    while (p < e) {
+        char* o = Out.Begin();
+        char* limit = Out.Limit();
+        while (p < e && o < limit) {
+            const uchar b = *p++;
+            if (b >= 0x80) {
+                o = putUtf8(o, Cp1252::ToUnicode(b));
+            } else if (b == '\r' || b == '\n') {
+                *o++ = '\r';
+                *o++ = '\n';
+                if (b == '\r' && p < e && *p == '\n') ++p;
+            } else {
+                *o++ = char(b);
+            }
+        }
+        Out.Commit(o);
+    }
 }
 
 } // namespace
@@ -206,13 +245,6 @@ bool IsValidUtf8(QByteArrayView Data) {
     return scanUtf8(Data) != utf8Invalid;
 }
 
-TFormat Detect(QByteArrayView Data) {
-    TFormat format;
-    format.LineBreak = DetectLineBreak(Data);
-    if (scanUtf8(Data) == utf8Valid) format.Charset = startsWithBom(Data) ? csUtf8Bom : csUtf8;
-    return format;
-}
-
 QByteArrayView LineBreakText(quint8 LineBreak) {
     switch (LineBreak) {
     case lbUnix:
@@ -224,59 +256,97 @@ QByteArrayView LineBreakText(quint8 LineBreak) {
     }
 }
 
+qsizetype PieceEnd(QByteArrayView Data) {
+    const uchar* d = reinterpret_cast<const uchar*>(Data.data());
+    qsizetype end = Data.size();
+    // A UTF-8 sequence that is not finished yet goes on in the next piece.
+    for (qsizetype k = 1; k <= 3 && k <= end; ++k) {
+        const uchar b = d[end - k];
+        if (b < 0x80) break;
+        if (b >= 0xC0) {
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (length > k) end -= k;
+            break;
+        }
+    }
+    // So does a CR, which an LF may follow.
+    if (end > 0 && d[end - 1] == '\r') --end;
+    return end;
+}
+
+void TScanner::Add(QByteArrayView Piece) {
+    if (FBytes == 0) FBom = startsWithBom(Piece);
+    FBytes += Piece.size();
+    if (FLineBreak == lbNone) FLineBreak = DetectLineBreak(Piece);
+    const char* begin = Piece.data();
+    const char* end = begin + Piece.size();
+    FLoneBreaks += loneBreaks(begin, end);
+    FCp1252Extra += cp1252Extra(begin, end);
+    // The test ends at the first sequence that is not UTF-8.
+    if (!FInvalid) {
+        const TUtf8Scan scan = scanUtf8(Piece);
+        FInvalid = scan == utf8Invalid;
+        FHigh = FHigh || scan == utf8Valid;
+    }
+}
+
+TFormat TScanner::Format() const {
+    TFormat format;
+    format.LineBreak = FLineBreak;
+    if (FHigh && !FInvalid) format.Charset = FBom ? csUtf8Bom : csUtf8;
+    return format;
+}
+
+qsizetype TScanner::DecodedSize() const {
+    switch (Format().Charset) {
+    case csCp1252:
+        return FBytes + FCp1252Extra + FLoneBreaks;
+    case csUtf8Bom:
+        return FBytes - 3 + FLoneBreaks;
+    default:
+        return FBytes + FLoneBreaks;
+    }
+}
+
+TDecoder::TDecoder(quint8 Charset, const TSink& Sink)
+    : FCharset(Charset), FOut(std::make_unique<TPieces>(Sink)) {}
+
+TDecoder::~TDecoder() = default;
+
+void TDecoder::Add(QByteArrayView Piece) {
+    const char* begin = Piece.data();
+    const char* end = begin + Piece.size();
+    if (FCharset == csCp1252) {
+        decodeCp1252(begin, end, *FOut);
+    } else {
+        if (FFirst && FCharset == csUtf8Bom && startsWithBom(Piece)) begin += 3;
+        convertBreaks(begin, end, "\r\n", *FOut);
+    }
+    FFirst = false;
+}
+
+void TDecoder::Finish() {
+    FOut->Flush();
+}
+
+TFormat Detect(QByteArrayView Data) {
+    TScanner scanner;
+    scanner.Add(Data);
+    return scanner.Format();
+}
+
 qsizetype DecodedSize(QByteArrayView Data, quint8 Charset) {
     const char* begin = Data.data();
     const char* end = begin + Data.size();
-    if (Charset != csCp1252) {
-        if (Charset == csUtf8Bom && startsWithBom(Data)) begin += 3;
-        return (end - begin) + loneBreaks(begin, end);
-    }
-    static constexpr auto extra = [] {
-        std::array<quint8, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[b] = quint8(cp1252Extra(uchar(b)));
-        return t;
-    }();
-    qsizetype size = Data.size();
-    const uchar* p = reinterpret_cast<const uchar*>(begin);
-    const uchar* e = reinterpret_cast<const uchar*>(end);
-    while (p < e) {
-        p = skipAscii(p, e);
-        if (p < e) size += extra[*p++];
-    }
-    return size + loneBreaks(begin, end);
+    if (Charset == csCp1252) return Data.size() + cp1252Extra(begin, end) + loneBreaks(begin, end);
+    if (Charset == csUtf8Bom && startsWithBom(Data)) begin += 3;
+    return (end - begin) + loneBreaks(begin, end);
 }
 
 void Decode(QByteArrayView Data, quint8 Charset, const TSink& Sink) {
-    TPieces out(Sink);
-    const char* begin = Data.data();
-    const char* end = begin + Data.size();
-    if (Charset != csCp1252) {
-        if (Charset == csUtf8Bom && startsWithBom(Data)) begin += 3;
-        convertBreaks(begin, end, "\r\n", out);
-        out.Flush();
-        return;
-    }
-    const uchar* p = reinterpret_cast<const uchar*>(begin);
-    const uchar* e = reinterpret_cast<const uchar*>(end);
-    while (p < e) {
-        char* o = out.Begin();
-        char* limit = out.Limit();
-        while (p < e && o < limit) {
-            const uchar b = *p++;
-            if (b >= 0x80) {
-                o = putUtf8(o, Cp1252::ToUnicode(b));
-            } else if (b == '\r' || b == '\n') {
-                *o++ = '\r';
-                *o++ = '\n';
-                if (b == '\r' && p < e && *p == '\n') ++p;
-            } else {
-                *o++ = char(b);
-            }
-        }
-        out.Commit(o);
-    }
-    out.Flush();
+    TDecoder decoder(Charset, Sink);
+    decoder.Add(Data);
+    decoder.Finish();
 }
 
 QByteArray Decode(QByteArrayView Data, quint8 Charset) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <functional>
+#include <memory>
 
 namespace TextCodec {
 
@@ -43,6 +44,47 @@ void Decode(QByteArrayView Data, quint8 Charset, const TSink& Sink);
 QByteArray Decode(QByteArrayView Data, quint8 Charset);
 // The exact length of what Decode gives, so the editor can make room once.
 qsizetype DecodedSize(QByteArrayView Data, quint8 Charset);
+
+// The same for a file read in pieces, so it never needs to be in memory as a whole. Every piece but
+// the last must end between two characters (not inside a UTF-8 sequence that may be valid) and not
+// between CR and LF; the first must hold at least the first three bytes of the file. PieceEnd finds
+// such an end.
+qsizetype PieceEnd(QByteArrayView Data);
+
+// Detection, piece by piece.
+class TScanner {
+public:
+    void Add(QByteArrayView Piece);
+    TFormat Format() const;
+    // What Decode gives for the file in the detected encoding.
+    qsizetype DecodedSize() const;
+
+private:
+    qsizetype FBytes = 0;
+    qsizetype FCp1252Extra = 0; // extra bytes that code page 1252 characters take in UTF-8
+    qsizetype FLoneBreaks = 0;  // lone CR and lone LF, one byte longer as CR LF
+    quint8 FLineBreak = lbNone;
+    bool FHigh = false;    // a byte of 0x80 or above seen
+    bool FInvalid = false; // not UTF-8
+    bool FBom = false;
+};
+
+class TPieces;
+
+// Decoding, piece by piece.
+class TDecoder {
+public:
+    TDecoder(quint8 Charset, const TSink& Sink);
+    ~TDecoder();
+    void Add(QByteArrayView Piece);
+    // Hands on what is left.
+    void Finish();
+
+private:
+    quint8 FCharset;
+    bool FFirst = true;
+    std::unique_ptr<TPieces> FOut;
+};
 
 // Offset of the first character of the editor text that code page 1252 cannot hold; -1 when none.
 qsizetype FirstUnencodable(QByteArrayView Text);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 using namespace TextCodec;
 
@@ -41,35 +42,40 @@ QString outOfMemory() {
     return QStringLiteral("Nicht genug Arbeitsspeicher.");
 }
 
-QByteArray readFileBytes(const QString& FileName) {
-    if (QFileInfo(FileName).isDir()) openError(FileName, systemReason(EISDIR));
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) openError(FileName, file.errorString());
-    if (file.size() >= maxFileSize) openError(FileName, tooLarge());
-    QByteArray data;
-    try {
-        data.resize(file.size());
-        qint64 got = 0;
-        while (got < data.size()) {
-            const qint64 n = file.read(data.data() + got, data.size() - got);
-            if (n < 0) openError(FileName, file.errorString());
-            if (n == 0) break;
-            got += n;
+// Opens a file for reading, or raises the open error.
+void openForReading(QFile& File) {
+    const QString fileName = File.fileName();
+    if (QFileInfo(fileName).isDir()) openError(fileName, systemReason(EISDIR));
+    if (!File.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) openError(fileName, File.errorString());
+    if (File.size() >= maxFileSize) openError(fileName, tooLarge());
+}
+
+// Reads the file from its start in pieces for the codec (each ends where the codec may cut), so a
+// large file is never held in memory as a whole.
+void readPieces(QFile& File, const std::function<void(QByteArrayView Piece)>& Piece) {
+    constexpr qsizetype pieceSize = qsizetype(1) << 20;
+    const QString fileName = File.fileName();
+    if (!File.seek(0)) openError(fileName, File.errorString());
+    const auto buffer = std::make_unique<char[]>(pieceSize);
+    qsizetype held = 0;
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = File.read(buffer.get() + held, pieceSize - held);
+        if (n < 0) openError(fileName, File.errorString());
+        // The size may have changed since opening, or be unknown, as for the system's own files.
+        total += n;
+        if (total >= maxFileSize) openError(fileName, tooLarge());
+        held += n;
+        if (n == 0) {
+            Piece(QByteArrayView(buffer.get(), held));
+            return;
         }
-        data.truncate(got);
-        // A file that grew meanwhile, or one whose size the system does not tell, is read to its end.
-        char more[65536];
-        for (;;) {
-            const qint64 n = file.read(more, sizeof more);
-            if (n < 0) openError(FileName, file.errorString());
-            if (n == 0) break;
-            if (data.size() + n >= maxFileSize) openError(FileName, tooLarge());
-            data.append(more, n);
-        }
-    } catch (const std::bad_alloc&) {
-        openError(FileName, outOfMemory());
+        if (held < pieceSize) continue;
+        const qsizetype end = PieceEnd(QByteArrayView(buffer.get(), held));
+        Piece(QByteArrayView(buffer.get(), end));
+        std::memmove(buffer.get(), buffer.get() + end, size_t(held - end));
+        held -= end;
     }
-    return data;
 }
 
 // Read-only for everybody, root included, when nobody may write it: as a read-only file is elsewhere.
@@ -204,21 +210,41 @@ void TIO::RememberFileTime() {
 // ---- codec ----
 
 void TIO::LoadFromFile() {
-    const QString fileName = FShare.FileName();
-    const QByteArray data = readFileBytes(fileName);
-    const TFormat format = Detect(data);
-    // Straight from the file's bytes into the editor's buffer, piece by piece.
-    const bool loaded =
-        FEditor->LoadUtf8(DecodedSize(data, format.Charset),
-                          [&](const TSynEdit::TUtf8Sink& Append) { Decode(data, format.Charset, Append); });
+    QFile file(FShare.FileName());
+    openForReading(file);
+    // Once to decide the style and encoding, once more to decode straight into the editor's buffer.
+    TScanner scanner;
+    try {
+        readPieces(file, [&scanner](QByteArrayView Piece) { scanner.Add(Piece); });
+    } catch (const std::bad_alloc&) {
+        openError(file.fileName(), outOfMemory());
+    }
+    const TFormat format = scanner.Format();
+    bool loaded = false;
+    try {
+        loaded = FEditor->LoadUtf8(scanner.DecodedSize(), [&](const TSynEdit::TUtf8Sink& Append) {
+            TDecoder decoder(format.Charset, Append);
+            readPieces(file, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
+            decoder.Finish();
+        });
+    } catch (...) {
+        loaded = false;
+        abandonDocument();
+        throw;
+    }
     if (!loaded) {
-        // The editor has given up its text: an unnamed document, so nothing half-read is saved over the file.
-        clearDocument(QString());
-        update();
-        openError(fileName, outOfMemory());
+        abandonDocument();
+        openError(file.fileName(), outOfMemory());
     }
     FLineBreak = format.LineBreak;
     FCharset = format.Charset;
+}
+
+// The editor gave up its text half-way: an unnamed document, so nothing half-read can be saved over
+// the file.
+void TIO::abandonDocument() {
+    clearDocument(QString());
+    update();
 }
 
 bool TIO::SaveToFile() {

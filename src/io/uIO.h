@@ -67,6 +67,7 @@ public:
 private:
     void update();
     void clearDocument(const QString& FileName);
+    void abandonDocument();
 
     TSynEdit* FEditor;
     quint8 FLineBreak = TextCodec::lbNone;

@@ -14,6 +14,25 @@ QByteArray latin1Editor(const QByteArray& Bytes) {
     return text.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
 }
 
+// Hands Data on in pieces as the document manager reads a file, with a buffer of Size bytes.
+void inPieces(const QByteArray& Data, qsizetype Size, const std::function<void(const QByteArray&)>& Piece) {
+    QByteArray held;
+    qsizetype pos = 0;
+    for (;;) {
+        const QByteArray more = Data.mid(pos, Size - held.size());
+        pos += more.size();
+        held += more;
+        if (more.isEmpty()) {
+            Piece(held);
+            return;
+        }
+        if (held.size() < Size) continue;
+        const qsizetype end = PieceEnd(held);
+        Piece(held.left(end));
+        held.remove(0, end);
+    }
+}
+
 QByteArray lateInvalidFile() {
     QByteArray file;
     for (int i = 0; i < 5000; ++i)
@@ -99,6 +118,19 @@ TEST(TextCodec, ReadsDecidesAndWritesBackEachCase) {
         EXPECT_EQ(DecodedSize(row.file, format.Charset), editor.size());
         EXPECT_EQ(Encode(editor, format.LineBreak, format.Charset),
                   row.saved.isEmpty() ? row.file : row.saved);
+
+        // Read in small pieces, the file gives the same.
+        TScanner scanner;
+        inPieces(row.file, 8, [&](const QByteArray& Piece) { scanner.Add(Piece); });
+        EXPECT_EQ(scanner.Format().LineBreak, row.lineBreak);
+        EXPECT_EQ(scanner.Format().Charset, row.charset);
+        EXPECT_EQ(scanner.DecodedSize(), editor.size());
+        QByteArray pieces;
+        const TSink sink = [&pieces](const char* D, qsizetype N) { pieces.append(D, N); };
+        TDecoder decoder(format.Charset, sink);
+        inPieces(row.file, 8, [&](const QByteArray& Piece) { decoder.Add(Piece); });
+        decoder.Finish();
+        EXPECT_EQ(pieces, editor);
     }
 }
 
@@ -132,27 +164,34 @@ TEST(TextCodec, FindsWhatCodePage1252CannotHoldAndReplacesItWithQuestionMarks) {
               "a??b\x80");
 }
 
-TEST(TextCodec, LargeTextsGoOnInPiecesCutBetweenCharacters) {
-    // Several pieces' worth, with multi-byte characters and breaks at every possible cut.
+TEST(TextCodec, LargeTextsGoInAndOutInPiecesCutBetweenCharacters) {
+    // Several pieces' worth, with multi-byte characters and CR LF falling on every possible cut.
     QByteArray utf8, cp1252;
     for (int i = 0; utf8.size() < 3 * (1 << 20); ++i) {
-        utf8 += QByteArray(i % 7, 'x') + "\xE2\x82\xAC\xF0\x9F\x98\x80\n";
+        utf8 += QByteArray(i % 7, 'x') + "\xE2\x82\xAC\xF0\x9F\x98\x80\r\n";
         cp1252 += QByteArray(i % 5, 'y') + "\x80\xFC\r\n";
     }
     for (const auto& [file, charset] : {std::pair{utf8, csUtf8}, std::pair{cp1252, csCp1252}}) {
+        // Read with an odd buffer size, the file is decided and decoded as a whole.
+        TScanner scanner;
+        inPieces(file, 4099, [&](const QByteArray& Piece) { scanner.Add(Piece); });
+        EXPECT_EQ(scanner.Format().Charset, charset);
+        EXPECT_EQ(scanner.Format().LineBreak, lbDos);
         QList<QByteArray> pieces;
-        Decode(file, charset, [&](const char* D, qsizetype N) { pieces << QByteArray(D, N); });
+        const TSink sink = [&pieces](const char* D, qsizetype N) { pieces << QByteArray(D, N); };
+        TDecoder decoder(charset, sink);
+        inPieces(file, 4099, [&](const QByteArray& Piece) { decoder.Add(Piece); });
+        decoder.Finish();
         ASSERT_GT(pieces.size(), 2);
         QByteArray joined;
         for (const QByteArray& piece : pieces) {
+            // Every piece on its own is whole characters, never cut between CR and LF.
+            EXPECT_TRUE(IsValidUtf8(piece));
             EXPECT_FALSE(piece.endsWith('\r'));
             joined += piece;
         }
-        EXPECT_EQ(joined.size(), DecodedSize(file, charset));
-        EXPECT_TRUE(IsValidUtf8(joined));
-        // Every piece on its own is whole characters.
-        for (const QByteArray& piece : pieces)
-            EXPECT_TRUE(IsValidUtf8(piece));
-        EXPECT_EQ(Encode(joined, Detect(file).LineBreak, charset), file);
+        EXPECT_EQ(joined.size(), scanner.DecodedSize());
+        EXPECT_EQ(joined, Decode(file, charset));
+        EXPECT_EQ(Encode(joined, lbDos, charset), file);
     }
 }

@@ -68,7 +68,8 @@ public:
     void LoadUtf8(const QByteArray& Utf8);
     // The same in pieces, so a large text never exists twice: Produce hands each piece (whole
     // characters, never cut between CR and LF) to the function it is given; Length, the whole text's
-    // length in bytes, lets the buffer grow once. False when memory ran out: the editor is then empty.
+    // length in bytes, lets the buffer grow once. False when memory ran out, and when Produce raises
+    // (the exception goes on): the editor is then empty.
     using TUtf8Sink = std::function<void(const char* Data, qsizetype Length)>;
     bool LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce);
     // Empty text, no undo history, unmodified.
