@@ -83,11 +83,23 @@ bool sameBytes(const QString& A, const QString& B) {
     return true;
 }
 
+double cpuSeconds(const struct rusage& Usage) {
+    return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec +
+           (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ownCpuSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
 struct TRun {
     double Seconds = 0;
     double OpenSeconds = 0;
-    double PeakMb = 0;  // peak resident size of the process during the run
-    double AddedMb = 0; // the same above what the process held before the run
+    double CpuSeconds = 0; // user and system time: what the run cost, whatever else the machine does
+    double PeakMb = 0;     // peak resident size of the process during the run
+    double AddedMb = 0;    // the same above what the process held before the run
 };
 
 TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
@@ -96,6 +108,7 @@ TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     Editor.ClearAll();
     const qint64 before = statusKb("VmRSS:");
     resetPeak();
+    const double cpu = ownCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     io.OpenFile(In);
@@ -104,6 +117,7 @@ TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     share.SetFileName(Out);
     io.Save();
     run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.CpuSeconds = ownCpuSeconds() - cpu;
     const qint64 peak = statusKb("VmHWM:");
     run.PeakMb = peak / 1024.0;
     run.AddedMb = (peak - before) / 1024.0;
@@ -131,14 +145,25 @@ TRun runVim(const QString& In, const QString& Out) {
     wait4(pid, &status, 0, &usage);
     TRun run;
     run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.CpuSeconds = cpuSeconds(usage);
     run.PeakMb = usage.ru_maxrss / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) run.Seconds = -1;
     return run;
 }
 
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
+double median(std::vector<TRun>& Runs, double TRun::*Field) {
+    std::vector<double> values;
+    for (const TRun& r : Runs)
+        values.push_back(r.*Field);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double highest(std::vector<TRun>& Runs, double TRun::*Field) {
+    double most = 0;
+    for (const TRun& r : Runs)
+        most = std::max(most, r.*Field);
+    return most;
 }
 } // namespace
 
@@ -160,7 +185,8 @@ int main(int argc, char** argv) {
         {"Codepage 1252, CR LF", TextCodec::lbDos, TextCodec::csCp1252},
     };
     std::printf(
-        "Öffnen und Speichern, je Datei %d Läufe (Median), gegen vim -es -u NONE -c 'w! OUT' -c q IN\n",
+        "Öffnen und Speichern im Editor gegen vim -es -u NONE -c 'w! OUT' -c q IN, Median aus %d Läufen;\n"
+        "Zeit: Uhrzeit, Rechenzeit: Benutzer- und Systemzeit des Prozesses\n",
         runs);
     for (const TCase& c : cases) {
         const QString in = dir.filePath(QStringLiteral("ein.txt"));
@@ -169,40 +195,36 @@ int main(int argc, char** argv) {
         makeFile(in, size, c.LineBreak, c.Charset);
         const double fileMb = QFile(in).size() / mb;
 
-        std::vector<double> ourTimes, openTimes, vimTimes, ourPeaks, ourAdded, vimPeaks;
+        std::vector<TRun> our, vim;
         for (int i = 0; i < runs; ++i) {
-            const TRun o = runOurs(editor, in, ours);
-            ourTimes.push_back(o.Seconds);
-            openTimes.push_back(o.OpenSeconds);
-            ourPeaks.push_back(o.PeakMb);
-            ourAdded.push_back(o.AddedMb);
-            const TRun v = runVim(in, vims);
-            vimTimes.push_back(v.Seconds);
-            vimPeaks.push_back(v.PeakMb);
+            our.push_back(runOurs(editor, in, ours));
+            vim.push_back(runVim(in, vims));
         }
-        const double ourTime = median(ourTimes);
-        const double vimTime = median(vimTimes);
-        const double ourPeak = *std::max_element(ourPeaks.begin(), ourPeaks.end());
-        const double added = *std::max_element(ourAdded.begin(), ourAdded.end());
+        const double ourTime = median(our, &TRun::Seconds);
+        const double openTime = median(our, &TRun::OpenSeconds);
+        const double ourCpu = median(our, &TRun::CpuSeconds);
+        const double ourPeak = highest(our, &TRun::PeakMb);
+        const double added = highest(our, &TRun::AddedMb);
         std::printf("\n%s, %.1f MB\n", c.Name, fileMb);
-        std::printf("  Vellumix: %6.3f s (öffnen %.3f s, speichern %.3f s), Ausgabe gleich Eingabe: %s\n",
-                    ourTime, median(openTimes), ourTime - median(openTimes),
-                    sameBytes(in, ours) ? "ja" : "NEIN");
+        std::printf("  Vellumix: Zeit %6.3f s (öffnen %.3f s, speichern %.3f s), Rechenzeit %.3f s, Ausgabe "
+                    "= Eingabe: %s\n",
+                    ourTime, openTime, ourTime - openTime, ourCpu, sameBytes(in, ours) ? "ja" : "NEIN");
+        std::printf(
+            "            Spitze Speicher %.0f MB (%.2f x Dateigröße), davon für die Datei %.0f MB (%.2f x)\n",
+            ourPeak, ourPeak / fileMb, added, added / fileMb);
+        const double vimTime = median(vim, &TRun::Seconds);
         if (vimTime < 0) {
             std::printf("  vim:      nicht gefunden\n");
         } else {
-            std::printf("  vim:      %6.3f s, Ausgabe gleich Eingabe: %s\n", vimTime,
-                        sameBytes(in, vims) ? "ja" : "nein");
-            std::printf("  Verhältnis vim / Vellumix: %.2f (über 1: Vellumix schneller)\n",
-                        vimTime / ourTime);
+            const double vimCpu = median(vim, &TRun::CpuSeconds);
+            const double vimPeak = highest(vim, &TRun::PeakMb);
+            std::printf("  vim:      Zeit %6.3f s, Rechenzeit %.3f s, Ausgabe = Eingabe: %s\n", vimTime,
+                        vimCpu, sameBytes(in, vims) ? "ja" : "nein");
+            std::printf("            Spitze Speicher %.0f MB (%.2f x Dateigröße)\n", vimPeak,
+                        vimPeak / fileMb);
+            std::printf("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",
+                        vimTime / ourTime, vimCpu / ourCpu);
         }
-        std::printf(
-            "  Spitze Speicher Vellumix: %.0f MB (%.2f x Dateigröße), davon für die Datei %.0f MB (%.2f x)\n",
-            ourPeak, ourPeak / fileMb, added, added / fileMb);
-        if (vimTime >= 0)
-            std::printf("  Spitze Speicher vim:      %.0f MB (%.2f x Dateigröße)\n",
-                        *std::max_element(vimPeaks.begin(), vimPeaks.end()),
-                        *std::max_element(vimPeaks.begin(), vimPeaks.end()) / fileMb);
         std::fflush(stdout);
         QFile::remove(in);
         QFile::remove(ours);
