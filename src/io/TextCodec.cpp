@@ -28,6 +28,7 @@ bool isContinuation(char C) {
 }
 
 const char* find(const char* P, const char* End, char C) {
+    if (P == End) return End; // may be null
     const void* hit = std::memchr(P, C, size_t(End - P));
     return hit ? static_cast<const char*>(hit) : End;
 }
@@ -113,20 +114,23 @@ char* putUtf8(char* O, char32_t C) {
 // Collects output and hands it on in pieces that end between characters and never between CR and LF.
 class TPieces {
 public:
-    explicit TPieces(const TSink& Sink) : FSink(Sink), FBuffer(new char[pieceSize + unitMax]) {}
+    // Length: about how much output there will be, so a small text does not take a large buffer.
+    TPieces(const TSink& Sink, qsizetype Length)
+        : FSink(Sink), FSize(std::clamp(Length, qsizetype(64), pieceSize)),
+          FBuffer(new char[FSize + unitMax]) {}
 
     // Free space for writing units directly; Limit leaves room for one more unit past it.
     char* Begin() { return FBuffer.get() + FUsed; }
-    char* Limit() { return FBuffer.get() + pieceSize; }
+    char* Limit() { return FBuffer.get() + FSize; }
     void Commit(char* End) {
         FUsed = End - FBuffer.get();
-        if (FUsed >= pieceSize) Flush();
+        if (FUsed >= FSize) Flush();
     }
 
     // A run of whole characters, cut into pieces only between characters.
     void Run(const char* P, qsizetype N) {
         while (N > 0) {
-            const qsizetype room = pieceSize - FUsed;
+            const qsizetype room = FSize - FUsed;
             qsizetype cut = std::min(N, room);
             if (cut < N) {
                 for (int k = 0; k < 3 && cut > 0 && isContinuation(P[cut]); ++k)
@@ -134,10 +138,12 @@ public:
                 if (cut > 0 && P[cut - 1] == '\r' && P[cut] == '\n') --cut;
                 if (cut == 0 && FUsed == 0) cut = room; // not text at all: cut anywhere rather than stall
             }
-            std::memcpy(FBuffer.get() + FUsed, P, size_t(cut));
-            FUsed += cut;
-            P += cut;
-            N -= cut;
+            if (cut > 0) {
+                std::memcpy(FBuffer.get() + FUsed, P, size_t(cut));
+                FUsed += cut;
+                P += cut;
+                N -= cut;
+            }
             if (N > 0) Flush();
         }
     }
@@ -149,6 +155,7 @@ public:
 
 private:
     const TSink& FSink;
+    qsizetype FSize;
     std::unique_ptr<char[]> FBuffer;
     qsizetype FUsed = 0;
 };
@@ -274,6 +281,26 @@ qsizetype PieceEnd(QByteArrayView Data) {
     return end;
 }
 
+void ReadPieces(qsizetype BufferSize, const std::function<qsizetype(char* Buffer, qsizetype Room)>& Read,
+                const std::function<void(QByteArrayView Piece)>& Piece) {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(BufferSize));
+    qsizetype held = 0;
+    for (;;) {
+        const qsizetype n = Read(buffer.get() + held, BufferSize - held);
+        held += n;
+        if (n == 0) {
+            Piece(QByteArrayView(buffer.get(), held));
+            return;
+        }
+        // Full pieces only: fewer calls, and the first one holds the byte-order mark whole.
+        if (held < BufferSize) continue;
+        const qsizetype end = PieceEnd(QByteArrayView(buffer.get(), held));
+        Piece(QByteArrayView(buffer.get(), end));
+        std::memmove(buffer.get(), buffer.get() + end, size_t(held - end));
+        held -= end;
+    }
+}
+
 void TScanner::Add(QByteArrayView Piece) {
     if (FBytes == 0) FBom = startsWithBom(Piece);
     FBytes += Piece.size();
@@ -308,8 +335,8 @@ qsizetype TScanner::DecodedSize() const {
     }
 }
 
-TDecoder::TDecoder(quint8 Charset, const TSink& Sink)
-    : FCharset(Charset), FOut(std::make_unique<TPieces>(Sink)) {}
+TDecoder::TDecoder(quint8 Charset, const TSink& Sink, qsizetype Length)
+    : FCharset(Charset), FOut(std::make_unique<TPieces>(Sink, Length)) {}
 
 TDecoder::~TDecoder() = default;
 
@@ -344,7 +371,7 @@ qsizetype DecodedSize(QByteArrayView Data, quint8 Charset) {
 }
 
 void Decode(QByteArrayView Data, quint8 Charset, const TSink& Sink) {
-    TDecoder decoder(Charset, Sink);
+    TDecoder decoder(Charset, Sink, 3 * Data.size());
     decoder.Add(Data);
     decoder.Finish();
 }
@@ -376,7 +403,8 @@ qsizetype FirstUnencodable(QByteArrayView Text) {
 }
 
 void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& Sink) {
-    TPieces out(Sink);
+    // At most a BOM and twice the text: every lone CR or LF may become two bytes.
+    TPieces out(Sink, 3 + 2 * Text.size());
     const QByteArrayView lineBreak = LineBreakText(LineBreak);
     const char* begin = Text.data();
     const char* end = begin + Text.size();

@@ -51,6 +51,11 @@ qsizetype DecodedSize(QByteArrayView Data, quint8 Charset);
 // such an end.
 qsizetype PieceEnd(QByteArrayView Data);
 
+// Cuts what Read gives into such pieces, using a buffer of BufferSize bytes (at least 8). Read fills
+// the room it is given and answers how many bytes it put there, 0 at the end.
+void ReadPieces(qsizetype BufferSize, const std::function<qsizetype(char* Buffer, qsizetype Room)>& Read,
+                const std::function<void(QByteArrayView Piece)>& Piece);
+
 // Detection, piece by piece.
 class TScanner {
 public:
@@ -74,7 +79,8 @@ class TPieces;
 // Decoding, piece by piece.
 class TDecoder {
 public:
-    TDecoder(quint8 Charset, const TSink& Sink);
+    // Length: about how long the editor text will be (DecodedSize), to size the decoder's buffer.
+    TDecoder(quint8 Charset, const TSink& Sink, qsizetype Length);
     ~TDecoder();
     void Add(QByteArrayView Piece);
     // Hands on what is left.

@@ -50,32 +50,21 @@ void openForReading(QFile& File) {
     if (File.size() >= maxFileSize) openError(fileName, tooLarge());
 }
 
-// Reads the file from its start in pieces for the codec (each ends where the codec may cut), so a
-// large file is never held in memory as a whole.
+// Reads the file from its start in pieces for the codec, so a large file is never held in memory as a
+// whole.
 void readPieces(QFile& File, const std::function<void(QByteArrayView Piece)>& Piece) {
-    constexpr qsizetype pieceSize = qsizetype(1) << 20;
     const QString fileName = File.fileName();
     if (!File.seek(0)) openError(fileName, File.errorString());
-    const auto buffer = std::make_unique<char[]>(pieceSize);
-    qsizetype held = 0;
     qint64 total = 0;
-    for (;;) {
-        const qint64 n = File.read(buffer.get() + held, pieceSize - held);
+    const auto read = [&](char* Buffer, qsizetype Room) {
+        const qint64 n = File.read(Buffer, Room);
         if (n < 0) openError(fileName, File.errorString());
         // The size may have changed since opening, or be unknown, as for the system's own files.
         total += n;
         if (total >= maxFileSize) openError(fileName, tooLarge());
-        held += n;
-        if (n == 0) {
-            Piece(QByteArrayView(buffer.get(), held));
-            return;
-        }
-        if (held < pieceSize) continue;
-        const qsizetype end = PieceEnd(QByteArrayView(buffer.get(), held));
-        Piece(QByteArrayView(buffer.get(), end));
-        std::memmove(buffer.get(), buffer.get() + end, size_t(held - end));
-        held -= end;
-    }
+        return qsizetype(n);
+    };
+    ReadPieces(qsizetype(1) << 20, read, Piece);
 }
 
 // Read-only for everybody, root included, when nobody may write it: as a read-only file is elsewhere.
@@ -223,7 +212,7 @@ void TIO::LoadFromFile() {
     bool loaded = false;
     try {
         loaded = FEditor->LoadUtf8(scanner.DecodedSize(), [&](const TSynEdit::TUtf8Sink& Append) {
-            TDecoder decoder(format.Charset, Append);
+            TDecoder decoder(format.Charset, Append, scanner.DecodedSize());
             readPieces(file, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
             decoder.Finish();
         });

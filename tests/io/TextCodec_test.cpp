@@ -2,6 +2,7 @@
 #include "support/VxTest.h"
 
 #include <QString>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace TextCodec;
@@ -15,22 +16,17 @@ QByteArray latin1Editor(const QByteArray& Bytes) {
 }
 
 // Hands Data on in pieces as the document manager reads a file, with a buffer of Size bytes.
-void inPieces(const QByteArray& Data, qsizetype Size, const std::function<void(const QByteArray&)>& Piece) {
-    QByteArray held;
+void inPieces(const QByteArray& Data, qsizetype Size, const std::function<void(QByteArrayView)>& Piece) {
     qsizetype pos = 0;
-    for (;;) {
-        const QByteArray more = Data.mid(pos, Size - held.size());
-        pos += more.size();
-        held += more;
-        if (more.isEmpty()) {
-            Piece(held);
-            return;
-        }
-        if (held.size() < Size) continue;
-        const qsizetype end = PieceEnd(held);
-        Piece(held.left(end));
-        held.remove(0, end);
-    }
+    ReadPieces(
+        Size,
+        [&](char* Buffer, qsizetype Room) {
+            const qsizetype n = qMin(Room, Data.size() - pos);
+            std::memcpy(Buffer, Data.constData() + pos, size_t(n));
+            pos += n;
+            return n;
+        },
+        Piece);
 }
 
 QByteArray lateInvalidFile() {
@@ -121,14 +117,14 @@ TEST(TextCodec, ReadsDecidesAndWritesBackEachCase) {
 
         // Read in small pieces, the file gives the same.
         TScanner scanner;
-        inPieces(row.file, 8, [&](const QByteArray& Piece) { scanner.Add(Piece); });
+        inPieces(row.file, 8, [&](QByteArrayView Piece) { scanner.Add(Piece); });
         EXPECT_EQ(scanner.Format().LineBreak, row.lineBreak);
         EXPECT_EQ(scanner.Format().Charset, row.charset);
         EXPECT_EQ(scanner.DecodedSize(), editor.size());
         QByteArray pieces;
         const TSink sink = [&pieces](const char* D, qsizetype N) { pieces.append(D, N); };
-        TDecoder decoder(format.Charset, sink);
-        inPieces(row.file, 8, [&](const QByteArray& Piece) { decoder.Add(Piece); });
+        TDecoder decoder(format.Charset, sink, editor.size());
+        inPieces(row.file, 8, [&](QByteArrayView Piece) { decoder.Add(Piece); });
         decoder.Finish();
         EXPECT_EQ(pieces, editor);
     }
@@ -174,13 +170,13 @@ TEST(TextCodec, LargeTextsGoInAndOutInPiecesCutBetweenCharacters) {
     for (const auto& [file, charset] : {std::pair{utf8, csUtf8}, std::pair{cp1252, csCp1252}}) {
         // Read with an odd buffer size, the file is decided and decoded as a whole.
         TScanner scanner;
-        inPieces(file, 4099, [&](const QByteArray& Piece) { scanner.Add(Piece); });
+        inPieces(file, 4099, [&](QByteArrayView Piece) { scanner.Add(Piece); });
         EXPECT_EQ(scanner.Format().Charset, charset);
         EXPECT_EQ(scanner.Format().LineBreak, lbDos);
         QList<QByteArray> pieces;
         const TSink sink = [&pieces](const char* D, qsizetype N) { pieces << QByteArray(D, N); };
-        TDecoder decoder(charset, sink);
-        inPieces(file, 4099, [&](const QByteArray& Piece) { decoder.Add(Piece); });
+        TDecoder decoder(charset, sink, scanner.DecodedSize());
+        inPieces(file, 4099, [&](QByteArrayView Piece) { decoder.Add(Piece); });
         decoder.Finish();
         ASSERT_GT(pieces.size(), 2);
         QByteArray joined;
