@@ -75,10 +75,12 @@ const uchar* skipAscii(const uchar* P, const uchar* End) {
 
 enum TUtf8Scan { utf8Ascii, utf8Valid, utf8Invalid };
 
-TUtf8Scan scanUtf8(QByteArrayView D) {
-    const uchar* p = reinterpret_cast<const uchar*>(D.data());
-    const uchar* end = p + D.size();
-    bool high = false;
+// Walks the characters of UTF-8 text that are not ASCII. Visit gets each with the length of its
+// sequence (0 where there is no valid one) and answers whether to go on; it must stop at a length of 0.
+// Returns where the walk stopped: End when it went through.
+template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Visit) {
+    const uchar* p = reinterpret_cast<const uchar*>(Text.data());
+    const uchar* end = p + Text.size();
     while (p < end) {
         p = skipAscii(p, end);
         if (p == end) break;
@@ -86,12 +88,21 @@ TUtf8Scan scanUtf8(QByteArrayView D) {
             ++p;
             continue;
         }
-        high = true;
         char32_t c;
         const int n = decodeOne(p, end, c);
-        if (n == 0) return utf8Invalid;
+        if (!Visit(c, n)) return p;
         p += n;
     }
+    return end;
+}
+
+TUtf8Scan scanUtf8(QByteArrayView D) {
+    bool high = false;
+    const uchar* stop = walkNonAscii(D, [&high](char32_t, int Length) {
+        high = true;
+        return Length != 0;
+    });
+    if (stop != reinterpret_cast<const uchar*>(D.data()) + D.size()) return utf8Invalid;
     return high ? utf8Valid : utf8Ascii;
 }
 
@@ -385,21 +396,9 @@ QByteArray Decode(QByteArrayView Data, quint8 Charset) {
 
 qsizetype FirstUnencodable(QByteArrayView Text) {
     const uchar* begin = reinterpret_cast<const uchar*>(Text.data());
-    const uchar* end = begin + Text.size();
-    const uchar* p = begin;
-    while (p < end) {
-        p = skipAscii(p, end);
-        if (p == end) break;
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        char32_t c;
-        const int n = decodeOne(p, end, c);
-        if (n == 0 || Cp1252::FromUnicode(c) < 0) return p - begin;
-        p += n;
-    }
-    return -1;
+    const uchar* stop = walkNonAscii(
+        Text, [](char32_t Char, int Length) { return Length != 0 && Cp1252::FromUnicode(Char) >= 0; });
+    return stop == begin + Text.size() ? -1 : stop - begin;
 }
 
 void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& Sink) {
