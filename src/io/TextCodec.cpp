@@ -226,26 +226,34 @@ qsizetype loneBreaks(const char* P, const char* End) {
     return (crs - pairs) + (lfs - pairs);
 }
 
-void decodeCp1252(const char* Begin, const char* End, TPieces& Out) {
+// Runs Unit over the bytes from Begin to End, writing straight into Out's buffer: Unit takes one unit
+// from P (a character or a line break, at most unitMax bytes out), writes it at O and answers the new
+// write position.
+template <class TUnit> void convertUnits(const char* Begin, const char* End, TPieces& Out, TUnit Unit) {
     const uchar* p = reinterpret_cast<const uchar*>(Begin);
     const uchar* e = reinterpret_cast<const uchar*>(End);
     while (p < e) {
         char* o = Out.Begin();
         char* limit = Out.Limit();
-        while (p < e && o < limit) {
-            const uchar b = *p++;
-            if (b >= 0x80) {
-                o = putUtf8(o, Cp1252::ToUnicode(b));
-            } else if (b == '\r' || b == '\n') {
-                *o++ = '\r';
-                *o++ = '\n';
-                if (b == '\r' && p < e && *p == '\n') ++p;
-            } else {
-                *o++ = char(b);
-            }
-        }
+        while (p < e && o < limit)
+            o = Unit(p, e, o);
         Out.Commit(o);
     }
+}
+
+void decodeCp1252(const char* Begin, const char* End, TPieces& Out) {
+    convertUnits(Begin, End, Out, [](const uchar*& P, const uchar* E, char* O) {
+        const uchar b = *P++;
+        if (b >= 0x80) return putUtf8(O, Cp1252::ToUnicode(b));
+        if (b == '\r' || b == '\n') {
+            *O++ = '\r';
+            *O++ = '\n';
+            if (b == '\r' && P < E && *P == '\n') ++P;
+            return O;
+        }
+        *O++ = char(b);
+        return O;
+    });
 }
 
 } // namespace
@@ -413,30 +421,25 @@ void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& 
         out.Flush();
         return;
     }
-    const uchar* p = reinterpret_cast<const uchar*>(begin);
-    const uchar* e = reinterpret_cast<const uchar*>(end);
-    while (p < e) {
-        char* o = out.Begin();
-        char* limit = out.Limit();
-        while (p < e && o < limit) {
-            const uchar b = *p;
-            if (b == '\r' || b == '\n') {
-                std::memcpy(o, lineBreak.data(), size_t(lineBreak.size()));
-                o += lineBreak.size();
-                p += (b == '\r' && p + 1 < e && p[1] == '\n') ? 2 : 1;
-            } else if (b < 0x80) {
-                *o++ = char(b);
-                ++p;
-            } else {
-                char32_t c;
-                const int n = decodeOne(p, e, c);
-                const int byte = n ? Cp1252::FromUnicode(c) : -1;
-                *o++ = byte < 0 ? '?' : char(byte);
-                p += n ? n : 1;
-            }
+    convertUnits(begin, end, out, [&lineBreak](const uchar*& P, const uchar* E, char* O) {
+        const uchar b = *P;
+        if (b == '\r' || b == '\n') {
+            std::memcpy(O, lineBreak.data(), size_t(lineBreak.size()));
+            P += (b == '\r' && P + 1 < E && P[1] == '\n') ? 2 : 1;
+            return O + lineBreak.size();
         }
-        out.Commit(o);
-    }
+        if (b < 0x80) {
+            ++P;
+            *O++ = char(b);
+            return O;
+        }
+        char32_t c;
+        const int n = decodeOne(P, E, c);
+        const int byte = n ? Cp1252::FromUnicode(c) : -1;
+        P += n ? n : 1;
+        *O++ = byte < 0 ? '?' : char(byte);
+        return O;
+    });
     out.Flush();
 }
 
