@@ -3,6 +3,7 @@
 // creates every manager in a fixed order and attaches the menu entries to their operations.
 
 #include "common/ShortcutText.h"
+#include "io/uIO.h"
 #include "shell/base/SynEdit.h"
 #include "shell/base/uShare.h"
 
@@ -49,6 +50,7 @@ public:
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
     TToolsManager* ToolsManager() const { return FToolsManager.get(); }
+    TIO* IO() const { return FIO.get(); }
 
     // ---- handlers ----
     void TitleUpdate(void* Sender);
@@ -56,6 +58,9 @@ public:
     void CheckEditMenuStatus();
     void ApplicationActivate();
     bool FormCloseQuery();
+    void IOUpdate(TIO* Sender);
+    // A script asks for the document to be saved: the document manager's answer.
+    bool ScriptEditorSave(void* Sender);
 
     void UndoMenuClick();
     void RedoMenuClick();
@@ -69,6 +74,7 @@ public:
     void ShowHighlighterMenuClick();
     void SettingsMenuClick();
     void CloseMenuClick();
+    void BackupMenuClick();
 
     // Output panel
     void OutputMenuClick();
@@ -105,10 +111,12 @@ private:
                       std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
-    void openInNewInstance(const QString& Argument);
+    // Makes Handler the click handler of a menu entry created without one; it gets the entry as sender.
+    void attach(const char* Name, std::function<void(QAction* Sender)> Handler);
 
     TShare& FShare;
     std::unique_ptr<TToolsManager> FToolsManager;
+    std::unique_ptr<TIO> FIO;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;
