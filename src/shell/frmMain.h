@@ -3,6 +3,7 @@
 // creates every manager in a fixed order and attaches the menu entries to their operations.
 
 #include "common/ShortcutText.h"
+#include "io/uIO.h"
 #include "shell/base/SynEdit.h"
 #include "shell/base/uShare.h"
 
@@ -16,7 +17,7 @@ class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
+class TOutputMemo;
 class QSplitter;
 class TToolsManager;
 class TConsoleRunner;
@@ -40,7 +41,7 @@ public:
     QWidget* MainPanel = nullptr;
     QSplitter* OutputSplitter = nullptr;
     QWidget* OutputPanel = nullptr;
-    QPlainTextEdit* OutputMemo = nullptr;
+    TOutputMemo* OutputMemo = nullptr;
     QLineEdit* OutputEdit = nullptr;
 
     // A menu entry of the main menu or of the two context menus, by component name.
@@ -50,6 +51,7 @@ public:
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
     TToolsManager* ToolsManager() const { return FToolsManager.get(); }
+    TIO* IO() const { return FIO.get(); }
     TPrintManager* PrintManager() const { return FPrintManager.get(); }
 
     // ---- handlers ----
@@ -58,6 +60,9 @@ public:
     void CheckEditMenuStatus();
     void ApplicationActivate();
     bool FormCloseQuery();
+    void IOUpdate(TIO* Sender);
+    // A script asks for the document to be saved: the document manager's answer.
+    bool ScriptEditorSave(void* Sender);
 
     void UndoMenuClick();
     void RedoMenuClick();
@@ -71,6 +76,7 @@ public:
     void ShowHighlighterMenuClick();
     void SettingsMenuClick();
     void CloseMenuClick();
+    void BackupMenuClick();
 
     // Output panel
     void OutputMenuClick();
@@ -107,10 +113,12 @@ private:
                       std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
-    void openInNewInstance(const QString& Argument);
+    // Makes Handler the click handler of a menu entry created without one; it gets the entry as sender.
+    void attach(const char* Name, std::function<void(QAction* Sender)> Handler);
 
     TShare& FShare;
     std::unique_ptr<TToolsManager> FToolsManager;
+    std::unique_ptr<TIO> FIO;
     std::unique_ptr<TPrintManager> FPrintManager;
     QString FVersion;
     QStringList FInputHistory;
