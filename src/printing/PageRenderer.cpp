@@ -11,45 +11,28 @@ std::vector<std::pair<int, int>> WrapLine(const QString& Text, double Width,
     std::vector<std::pair<int, int>> rows;
     const int size = int(Text.size());
     const QStringView text(Text);
-    // Keeps a surrogate pair together: a cut never falls behind a high surrogate.
-    auto fixCut = [&](int Start, int Cut) {
-        if (Cut > Start && Cut < size && text[Cut - 1].isHighSurrogate() && text[Cut].isLowSurrogate()) --Cut;
-        return Cut;
-    };
     int start = 0;
     while (start < size) {
-        const auto fits = [&](int Length) { return Advance(text.mid(start, Length)) <= Width; };
-        const int rest = size - start;
-        int cut;
-        if (fits(rest)) {
-            cut = size;
-        } else {
-            // Widest prefix that fits: grow a bound first, so that a very long line is never measured
-            // as a whole, then halve the gap.
-            int good = 0;
-            int bad = 1;
-            while (bad < rest && fits(bad)) {
-                good = bad;
-                bad = std::min(rest, bad * 2);
+        double width = 0;
+        int i = start;
+        int afterBlank = -1; // where a row may end: right after its last blank
+        bool onlyBlanks = true;
+        while (i < size) {
+            const int length =
+                (text[i].isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) ? 2 : 1;
+            width += Advance(text.mid(i, length));
+            if (width > Width) break;
+            if (text[i] == QLatin1Char(' ')) {
+                if (!onlyBlanks) afterBlank = i + 1;
+            } else {
+                onlyBlanks = false;
             }
-            while (bad - good > 1) {
-                const int middle = (good + bad) / 2;
-                (fits(middle) ? good : bad) = middle;
-            }
-            cut = fixCut(start, start + good);
-            // A break after the last blank that fits, unless the row would hold only blanks.
-            int blank = cut;
-            while (blank > start && text[blank - 1] != QLatin1Char(' '))
-                --blank;
-            if (blank > start && cut < size && text[cut] != QLatin1Char(' ')) {
-                bool onlyBlanks = true;
-                for (int i = start; i < blank && onlyBlanks; ++i)
-                    onlyBlanks = text[i] == QLatin1Char(' ');
-                if (!onlyBlanks) cut = blank;
-            }
-            if (cut <= start) // not even one character fits: take it anyway
-                cut = fixCut(start, start + 1) == start ? start + 2 : start + 1;
+            i += length;
         }
+        int cut = i;
+        if (i < size && text[i] != QLatin1Char(' ') && afterBlank > start) cut = afterBlank;
+        if (cut == start) // not even one character fits: it gets a row of its own
+            cut = start + ((text[start].isHighSurrogate() && start + 1 < size) ? 2 : 1);
         rows.emplace_back(start, cut - start);
         start = cut;
     }
@@ -109,7 +92,15 @@ void TSynEditPrint::UpdatePages(QPagedPaintDevice* Device) {
     FLines.reserve(size_t(Lines.size()));
     const bool highlight = Highlight && Highlighter;
     if (highlight) Highlighter->Reset();
-    const auto advance = [&](QStringView S) { return metrics.horizontalAdvance(S.toString()); };
+    // Widths of single characters, measured once each: shaping every line as a whole would make
+    // the layout of a long file take seconds.
+    std::vector<double> widths(0x10000, -1.0);
+    const auto advance = [&](QStringView C) {
+        if (C.size() != 1) return metrics.horizontalAdvance(C.toString());
+        double& w = widths[C[0].unicode()];
+        if (w < 0) w = metrics.horizontalAdvance(C[0]);
+        return w;
+    };
     for (int i = 0; i < Lines.size(); ++i) {
         TLineLayout line;
         std::vector<int> map;

@@ -39,8 +39,9 @@ public:
 };
 
 // Splits a line into rows no wider than Width, each (start, length): after the last blank that still
-// fits, or inside a word that is wider than the row. Never splits a surrogate pair; every row holds
-// at least one character. An empty line is one empty row.
+// fits, or inside a word that is wider than the row. Advance gives the width of one character (one
+// code unit, or a surrogate pair), so the line is walked once. Never splits a surrogate pair; every
+// row holds at least one character. An empty line is one empty row.
 std::vector<std::pair<int, int>> WrapLine(const QString& Text, double Width,
                                           const std::function<double(QStringView)>& Advance);
 
