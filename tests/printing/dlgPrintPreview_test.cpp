@@ -114,6 +114,14 @@ TEST_F(PreviewTest, ZoomMenuAndZoomButton) {
     entry("z400Menu")->trigger();
     entry("FitMenu")->trigger();
     EXPECT_EQ(dialog->ScaleMode(), pscWholePage);
+    // Shown again: new pages, the zoom kept, back on page 1.
+    entry("z200Menu")->trigger();
+    dialog->LastCmd->trigger();
+    dialog->hide();
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->ScalePercent(), 200);
+    EXPECT_EQ(dialog->PageNumber(), 1);
 }
 
 TEST_F(PreviewTest, ActionsCarryHintsAndShortcutsAndTheStatusBarShowsTheLongHint) {
