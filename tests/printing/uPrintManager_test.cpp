@@ -9,12 +9,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,4 +218,41 @@ TEST_F(PrintManagerTest, TheEditorsTabWidthAndSyntaxColoursReachThePage) {
         if (w.Text == QLatin1String("b")) b = w.XMin;
     }
     EXPECT_NEAR(b - a, 4 * charWidth, 1.0);
+}
+
+// The platform's own print dialog, with its "print to file" entry, as the user meets it.
+TEST(PrintManagerDialog, ThePlatformPrintDialogPrintsToAPdfFile) {
+    TShare share;
+    TSynEdit editor;
+    editor.LoadText(QStringLiteral("aus dem Druckdialog"));
+    share.SetFileName(QStringLiteral("/daten/dialog.txt"));
+    TPrintManager manager(&editor, share);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("datei.pdf"));
+    bool answered = false;
+    // Answers the dialog once it is up: the file entry (the last one, also where real printers are
+    // set up, so that nothing reaches paper), a file name, "Drucken".
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            return;
+        }
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !fileName) {
+            dialog->reject();
+            return;
+        }
+        printers->setCurrentIndex(printers->count() - 1);
+        fileName->setText(pdf);
+        answered = true;
+        dialog->accept();
+    });
+    manager.Print();
+    ASSERT_TRUE(answered);
+    const auto words = PdfWords(pdf);
+    EXPECT_EQ(WordsBetween(words, 1, 0, 25 * PointsPerMm), QStringLiteral("dialog.txt"));
+    EXPECT_EQ(WordsBetween(words, 1, 25 * PointsPerMm - 1, 100 * PointsPerMm),
+              QStringLiteral("aus dem Druckdialog"));
 }
