@@ -379,6 +379,14 @@ bool TColorExDialog::Execute() {
     return exec() == QDialog::Accepted;
 }
 
+bool ExecuteColorDialog(QWidget* Owner, QString& Text) {
+    TColorExDialog dialog(Owner);
+    dialog.SetColorText(Text);
+    if (!dialog.Execute()) return false;
+    Text = dialog.ColorText();
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Colour text in and out
 

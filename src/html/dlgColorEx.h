@@ -192,3 +192,7 @@ private:
     QImage FDemoBitmap;
     QWidget* FHiddenOwner = nullptr;
 };
+
+// The colour tool of the Tools menu: runs the dialog (owned by Owner) on Text, the editor's selection;
+// on OK Text receives the dialog's ColorText. True when the dialog was closed with OK.
+bool ExecuteColorDialog(QWidget* Owner, QString& Text);

@@ -207,3 +207,15 @@ void TCharMapForm::closeEvent(QCloseEvent* E) {
     E->accept();
     if (OnClosed) OnClosed(this);
 }
+
+TCharMapForm* CreateCharMapForm(QWidget* Owner, std::function<void(const QString& Text)> InsertText,
+                                std::function<void(void* Sender)> Closed) {
+    auto* form = new TCharMapForm(Owner);
+    form->OnInsertText = [InsertText](TCharMapForm*, const QString& Text) {
+        if (InsertText) InsertText(Text);
+    };
+    form->OnClosed = [Closed](TCharMapForm* Sender) {
+        if (Closed) Closed(Sender);
+    };
+    return form;
+}

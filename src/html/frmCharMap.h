@@ -71,3 +71,8 @@ protected:
 private:
     void createMenu();
 };
+
+// The character map of the Tools menu: a new window owned by Owner whose picks go to InsertText and
+// whose closing is reported to Closed (with the window as sender).
+TCharMapForm* CreateCharMapForm(QWidget* Owner, std::function<void(const QString& Text)> InsertText,
+                                std::function<void(void* Sender)> Closed);

@@ -3,12 +3,14 @@
 #include "html/dlgColorEx.h"
 #include "support/VxTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -216,4 +218,41 @@ TEST(ColorExDialog, ScreenPickerNeedsScreenPixels) {
     QTest::mouseRelease(dialog.ColorPanel, Qt::LeftButton);
     EXPECT_EQ(dialog.CurrentColor(), MakeColor(0x10, 0x20, 0x30));
     EXPECT_TRUE(dialog.Shape->isVisible());
+}
+
+namespace {
+// Acts on the colour dialog once its modal loop runs, then closes it with OK or Cancel.
+void whenColorDialogOpens(const std::function<void(TColorExDialog&)>& Act, bool Accept) {
+    QTimer::singleShot(0, [=] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<TColorExDialog*>(widget); dialog && dialog->isVisible()) {
+                Act(*dialog);
+                (Accept ? dialog->OkBtn : dialog->CancelBtn)->click();
+                return;
+            }
+        whenColorDialogOpens(Act, Accept);
+    });
+}
+} // namespace
+
+TEST(ColorExDialog, ColourToolStartsFromTheTextAndReturnsTheResultOnOk) {
+    QWidget owner;
+    QString text = QStringLiteral("#102030");
+    QString seen;
+    whenColorDialogOpens(
+        [&](TColorExDialog& Dialog) {
+            seen = Dialog.HtmlEdit->text();
+            EXPECT_EQ(Dialog.parentWidget(), &owner);
+            Dialog.DelphiEdit->setText(QString::number(MakeColor(0xAB, 0, 0)));
+            Dialog.DelphiEditExit();
+        },
+        true);
+    EXPECT_TRUE(ExecuteColorDialog(&owner, text));
+    EXPECT_EQ(seen, QStringLiteral("#102030"));
+    EXPECT_EQ(text, QStringLiteral("#AB0000"));
+
+    whenColorDialogOpens([](TColorExDialog& Dialog) { Dialog.HtmlEdit->setText(QStringLiteral("red")); },
+                         false);
+    EXPECT_FALSE(ExecuteColorDialog(&owner, text));
+    EXPECT_EQ(text, QStringLiteral("#AB0000")) << "cancelled: the text stays";
 }
