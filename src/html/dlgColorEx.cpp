@@ -27,16 +27,22 @@ QColor qColor(TColor Color) {
     return QColor(r, g, b);
 }
 
-QRgb qRgbOf(quint8 R, quint8 G, quint8 B) {
-    return qRgb(R, G, B);
-}
-
 // Field and slider geometry: the picture sits inside its panel with room for the markers' edges.
 constexpr int FieldMargin = 6;
 constexpr int SliderMargin = 3;
 
 const QString foregroundCaption = QStringLiteral("V\r\nG");
 const QString backgroundCaption = QStringLiteral("H\r\nG");
+
+// A bevelled colour panel.
+TPaintPanel* newPanel(QWidget* Parent, const char* Name, QFrame::Shadow Shadow, QRect Geometry) {
+    auto* panel = new TPaintPanel(Parent);
+    panel->setObjectName(QLatin1String(Name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(Shadow);
+    panel->setGeometry(Geometry);
+    return panel;
+}
 
 // A palette glyph for the button of the system colour dialog.
 QIcon paletteIcon() {
@@ -157,47 +163,38 @@ void TColorExDialog::createControls() {
         return W;
     };
 
-    Panel = new QFrame(this);
-    named(Panel, "Panel");
-    Panel->setFrameShape(QFrame::StyledPanel);
-    Panel->setFrameShadow(QFrame::Sunken);
-    Panel->setGeometry(8, 8, 256 + 2 * FieldMargin, 256 + 2 * FieldMargin);
-    Image = new TPaintPanel(Panel);
-    named(Image, "Image");
-    Image->setGeometry(FieldMargin, FieldMargin, 256, 256);
+    // A sunken holder with a picture that follows the left mouse button, pressed or dragged.
+    auto picture = [&](QFrame*& Holder, const char* HolderName, QRect HolderGeometry, TPaintPanel*& Picture,
+                       const char* PictureName, QRect PictureGeometry,
+                       void (TColorExDialog::*Mouse)(QPoint)) {
+        Holder = new QFrame(this);
+        named(Holder, HolderName);
+        Holder->setFrameShape(QFrame::StyledPanel);
+        Holder->setFrameShadow(QFrame::Sunken);
+        Holder->setGeometry(HolderGeometry);
+        Picture = new TPaintPanel(Holder);
+        named(Picture, PictureName);
+        Picture->setGeometry(PictureGeometry);
+        Picture->OnMouseDown = [this, Mouse](TPaintPanel*, Qt::MouseButton Button, QPoint Pos, QPoint) {
+            if (Button == Qt::LeftButton) (this->*Mouse)(Pos);
+        };
+        Picture->OnMouseMove = [this, Mouse](TPaintPanel*, Qt::MouseButtons Buttons, QPoint Pos, QPoint) {
+            if (Buttons & Qt::LeftButton) (this->*Mouse)(Pos);
+        };
+    };
+    picture(Panel, "Panel", QRect(8, 8, 256 + 2 * FieldMargin, 256 + 2 * FieldMargin), Image, "Image",
+            QRect(FieldMargin, FieldMargin, 256, 256), &TColorExDialog::imageMouse);
     Image->setCursor(Qt::CrossCursor);
     Shape = new TMarkerShape(TMarkerShape::stCircle, Image);
     named(Shape, "Shape");
-    Image->OnMouseDown = [this](TPaintPanel*, Qt::MouseButton Button, QPoint Pos, QPoint) {
-        if (Button == Qt::LeftButton) imageMouse(Pos);
-    };
-    Image->OnMouseMove = [this](TPaintPanel*, Qt::MouseButtons Buttons, QPoint Pos, QPoint) {
-        if (Buttons & Qt::LeftButton) imageMouse(Pos);
-    };
-
-    SelPanel = new QFrame(this);
-    named(SelPanel, "SelPanel");
-    SelPanel->setFrameShape(QFrame::StyledPanel);
-    SelPanel->setFrameShadow(QFrame::Sunken);
-    SelPanel->setGeometry(Panel->geometry().right() + 7, 8, 17 + 2 * SliderMargin + 4, Panel->height());
-    SelImage = new TPaintPanel(SelPanel);
-    named(SelImage, "SelImage");
-    SelImage->setGeometry(SliderMargin + 2, FieldMargin, 17, 256);
+    picture(SelPanel, "SelPanel",
+            QRect(Panel->geometry().right() + 7, 8, 17 + 2 * SliderMargin + 4, Panel->height()), SelImage,
+            "SelImage", QRect(SliderMargin + 2, FieldMargin, 17, 256), &TColorExDialog::selImageMouse);
     SelShape = new TMarkerShape(TMarkerShape::stBar, SelImage);
     named(SelShape, "SelShape");
-    SelImage->OnMouseDown = [this](TPaintPanel*, Qt::MouseButton Button, QPoint Pos, QPoint) {
-        if (Button == Qt::LeftButton) selImageMouse(Pos);
-    };
-    SelImage->OnMouseMove = [this](TPaintPanel*, Qt::MouseButtons Buttons, QPoint Pos, QPoint) {
-        if (Buttons & Qt::LeftButton) selImageMouse(Pos);
-    };
 
     const int colX = SelPanel->geometry().right() + 9;
-    ColorPanel = new TPaintPanel(this);
-    named(ColorPanel, "ColorPanel");
-    ColorPanel->setFrameShape(QFrame::Panel);
-    ColorPanel->setFrameShadow(QFrame::Sunken);
-    ColorPanel->setGeometry(colX, 8, 121, 41);
+    ColorPanel = newPanel(this, "ColorPanel", QFrame::Sunken, QRect(colX, 8, 121, 41));
     if (ScreenPixelsAvailable()) {
         ColorPanel->setCursor(Qt::CrossCursor);
         ColorPanel->setToolTip(
@@ -215,13 +212,10 @@ void TColorExDialog::createControls() {
     ColorPanel->OnMouseUp = [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint) {
         ColorPanelMouseUp(Button);
     };
-    OldColorPanel = new TPaintPanel(this);
-    named(OldColorPanel, "OldColorPanel");
-    OldColorPanel->setFrameShape(QFrame::Panel);
-    OldColorPanel->setFrameShadow(QFrame::Sunken);
-    OldColorPanel->setGeometry(colX, 49, 121, 41);
+    OldColorPanel = newPanel(this, "OldColorPanel", QFrame::Sunken, QRect(colX, 49, 121, 41));
 
     struct TRow {
+        TModel Model;
         QRadioButton** Radio;
         const char* RadioName;
         const char* Caption;
@@ -229,12 +223,13 @@ void TColorExDialog::createControls() {
         const char* EditName;
     };
     const TRow rows[] = {
-        {&RotRadioBtn, "RotRadioBtn", "Rot", &RotEdit, "RotEdit"},
-        {&GruenRadioBtn, "GruenRadioBtn", "Grün", &GruenEdit, "GruenEdit"},
-        {&BlauRadioBtn, "BlauRadioBtn", "Blau", &BlauEdit, "BlauEdit"},
-        {&HueRadioBtn, "HueRadioBtn", "Farbton", &HueEdit, "HueEdit"},
-        {&SaturationRadioBtn, "SaturationRadioBtn", "Sättigung", &SaturationEdit, "SaturationEdit"},
-        {&ValueRadioBtn, "ValueRadioBtn", "Helligkeit", &ValueEdit, "ValueEdit"},
+        {cmRed, &RotRadioBtn, "RotRadioBtn", "Rot", &RotEdit, "RotEdit"},
+        {cmGreen, &GruenRadioBtn, "GruenRadioBtn", "Grün", &GruenEdit, "GruenEdit"},
+        {cmBlue, &BlauRadioBtn, "BlauRadioBtn", "Blau", &BlauEdit, "BlauEdit"},
+        {cmHue, &HueRadioBtn, "HueRadioBtn", "Farbton", &HueEdit, "HueEdit"},
+        {cmSaturation, &SaturationRadioBtn, "SaturationRadioBtn", "Sättigung", &SaturationEdit,
+         "SaturationEdit"},
+        {cmValue, &ValueRadioBtn, "ValueRadioBtn", "Helligkeit", &ValueEdit, "ValueEdit"},
     };
     int y = 100;
     for (const TRow& row : rows) {
@@ -248,6 +243,8 @@ void TColorExDialog::createControls() {
         edit->setGeometry(colX + 84, y, 37, 22);
         edit->installEventFilter(this);
         *row.Edit = edit;
+        FRadios[row.Model] = radio;
+        FEdits[row.Model] = edit;
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { ZahlEditChange(edit); });
         connect(radio, &QRadioButton::toggled, this, [this](bool Checked) {
             if (Checked) {
@@ -264,23 +261,21 @@ void TColorExDialog::createControls() {
     named(VgaGroupBox, "VgaGroupBox");
     VgaGroupBox->setGeometry(textX, 4, 8 + 24 * 8 + 4, 18 + 24 * 2 + 6);
 
-    auto* delphiLabel = new QLabel(QStringLiteral("Delphi"), this);
-    delphiLabel->setGeometry(textX, 96, 50, 22);
-    DelphiEdit = new QLineEdit(this);
-    named(DelphiEdit, "DelphiEdit");
-    DelphiEdit->setGeometry(textX + 52, 96, 100, 22);
-    DelphiEdit->installEventFilter(this);
-    delphiLabel->setBuddy(DelphiEdit);
-    auto* htmlLabel = new QLabel(QStringLiteral("HTML"), this);
-    htmlLabel->setGeometry(textX, 126, 50, 22);
-    HtmlEdit = new QLineEdit(this);
-    named(HtmlEdit, "HtmlEdit");
-    HtmlEdit->setGeometry(textX + 52, 126, 100, 22);
-    HtmlEdit->installEventFilter(this);
-    htmlLabel->setBuddy(HtmlEdit);
-    // Enter applies the text at once (OK is not the default button, so Enter never closes).
-    connect(HtmlEdit, &QLineEdit::returnPressed, this, [this] { HtmlEditExit(); });
-    connect(DelphiEdit, &QLineEdit::returnPressed, this, [this] { DelphiEditExit(); });
+    // A labelled text field; leaving it or pressing Enter applies its text (OK is not the default
+    // button, so Enter never closes the dialog).
+    auto textField = [&](const QString& Caption, const char* Name, int Y, void (TColorExDialog::*Apply)()) {
+        auto* label = new QLabel(Caption, this);
+        label->setGeometry(textX, Y, 50, 22);
+        auto* edit = new QLineEdit(this);
+        named(edit, Name);
+        edit->setGeometry(textX + 52, Y, 100, 22);
+        edit->installEventFilter(this);
+        label->setBuddy(edit);
+        connect(edit, &QLineEdit::returnPressed, this, [this, Apply] { (this->*Apply)(); });
+        return edit;
+    };
+    DelphiEdit = textField(QStringLiteral("Delphi"), "DelphiEdit", 96, &TColorExDialog::DelphiEditExit);
+    HtmlEdit = textField(QStringLiteral("HTML"), "HtmlEdit", 126, &TColorExDialog::HtmlEditExit);
     UseNamesChkBox = new QCheckBox(QStringLiteral("Namen benutzen"), this);
     named(UseNamesChkBox, "UseNamesChkBox");
     UseNamesChkBox->setGeometry(textX + 52, 154, 140, 22);
@@ -305,11 +300,7 @@ void TColorExDialog::createControls() {
     W3cGroupBox->setGeometry(w3cX, 4, 11 + 15 * 6 + 8, 17 + 15 * 24 + 6);
 
     const int demoY = Panel->geometry().bottom() + 9;
-    DemoPanel = new QFrame(this);
-    named(DemoPanel, "DemoPanel");
-    DemoPanel->setFrameShape(QFrame::Panel);
-    DemoPanel->setFrameShadow(QFrame::Sunken);
-    DemoPanel->setGeometry(8, demoY, 409 + 2, 106 + 2);
+    DemoPanel = newPanel(this, "DemoPanel", QFrame::Sunken, QRect(8, demoY, 409 + 2, 106 + 2));
     DemoPaintBox = new TPaintPanel(DemoPanel);
     named(DemoPaintBox, "DemoPaintBox");
     DemoPaintBox->setGeometry(1, 1, 409, 106);
@@ -319,12 +310,9 @@ void TColorExDialog::createControls() {
         DemoPaintBoxMouseUp(Button);
     };
 
-    DemoCaptionPanel = new TPaintPanel(this);
-    named(DemoCaptionPanel, "DemoCaptionPanel");
-    DemoCaptionPanel->setFrameShape(QFrame::Panel);
-    DemoCaptionPanel->setFrameShadow(QFrame::Raised);
+    DemoCaptionPanel = newPanel(this, "DemoCaptionPanel", QFrame::Raised,
+                                QRect(DemoPanel->geometry().right() + 5, demoY, 30, DemoPanel->height()));
     DemoCaptionPanel->SetColor(clBtnFace);
-    DemoCaptionPanel->setGeometry(DemoPanel->geometry().right() + 5, demoY, 30, DemoPanel->height());
     DemoCaptionPanel->setCursor(Qt::PointingHandCursor);
     // The caption switches the roles like the sample itself.
     DemoCaptionPanel->OnClick = [this](TPaintPanel*) { DemoPaintBoxClick(); };
@@ -405,62 +393,29 @@ QString TColorExDialog::ColorText() {
 // Number fields
 
 TColorExDialog::TModel TColorExDialog::selectedModel() const {
-    if (GruenRadioBtn->isChecked()) return cmGreen;
-    if (BlauRadioBtn->isChecked()) return cmBlue;
-    if (HueRadioBtn->isChecked()) return cmHue;
-    if (SaturationRadioBtn->isChecked()) return cmSaturation;
-    if (ValueRadioBtn->isChecked()) return cmValue;
+    for (int model = cmRed; model <= cmValue; ++model)
+        if (FRadios[model]->isChecked()) return TModel(model);
     return cmRed;
 }
 
 QLineEdit* TColorExDialog::modelEdit(TModel Model) const {
-    switch (Model) {
-    case cmRed:
-        return RotEdit;
-    case cmGreen:
-        return GruenEdit;
-    case cmBlue:
-        return BlauEdit;
-    case cmHue:
-        return HueEdit;
-    case cmSaturation:
-        return SaturationEdit;
-    case cmValue:
-        return ValueEdit;
-    }
-    return RotEdit;
+    return FEdits[Model];
 }
 
+namespace {
+// The components along x and y of the field, by the component on the slider.
+struct TFieldAxes {
+    int X, Y;
+};
+const TFieldAxes fieldAxes[6] = {{2, 1}, {2, 0}, {0, 1}, {4, 5}, {3, 5}, {3, 4}};
+} // namespace
+
 TColorExDialog::TModel TColorExDialog::fieldXModel() const {
-    switch (selectedModel()) {
-    case cmRed:
-    case cmGreen:
-        return cmBlue;
-    case cmBlue:
-        return cmRed;
-    case cmHue:
-        return cmSaturation;
-    case cmSaturation:
-    case cmValue:
-        return cmHue;
-    }
-    return cmBlue;
+    return TModel(fieldAxes[selectedModel()].X);
 }
 
 TColorExDialog::TModel TColorExDialog::fieldYModel() const {
-    switch (selectedModel()) {
-    case cmRed:
-    case cmBlue:
-        return cmGreen;
-    case cmGreen:
-        return cmRed;
-    case cmHue:
-    case cmSaturation:
-        return cmValue;
-    case cmValue:
-        return cmSaturation;
-    }
-    return cmGreen;
+    return TModel(fieldAxes[selectedModel()].Y);
 }
 
 int TColorExDialog::fieldValue(TModel Model) const {
@@ -485,6 +440,14 @@ void TColorExDialog::setEditValue(QLineEdit* Edit, int Value) {
     Edit->setText(QString::number(Value));
 }
 
+void TColorExDialog::writeModel(TModel First, quint8 A, quint8 B, quint8 C) {
+    FUpdating = true;
+    setEditValue(FEdits[First], A);
+    setEditValue(FEdits[First + 1], B);
+    setEditValue(FEdits[First + 2], C);
+    FUpdating = false;
+}
+
 void TColorExDialog::setCurrentColor(TColor Color) {
     ColorPanel->SetColor(Color);
 }
@@ -503,19 +466,11 @@ void TColorExDialog::ZahlEditChange(QLineEdit* Sender) {
     if (rgbChanged) {
         GetRGB(r, g, b);
         RGBToHSV(r, g, b, h, s, v);
-        FUpdating = true;
-        setEditValue(HueEdit, h);
-        setEditValue(SaturationEdit, s);
-        setEditValue(ValueEdit, v);
-        FUpdating = false;
+        writeModel(cmHue, h, s, v);
     } else {
         GetHSV(h, s, v);
         HSVToRGB(h, s, v, r, g, b);
-        FUpdating = true;
-        setEditValue(RotEdit, r);
-        setEditValue(GruenEdit, g);
-        setEditValue(BlauEdit, b);
-        FUpdating = false;
+        writeModel(cmRed, r, g, b);
     }
     setCurrentColor(MakeColor(r, g, b));
     if (FRedraw) {
@@ -586,11 +541,7 @@ void TColorExDialog::applyColor(TColor Color) {
     quint8 r, g, b;
     SplitColor(Color, r, g, b);
     FRedraw = false;
-    FUpdating = true;
-    setEditValue(RotEdit, r);
-    setEditValue(GruenEdit, g);
-    setEditValue(BlauEdit, b);
-    FUpdating = false;
+    writeModel(cmRed, r, g, b);
     ZahlEditChange(BlauEdit);
     Zeichne();
     ZeichneSel();
@@ -638,45 +589,36 @@ void TColorExDialog::HelpSpeedButtonClick() {
 // ---------------------------------------------------------------------------------------------
 // Field and slider
 
+namespace {
+// The colour of three components of one family: red, green, blue, or hue, saturation, value.
+QRgb familyColor(bool Hsv, const quint8 (&K)[3]) {
+    if (!Hsv) return qRgb(K[0], K[1], K[2]);
+    quint8 r, g, b;
+    HSVToRGB(K[0], K[1], K[2], r, g, b);
+    return qRgb(r, g, b);
+}
+} // namespace
+
+void TColorExDialog::currentComponents(quint8 (&K)[3]) const {
+    if (selectedModel() <= cmBlue)
+        GetRGB(K[0], K[1], K[2]);
+    else
+        GetHSV(K[0], K[1], K[2]);
+}
+
 void TColorExDialog::Zeichne() {
     const TModel model = selectedModel();
-    quint8 c[3];
-    if (model <= cmBlue)
-        GetRGB(c[0], c[1], c[2]);
-    else
-        GetHSV(c[0], c[1], c[2]);
-    const quint8 held = c[model % 3];
+    const bool hsv = model > cmBlue;
+    const int xIndex = fieldXModel() % 3, yIndex = fieldYModel() % 3;
+    quint8 k[3];
+    currentComponents(k);
+    const quint8 held = k[model % 3];
     for (int y = 0; y < 256; ++y) {
         auto* line = reinterpret_cast<QRgb*>(FBitmap.scanLine(y));
-        const quint8 yv = quint8(255 - y);
+        k[yIndex] = quint8(255 - y);
         for (int x = 0; x < 256; ++x) {
-            const quint8 xv = quint8(x);
-            switch (model) {
-            case cmRed:
-                line[x] = qRgbOf(held, yv, xv);
-                break;
-            case cmGreen:
-                line[x] = qRgbOf(yv, held, xv);
-                break;
-            case cmBlue:
-                line[x] = qRgbOf(xv, yv, held);
-                break;
-            case cmHue:
-            case cmSaturation:
-            case cmValue: {
-                quint8 h = xv, s = yv, v = yv;
-                if (model == cmHue)
-                    h = held, s = xv;
-                else if (model == cmSaturation)
-                    s = held;
-                else
-                    v = held;
-                quint8 r, g, b;
-                HSVToRGB(h, s, v, r, g, b);
-                line[x] = qRgbOf(r, g, b);
-                break;
-            }
-            }
+            k[xIndex] = quint8(x);
+            line[x] = familyColor(hsv, k);
         }
     }
     Image->Picture = FBitmap;
@@ -687,18 +629,12 @@ void TColorExDialog::Zeichne() {
 
 void TColorExDialog::ZeichneSel() {
     const TModel model = selectedModel();
-    quint8 c[3];
-    if (model <= cmBlue)
-        GetRGB(c[0], c[1], c[2]);
-    else
-        GetHSV(c[0], c[1], c[2]);
+    quint8 k[3];
+    currentComponents(k);
     for (int y = 0; y < 256; ++y) {
-        quint8 k[3] = {c[0], c[1], c[2]};
         k[model % 3] = quint8(255 - y);
-        quint8 r = k[0], g = k[1], b = k[2];
-        if (model > cmBlue) HSVToRGB(k[0], k[1], k[2], r, g, b);
         auto* line = reinterpret_cast<QRgb*>(FSelBitmap.scanLine(y));
-        std::fill(line, line + 17, qRgbOf(r, g, b));
+        std::fill(line, line + FSelBitmap.width(), familyColor(model > cmBlue, k));
     }
     SelImage->Picture = FSelBitmap;
     SelImage->update();

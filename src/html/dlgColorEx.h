@@ -169,8 +169,12 @@ private:
     TModel fieldXModel() const;
     TModel fieldYModel() const;
     int fieldValue(TModel Model) const;
+    // The three fields of the selected model's family.
+    void currentComponents(quint8 (&K)[3]) const;
     void setEditValue(QLineEdit* Edit, int Value);
     void setCurrentColor(TColor Color);
+    // Writes the three fields of a model (red or hue first) without their change events.
+    void writeModel(TModel First, quint8 A, quint8 B, quint8 C);
     // Writes the colour into the number fields and brings everything else in step.
     void applyColor(TColor Color);
     void writeHtmlEdit(bool WithHash);
@@ -191,6 +195,8 @@ private:
     QImage FSelBitmap;
     QImage FDemoBitmap;
     QWidget* FHiddenOwner = nullptr;
+    QRadioButton* FRadios[6] = {};
+    QLineEdit* FEdits[6] = {};
 };
 
 // The colour tool of the Tools menu: runs the dialog (owned by Owner) on Text, the editor's selection;

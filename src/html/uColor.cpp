@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 const RColor VgaColors[16] = {
     {"Schwarz", 0x000000},    {"Dunkelrot", 0x800000}, {"Dunkelgrün", 0x008000}, {"Dunkelgelb", 0x808000},
@@ -157,75 +158,50 @@ const RColor W3cColors[140] = {
 
 namespace {
 // Windows system colour index -> the palette entry that plays the same part here.
+struct TSystemColorRole {
+    QPalette::ColorRole Role;
+    QPalette::ColorGroup Group = QPalette::Active;
+};
+const TSystemColorRole systemColorRoles[] = {
+    {QPalette::Mid},                            // 0 scroll bar
+    {QPalette::Dark},                           // 1 desktop
+    {QPalette::Highlight},                      // 2 active caption
+    {QPalette::Mid},                            // 3 inactive caption
+    {QPalette::Window},                         // 4 menu
+    {QPalette::Base},                           // 5 window background
+    {QPalette::Shadow},                         // 6 window frame
+    {QPalette::WindowText},                     // 7 menu text
+    {QPalette::Text},                           // 8 window text
+    {QPalette::HighlightedText},                // 9 caption text
+    {QPalette::Window},                         // 10 active border
+    {QPalette::Window},                         // 11 inactive border
+    {QPalette::Dark},                           // 12 application workspace
+    {QPalette::Highlight},                      // 13 highlight
+    {QPalette::HighlightedText},                // 14 highlighted text
+    {QPalette::Button},                         // 15 button face
+    {QPalette::Dark},                           // 16 button shadow
+    {QPalette::Text, QPalette::Disabled},       // 17 grey text
+    {QPalette::ButtonText},                     // 18 button text
+    {QPalette::WindowText, QPalette::Inactive}, // 19 inactive caption text
+    {QPalette::Light},                          // 20 button highlight
+    {QPalette::Shadow},                         // 21 dark 3D shadow
+    {QPalette::Midlight},                       // 22 light 3D face
+    {QPalette::ToolTipText},                    // 23 tooltip text
+    {QPalette::ToolTipBase},                    // 24 tooltip background
+    {QPalette::NoRole},                         // 25 not used
+    {QPalette::Link},                           // 26 hot-tracked item
+    {QPalette::Highlight},                      // 27 caption gradient, active
+    {QPalette::Mid},                            // 28 caption gradient, inactive
+    {QPalette::Highlight},                      // 29 menu highlight
+    {QPalette::Window},                         // 30 menu bar
+};
+
 QColor systemColor(int Index) {
-    const QPalette palette = QGuiApplication::palette();
-    auto role = [&](QPalette::ColorRole Role, QPalette::ColorGroup Group = QPalette::Active) {
-        return palette.color(Group, Role);
-    };
-    switch (Index) {
-    case 0:
-        return role(QPalette::Mid); // scroll bar
-    case 1:
-        return role(QPalette::Dark); // desktop
-    case 2:
-        return role(QPalette::Highlight); // active caption
-    case 3:
-        return role(QPalette::Mid); // inactive caption
-    case 4:
-        return role(QPalette::Window); // menu
-    case 5:
-        return role(QPalette::Base); // window background
-    case 6:
-        return role(QPalette::Shadow); // window frame
-    case 7:
-        return role(QPalette::WindowText); // menu text
-    case 8:
-        return role(QPalette::Text); // window text
-    case 9:
-        return role(QPalette::HighlightedText); // caption text
-    case 10:
-        return role(QPalette::Window); // active border
-    case 11:
-        return role(QPalette::Window); // inactive border
-    case 12:
-        return role(QPalette::Dark); // application workspace
-    case 13:
-        return role(QPalette::Highlight); // highlight
-    case 14:
-        return role(QPalette::HighlightedText); // highlighted text
-    case 15:
-        return role(QPalette::Button); // button face
-    case 16:
-        return role(QPalette::Dark); // button shadow
-    case 17:
-        return role(QPalette::Text, QPalette::Disabled); // grey text
-    case 18:
-        return role(QPalette::ButtonText); // button text
-    case 19:
-        return role(QPalette::WindowText, QPalette::Inactive); // inactive caption text
-    case 20:
-        return role(QPalette::Light); // button highlight
-    case 21:
-        return role(QPalette::Shadow); // dark 3D shadow
-    case 22:
-        return role(QPalette::Midlight); // light 3D face
-    case 23:
-        return role(QPalette::ToolTipText); // tooltip text
-    case 24:
-        return role(QPalette::ToolTipBase); // tooltip background
-    case 26:
-        return role(QPalette::Link); // hot-tracked item
-    case 27:
-        return role(QPalette::Highlight); // caption gradient, active
-    case 28:
-        return role(QPalette::Mid); // caption gradient, inactive
-    case 29:
-        return role(QPalette::Highlight); // menu highlight
-    case 30:
-        return role(QPalette::Window); // menu bar
-    default:
+    if (Index < 0 || Index >= int(std::size(systemColorRoles)) ||
+        systemColorRoles[Index].Role == QPalette::NoRole)
         return QColor(Qt::black); // no such system colour
-    }
+    const TSystemColorRole& entry = systemColorRoles[Index];
+    return QGuiApplication::palette().color(entry.Group, entry.Role);
 }
 
 int hexDigit(QChar C) {
@@ -345,24 +321,10 @@ void HSVToRGB(quint8 H, quint8 S, quint8 V, quint8& R, quint8& G, quint8& B) {
     const quint8 p = roundByte((255 - s) * v / 256);
     const quint8 q = roundByte((255 - s * f / 256) * v / 256);
     const quint8 t = roundByte((255 - s * (255 - f) / 256) * v / 256);
-    switch (sector) {
-    case 0:
-        R = V, G = t, B = p;
-        break;
-    case 1:
-        R = q, G = V, B = p;
-        break;
-    case 2:
-        R = p, G = V, B = t;
-        break;
-    case 3:
-        R = p, G = q, B = V;
-        break;
-    case 4:
-        R = t, G = p, B = V;
-        break;
-    default:
-        R = V, G = p, B = q;
-        break;
-    }
+    // Per sector: which of v, p, q, t are red, green and blue.
+    const quint8 values[4] = {V, p, q, t};
+    static const int order[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+    R = values[order[sector][0]];
+    G = values[order[sector][1]];
+    B = values[order[sector][2]];
 }
