@@ -4,6 +4,7 @@
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
+#include "tools/uToolsManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -115,7 +116,10 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 7. Document manager.
     // 8. Input history: FInputHistory starts empty.
     // 9.-11. View manager and the syntax of the editor object for scripts.
-    // 12. Tools manager.
+    // 12. Tools manager: fills the Tools menu.
+    QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
+    FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.
@@ -132,6 +136,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 
 TMainForm::~TMainForm() {
     // Managers are freed here in the order tools, view, document, script host (once they exist).
+    FToolsManager.reset();
     SetPromptsParent(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class TToolsManager;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
     void SetStatusText(int Panel, const QString& Text);
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
+    TToolsManager* ToolsManager() const { return FToolsManager.get(); }
 
     // ---- handlers ----
     void TitleUpdate(void* Sender);
@@ -102,6 +105,7 @@ private:
     void openInNewInstance(const QString& Argument);
 
     TShare& FShare;
+    std::unique_ptr<TToolsManager> FToolsManager;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;
