@@ -1,8 +1,11 @@
 // The colour dialog without a screen: text in and out, number fields, swatches, field, sample.
 
 #include "html/dlgColorEx.h"
+#include "shell/base/Prompts.h"
+#include "shell/frmMain.h"
 #include "support/VxTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -255,4 +258,37 @@ TEST(ColorExDialog, ColourToolStartsFromTheTextAndReturnsTheResultOnOk) {
                          false);
     EXPECT_FALSE(ExecuteColorDialog(&owner, text));
     EXPECT_EQ(text, QStringLiteral("#AB0000")) << "cancelled: the text stays";
+}
+
+TEST(ColorExDialog, ToolsMenuEntryReplacesTheSelectionAsOneUndoStep) {
+    TShare share;
+    TScriptedPrompts prompts;
+    TScopedPrompts scope(prompts);
+    TMainForm form(share);
+    form.show();
+    form.SynEdit->LoadText(QStringLiteral("color: #1a2b3c;"));
+    form.SynEdit->SetSelection(7, 7);
+    QString seen;
+    whenColorDialogOpens([&](TColorExDialog& Dialog) { seen = Dialog.HtmlEdit->text(); }, true);
+    form.MenuItem(QStringLiteral("ColorMenu"))->trigger();
+    EXPECT_EQ(seen, QStringLiteral("#1A2B3C")) << "the selection is the start colour";
+    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;"));
+    EXPECT_EQ(form.SynEdit->SelStart(), 14);
+
+    form.SynEdit->SetSelStart(15);
+    whenColorDialogOpens(
+        [&](TColorExDialog& Dialog) {
+            Dialog.UseNamesChkBox->click();
+            QTest::mouseClick(swatchNamed(Dialog.W3cSwatches, QStringLiteral("teal")), Qt::LeftButton);
+        },
+        true);
+    form.MenuItem(QStringLiteral("ColorMenu"))->trigger();
+    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;teal"));
+    form.SynEdit->undo();
+    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;"));
+
+    whenColorDialogOpens([](TColorExDialog&) {}, false);
+    form.MenuItem(QStringLiteral("ColorMenu"))->trigger();
+    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;")) << "cancelled: nothing inserted";
+    EXPECT_TRUE(prompts.Asked.isEmpty());
 }

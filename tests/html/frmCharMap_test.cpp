@@ -2,7 +2,10 @@
 
 #include "html/frmCharMap.h"
 #include "shell/base/MenuItems.h"
+#include "shell/base/Prompts.h"
+#include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "tools/uToolsManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -226,4 +229,45 @@ TEST_F(CharMapForm, ClosingHidesAndReportsAndKeepsTheState) {
     Form.show();
     EXPECT_EQ(Form.JvCharMap->Filter(), 46);
     EXPECT_EQ(Form.JvCharMap->Character(), 0x2193u);
+}
+
+TEST(CharMapTool, ToolsMenuEntryTogglesTheWindowAndInsertsIntoTheEditor) {
+    TShare share;
+    TScriptedPrompts prompts;
+    TScopedPrompts scope(prompts);
+    TMainForm form(share);
+    form.show();
+    form.SynEdit->LoadText(QStringLiteral("caf!"));
+    form.SynEdit->SetSelection(3, 1);
+    QAction* entry = form.MenuItem(QStringLiteral("CharMapMenu"));
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    auto* charMap = dynamic_cast<TCharMapForm*>(form.ToolsManager()->CharMap());
+    ASSERT_TRUE(charMap);
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_TRUE(charMap->isVisible());
+    EXPECT_EQ(charMap->parentWidget(), &form);
+
+    charMap->JvCharMap->SetCharacter(0xE9);
+    QTest::mouseDClick(charMap->JvCharMap->viewport(), Qt::LeftButton, {},
+                       charMap->JvCharMap->CellRect(0xE9).center());
+    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;"));
+    charMap->CharInsertMenuItem->trigger();
+    QTest::keyClick(charMap->JvCharMap, Qt::Key_Return);
+    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;é"));
+    form.SynEdit->undo();
+    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;")) << "one pick, one undo step";
+
+    // Its own close box hides it and removes the check mark; the entry brings back the same window.
+    charMap->close();
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_FALSE(charMap->isVisible());
+    entry->trigger();
+    EXPECT_EQ(form.ToolsManager()->CharMap(), charMap);
+    EXPECT_TRUE(charMap->isVisible());
+    EXPECT_EQ(charMap->JvCharMap->Character(), 0xE9u);
+    EXPECT_TRUE(charMap->CharInsertMenuItem->isChecked());
+    entry->trigger();
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_FALSE(charMap->isVisible());
 }
