@@ -21,8 +21,10 @@ TCharZoomPanel::TCharZoomPanel(QWidget* Parent) : QWidget(Parent) {
     hide();
 }
 
-void TCharZoomPanel::ShowCharacter(char32_t Code, const QFont& GridFont, const QRect& Cell, bool Shadow) {
+void TCharZoomPanel::ShowCharacter(char32_t Code, bool Glyph, const QFont& GridFont, const QRect& Cell,
+                                   bool Shadow) {
     FCode = Code;
+    FGlyph = Glyph;
     FShadow = Shadow;
     FFont = GridFont;
     const int pixels = QFontInfo(GridFont).pixelSize();
@@ -48,7 +50,7 @@ void TCharZoomPanel::paintEvent(QPaintEvent*) {
     p.fillRect(frame, palette().color(QPalette::Base));
     p.setPen(palette().color(QPalette::Text));
     p.drawRect(frame.adjusted(0, 0, -1, -1));
-    if (!isSurrogate(FCode)) {
+    if (FGlyph) {
         p.setFont(FFont);
         p.drawText(frame, Qt::AlignCenter, QString::fromUcs4(&FCode, 1));
     }
@@ -146,7 +148,7 @@ void TCharMapGrid::showZoom() {
         HideZoomPanel();
         return;
     }
-    FZoomPanel->ShowCharacter(FCharacter, font(), cell, FShowShadow);
+    FZoomPanel->ShowCharacter(FCharacter, IsDrawn(FCharacter), font(), cell, FShowShadow);
 }
 
 void TCharMapGrid::HideZoomPanel() {
@@ -175,6 +177,10 @@ bool TCharMapGrid::CharAt(QPoint Pos, char32_t& Code) const {
 
 bool TCharMapGrid::IsValidChar(char32_t Code) const {
     return !isSurrogate(Code) && FMetrics.inFontUcs4(uint(Code));
+}
+
+bool TCharMapGrid::IsDrawn(char32_t Code) const {
+    return !isSurrogate(Code) && (!FHighlightInvalid || IsValidChar(Code));
 }
 
 void TCharMapGrid::SetHighlightInvalid(bool Value) {
@@ -211,7 +217,7 @@ void TCharMapGrid::paintEvent(QPaintEvent*) {
         else if (!valid && FHighlightInvalid)
             background = invalid;
         p.fillRect(cell, background);
-        if ((valid || !FHighlightInvalid) && !isSurrogate(code)) {
+        if (IsDrawn(code)) {
             p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
             p.drawText(cell, Qt::AlignCenter, QString::fromUcs4(&code, 1));
         }

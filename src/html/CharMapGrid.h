@@ -14,9 +14,11 @@ class QMenu;
 class TCharZoomPanel : public QWidget {
 public:
     explicit TCharZoomPanel(QWidget* Parent);
-    void ShowCharacter(char32_t Code, const QFont& GridFont, const QRect& Cell, bool Shadow);
+    // Glyph false: the panel stays empty, as the cell does for a character the font lacks.
+    void ShowCharacter(char32_t Code, bool Glyph, const QFont& GridFont, const QRect& Cell, bool Shadow);
     char32_t Character() const { return FCode; }
     bool Shadow() const { return FShadow; }
+    bool Glyph() const { return FGlyph; }
 
 protected:
     void paintEvent(QPaintEvent* E) override;
@@ -25,6 +27,7 @@ private:
     static constexpr int ShadowOffset = 5;
     char32_t FCode = 0;
     bool FShadow = true;
+    bool FGlyph = true;
     QFont FFont;
 };
 
@@ -62,6 +65,8 @@ public:
     void SetShowShadow(bool Value);
     // Whether the grid font itself has a glyph for the code point.
     bool IsValidChar(char32_t Code) const;
+    // Whether the cell shows the character: a lone surrogate never, a missing glyph not while marked.
+    bool IsDrawn(char32_t Code) const;
 
     TCharZoomPanel* ZoomPanel() const { return FZoomPanel; }
     void HideZoomPanel();

@@ -338,7 +338,7 @@ void TColorExDialog::createControls() {
         button->setDefault(false);
     }
     const int buttonY = DemoPanel->geometry().bottom() - 27 + 1;
-    OkBtn->setGeometry(textX, buttonY, 95, 27);
+    OkBtn->setGeometry(DemoCaptionPanel->geometry().right() + 7, buttonY, 95, 27);
     CancelBtn->setGeometry(VgaGroupBox->geometry().right() - 95 + 1, buttonY, 95, 27);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -129,9 +129,11 @@ QString TCharMapForm::GetUnicodeName(char32_t Code) const {
 }
 
 void TCharMapForm::JvCharMapSelectChar(char32_t Code) {
-    const bool surrogate = Code >= 0xD800 && Code <= 0xDFFF;
+    // Control characters and lone surrogates have nothing to show.
+    const QChar::Category category = QChar::category(char32_t(Code));
+    const bool invisible = category == QChar::Other_Control || category == QChar::Other_Surrogate;
     const QString texts[5] = {
-        surrogate ? QString() : QString::fromUcs4(&Code, 1),
+        invisible ? QString() : QString::fromUcs4(&Code, 1),
         QString::number(uint(Code)),
         QStringLiteral("%1").arg(uint(Code), 2, 16, QLatin1Char('0')).toUpper(),
         HtmlReference(Code),

@@ -65,7 +65,8 @@ TEST_F(CharMapForm, StartsOnTheWholePlaneWithNamedReferences) {
          {Form.InvalidMenuItem, Form.ZoomMenuItem, Form.ShadowMenuItem, Form.StatusMenuItem})
         EXPECT_TRUE(option->isChecked()) << option->text().toStdString();
     EXPECT_EQ(Form.HexInsertMenuItem->text(), QStringLiteral("Unicode (Hexadzimal) in HTML"));
-    EXPECT_EQ(panels(), (QStringList{QString(QChar(0)), "0", "00", "&#0;", "<control-0000>"}));
+    EXPECT_EQ(panels(), (QStringList{"", "0", "00", "&#0;", "<control-0000>"}));
+    EXPECT_EQ(Form.StatusPanels[0]->frameShape(), QFrame::NoFrame) << "nothing to show: no bevel";
 }
 
 TEST_F(CharMapForm, StatusPanelsOfTheSelectedCharacter) {
@@ -201,9 +202,16 @@ TEST_F(CharMapForm, MagnifiedCharacterWhileTheButtonIsHeld) {
     EXPECT_EQ(grid->Character(), char32_t('B'));
     EXPECT_TRUE(grid->ZoomPanel()->isVisible());
     EXPECT_EQ(grid->ZoomPanel()->Character(), char32_t('B'));
+    EXPECT_TRUE(grid->ZoomPanel()->Glyph());
     EXPECT_TRUE(grid->ZoomPanel()->Shadow());
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_FALSE(grid->ZoomPanel()->isVisible());
+
+    // A character the font lacks stays empty when magnified, as in its cell.
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0x01).center());
+    EXPECT_TRUE(grid->ZoomPanel()->isVisible());
+    EXPECT_FALSE(grid->ZoomPanel()->Glyph());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0x01).center());
 
     Form.ShadowMenuItem->trigger();
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
