@@ -2,6 +2,8 @@
 
 #include "console/ConsoleRunner.h"
 #include "io/Backup.h"
+#include "html/dlgColorEx.h"
+#include "html/frmCharMap.h"
 #include "platform/Instance.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
@@ -139,6 +141,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 12. Tools manager: fills the Tools menu.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
     FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    FToolsManager->ColorTool = ExecuteColorDialog;
+    FToolsManager->CharMapFactory = CreateCharMapForm;
     assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
     // 14. Print manager.
