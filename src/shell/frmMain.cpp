@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "platform/Instance.h"
+#include "search/uSearchManager.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
@@ -117,6 +118,18 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 9.-11. View manager and the syntax of the editor object for scripts.
     // 12. Tools manager.
     // 13. Search manager.
+    FSearchManager = std::make_unique<TSearchManager>(SynEdit);
+    for (const auto& [name, handler] : std::initializer_list<std::pair<const char*, void (TSearchManager::*)(QObject*)>>{
+             {"SearchMenu", &TSearchManager::Find},
+             {"ReplaceMenu", &TSearchManager::Replace},
+             {"FilesSearchMenu", &TSearchManager::FindInFiles},
+             {"FilesReplaceMenu", &TSearchManager::ReplaceInFiles},
+             {"SearchNextMenu", &TSearchManager::FindNext},
+             {"SearchPrevMenu", &TSearchManager::FindPrevious}}) {
+        QAction* entry = MenuItem(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, this,
+                [this, entry, handler = handler] { RunGuarded([&] { (FSearchManager.get()->*handler)(entry); }); });
+    }
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.
 

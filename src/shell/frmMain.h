@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class TSearchManager;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
     void SetStatusText(int Panel, const QString& Text);
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
+    TSearchManager* SearchManager() const { return FSearchManager.get(); }
 
     // ---- handlers ----
     void TitleUpdate(void* Sender);
@@ -110,6 +113,7 @@ private:
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
+    std::unique_ptr<TSearchManager> FSearchManager;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

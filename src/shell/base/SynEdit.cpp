@@ -130,6 +130,31 @@ int TSynEdit::OffsetFromPosition(qint64 Position) const {
                sci(SCI_COUNTCODEUNITS, sci(SCI_POSITIONFROMLINE, line), Position));
 }
 
+qint64 TSynEdit::ByteLength() const { return sci(SCI_GETLENGTH); }
+
+const char* TSynEdit::RangePointer(qint64 Position, qint64 Length) const {
+    return reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, Position, Length));
+}
+
+int TSynEdit::ByteAt(qint64 Position) const {
+    if (Position < 0 || Position >= ByteLength())
+        return -1;
+    return int(sci(SCI_GETCHARAT, Position) & 0xFF);
+}
+
+qint64 TSynEdit::SelStartPosition() const { return sci(SCI_GETSELECTIONSTART); }
+qint64 TSynEdit::SelEndPosition() const { return sci(SCI_GETSELECTIONEND); }
+
+void TSynEdit::SelectPositions(qint64 Start, qint64 End) { sci(SCI_SETSEL, Start, End); }
+
+void TSynEdit::SetCaretPosition(qint64 Position) { sci(SCI_GOTOPOS, Position); }
+
+void TSynEdit::ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
+    // REPLACETARGET groups its deletion and insertion into one undo step and takes a length.
+    sci(SCI_SETTARGETRANGE, Start, End);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+}
+
 QString TSynEdit::TextRange(int Start, int Length) const {
     if (Length <= 0)
         return QString();

@@ -1,0 +1,153 @@
+#include "search/SearchEngine.h"
+
+#include <QList>
+#include <cstring>
+
+namespace {
+constexpr char32_t invalidChar = 0x110000;  // no pattern holds it
+
+bool isWordByte(int B) {
+    return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
+}
+
+char32_t upper(char32_t C) {
+    if (C < 0x80)
+        return (C >= 'a' && C <= 'z') ? C - 32 : C;
+    if (C >= invalidChar)
+        return C;
+    return QChar::toUpper(C);
+}
+
+// The character at P (never read past End); P moves past it. Broken sequences give invalidChar
+// and move one byte.
+char32_t decode(const unsigned char*& P, const unsigned char* End) {
+    const unsigned char b = *P;
+    if (b < 0x80) {
+        ++P;
+        return b;
+    }
+    int extra;
+    char32_t c;
+    if (b >= 0xF0 && b < 0xF5) {
+        extra = 3;
+        c = b & 0x07;
+    } else if (b >= 0xE0) {
+        extra = b < 0xF0 ? 2 : -1;
+        c = b & 0x0F;
+    } else if (b >= 0xC2) {
+        extra = 1;
+        c = b & 0x1F;
+    } else {
+        extra = -1;
+        c = 0;
+    }
+    if (extra < 0 || End - P <= extra) {
+        ++P;
+        return invalidChar;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((P[i] & 0xC0) != 0x80) {
+            ++P;
+            return invalidChar;
+        }
+        c = (c << 6) | (P[i] & 0x3F);
+    }
+    P += extra + 1;
+    return c;
+}
+} // namespace
+
+TTextMatcher::TTextMatcher(const QString& Pattern, bool CaseSensitive, bool WholeWords)
+    : FPattern(Pattern), FCaseSensitive(CaseSensitive), FWholeWords(WholeWords), FLength(Pattern.size()) {
+    if (CaseSensitive) {
+        FUtf8 = Pattern.toUtf8();
+        return;
+    }
+    for (char32_t c : Pattern.toUcs4())
+        FUpper.push_back(upper(c));
+    if (FUpper.empty())
+        return;
+    // ASCII bytes whose upper case is the first character, and every lead byte of a longer
+    // character (some of those, like the dotless i, turn into ASCII letters in upper case).
+    for (int b = 0; b < 0x80; ++b)
+        FFirst[b] = upper(char32_t(b)) == FUpper[0];
+    for (int b = 0xC0; b < 0x100; ++b)
+        FFirst[b] = true;
+}
+
+bool TTextMatcher::wordBounds(const TSpan& Span, qint64 Start, qint64 End) const {
+    if (!FWholeWords)
+        return true;
+    const int before = Start > 0 ? static_cast<unsigned char>(Span.Data[Start - 1]) : Span.Before;
+    const int after = End < Span.Size ? static_cast<unsigned char>(Span.Data[End]) : Span.After;
+    return !isWordByte(before) && !isWordByte(after);
+}
+
+qint64 TTextMatcher::matchAt(const TSpan& Span, qint64 Pos) const {
+    const auto* begin = reinterpret_cast<const unsigned char*>(Span.Data) + Pos;
+    const auto* end = reinterpret_cast<const unsigned char*>(Span.Data) + Span.Size;
+    const unsigned char* p = begin;
+    for (char32_t wanted : FUpper) {
+        if (p >= end || upper(decode(p, end)) != wanted)
+            return -1;
+    }
+    return p - begin;
+}
+
+TTextMatcher::TMatch TTextMatcher::FindFirst(const TSpan& Span) const {
+    if (IsEmpty() || Span.Size <= 0)
+        return {};
+    const char* data = Span.Data;
+    if (FCaseSensitive) {
+        const qint64 n = FUtf8.size();
+        for (qint64 pos = 0; pos + n <= Span.Size;) {
+            const void* hit = memmem(data + pos, size_t(Span.Size - pos), FUtf8.constData(), size_t(n));
+            if (!hit)
+                break;
+            const qint64 start = static_cast<const char*>(hit) - data;
+            if (wordBounds(Span, start, start + n))
+                return {start, n};
+            pos = start + 1;
+        }
+        return {};
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qint64 i = 0; i < Span.Size; ++i) {
+        if (!FFirst[bytes[i]])
+            continue;
+        const qint64 length = matchAt(Span, i);
+        if (length >= 0 && wordBounds(Span, i, i + length))
+            return {i, length};
+    }
+    return {};
+}
+
+TTextMatcher::TMatch TTextMatcher::FindLast(const TSpan& Span) const {
+    if (IsEmpty() || Span.Size <= 0)
+        return {};
+    const char* data = Span.Data;
+    if (FCaseSensitive) {
+        const qint64 n = FUtf8.size();
+        if (n > Span.Size)
+            return {};
+        for (qint64 last = Span.Size - n; last >= 0;) {
+            const void* hit = memrchr(data, FUtf8[0], size_t(last + 1));
+            if (!hit)
+                break;
+            const qint64 start = static_cast<const char*>(hit) - data;
+            if (memcmp(data + start, FUtf8.constData(), size_t(n)) == 0 && wordBounds(Span, start, start + n))
+                return {start, n};
+            last = start - 1;
+        }
+        return {};
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qint64 i = Span.Size - 1; i >= 0; --i) {
+        if (!FFirst[bytes[i]])
+            continue;
+        const qint64 length = matchAt(Span, i);
+        if (length >= 0 && wordBounds(Span, i, i + length))
+            return {i, length};
+    }
+    return {};
+}
