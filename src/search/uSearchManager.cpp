@@ -29,6 +29,8 @@ void TSearchManager::TTracked::Deleted(qint64 Position, qint64 Length) {
 TSearchManager::TSearchManager(TSynEdit* Editor) : FEditor(Editor) {
     FModifiedConnection = QObject::connect(Editor, &QsciScintillaBase::SCN_MODIFIED,
                                            [this](int Position, int Type, const char*, int Length) {
+                                               if (FReplacing)
+                                                   return;
                                                if (Type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
                                                    FRange.Inserted(Position, Length);
                                                    FInserted.Inserted(Position, Length);
@@ -169,10 +171,30 @@ bool TSearchManager::DoSearch(bool Again, bool Reverse) {
     return false;
 }
 
+void TSearchManager::replaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
+    FReplacing = true;
+    try {
+        FEditor->ReplaceRange(Start, End, Utf8);
+    } catch (...) {
+        FReplacing = false;
+        throw;
+    }
+    FReplacing = false;
+    // Other edits at the range's end count as outside it; a replaced occurrence stays inside.
+    const qint64 delta = Utf8.size() - (End - Start);
+    if (FRange.Active && Start < FRange.Start)
+        FRange.Start += delta;
+    if (FRange.Active && End <= FRange.End)
+        FRange.End += delta;
+    FInserted = {true, Start, Start + Utf8.size()};
+}
+
 void TSearchManager::replaceSelection() {
+    // As writing SelText: one undo step, the caret after the inserted text.
     const qint64 start = FEditor->SelStartPosition();
-    FEditor->SetSelText(FOptions.ReplaceText);
-    FInserted = {true, start, FEditor->SelStartPosition()};
+    const QByteArray utf8 = TSynEdit::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
+    replaceRange(start, FEditor->SelEndPosition(), utf8);
+    FEditor->SetCaretPosition(start + utf8.size());
 }
 
 void TSearchManager::DoReplace(bool Again) {
@@ -225,9 +247,8 @@ void TSearchManager::replaceRest(bool Again) {
             hit = locate(selStart, selEnd, backward);
             if (hit.Kind != hkFound)
                 break;
-            FEditor->ReplaceRange(hit.Start, hit.End, replacement);
+            replaceRange(hit.Start, hit.End, replacement);
             selStart = selEnd = hit.Start + replacement.size();
-            FInserted = {true, hit.Start, selEnd};
             replaced = true;
             ++FReplaceCount;
         }

@@ -67,6 +67,8 @@ private:
     // is resumed here, and the count is reported.
     void replaceRest(bool Again);
     void replaceSelection();
+    // Replaces [Start, End) of the text, one undo step; the range and the inserted text follow.
+    void replaceRange(qint64 Start, qint64 End, const QByteArray& Utf8);
     const TTextMatcher& matcher();
     void warn(const QString& Message) const;
     QString quoted() const;
@@ -80,6 +82,7 @@ private:
     // The text the last replacement inserted: a backward run continues before it, so it never
     // finds an occurrence inside its own replacement.
     TTracked FInserted;
+    bool FReplacing = false;  // our own replacement: the range is adjusted exactly, not guessed
     TTextMatcher FMatcher;
     QMetaObject::Connection FModifiedConnection;
 };
