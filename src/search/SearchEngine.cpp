@@ -2,6 +2,10 @@
 
 #include <QList>
 #include <cstring>
+#include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr char32_t invalidChar = 0x110000;  // no pattern holds it
@@ -55,6 +59,26 @@ char32_t decode(const unsigned char*& P, const unsigned char* End) {
     P += extra + 1;
     return c;
 }
+// For each ASCII character, the lead bytes of the longer characters whose upper case it is (such
+// as the dotless i for I); found once by asking Unicode about the basic plane (cases beyond it pair
+// only among themselves).
+const std::array<QByteArray, 128>& asciiUpperSources() {
+    static std::array<QByteArray, 128> sources;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            const char32_t u = QChar::toUpper(c);
+            if (u < 0x80) {
+                const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+                if (!sources[u].contains(utf8[0]))
+                    sources[u] += utf8[0];
+            }
+        }
+    });
+    return sources;
+}
 } // namespace
 
 TTextMatcher::TTextMatcher(const QString& Pattern, bool CaseSensitive, bool WholeWords)
@@ -67,12 +91,70 @@ TTextMatcher::TTextMatcher(const QString& Pattern, bool CaseSensitive, bool Whol
         FUpper.push_back(upper(c));
     if (FUpper.empty())
         return;
-    // ASCII bytes whose upper case is the first character, and every lead byte of a longer
-    // character (some of those, like the dotless i, turn into ASCII letters in upper case).
+    // ASCII bytes whose upper case is the first character, and the lead bytes of longer characters
+    // that may turn into it (for a first character beyond ASCII: every lead byte).
     for (int b = 0; b < 0x80; ++b)
         FFirst[b] = upper(char32_t(b)) == FUpper[0];
-    for (int b = 0xC0; b < 0x100; ++b)
-        FFirst[b] = true;
+    if (FUpper[0] < 0x80) {
+        for (char lead : asciiUpperSources()[FUpper[0]])
+            FFirst[static_cast<unsigned char>(lead)] = true;
+    } else {
+        for (int b = 0xC0; b < 0x100; ++b)
+            FFirst[b] = true;
+    }
+    for (int b = 0; b < 0x100; ++b) {
+        if (!FFirst[b])
+            continue;
+        if (FFirstCount == int(FFirstBytes.size())) {
+            FFirstCount = -1;  // too many for the short list
+            break;
+        }
+        FFirstBytes[FFirstCount++] = static_cast<unsigned char>(b);
+    }
+}
+
+// The first position in [From, Size) holding a byte that may start an occurrence, or Size.
+qint64 TTextMatcher::nextCandidate(const unsigned char* Data, qint64 From, qint64 Size) const {
+    qint64 i = From;
+#if defined(__SSE2__)
+    if (FFirstCount > 0) {
+        const __m128i b0 = _mm_set1_epi8(char(FFirstBytes[0]));
+        const __m128i b1 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 1 ? 1 : 0]));
+        const __m128i b2 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 2 ? 2 : 0]));
+        for (; i + 16 <= Size; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)), _mm_cmpeq_epi8(v, b2));
+            if (const int mask = _mm_movemask_epi8(hit))
+                return i + __builtin_ctz(unsigned(mask));
+        }
+    }
+#endif
+    while (i < Size && !FFirst[Data[i]])
+        ++i;
+    return i;
+}
+
+// The last position in [0, From] holding a byte that may start an occurrence, or -1.
+qint64 TTextMatcher::previousCandidate(const unsigned char* Data, qint64 From) const {
+    qint64 i = From;
+#if defined(__SSE2__)
+    if (FFirstCount > 0) {
+        const __m128i b0 = _mm_set1_epi8(char(FFirstBytes[0]));
+        const __m128i b1 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 1 ? 1 : 0]));
+        const __m128i b2 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 2 ? 2 : 0]));
+        for (; i - 15 >= 0; i -= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i - 15));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)), _mm_cmpeq_epi8(v, b2));
+            if (const int mask = _mm_movemask_epi8(hit))
+                return i - 15 + (31 - __builtin_clz(unsigned(mask)));
+        }
+    }
+#endif
+    while (i >= 0 && !FFirst[Data[i]])
+        --i;
+    return i;
 }
 
 bool TTextMatcher::wordBounds(const TSpan& Span, qint64 Start, qint64 End) const {
@@ -112,9 +194,7 @@ TTextMatcher::TMatch TTextMatcher::FindFirst(const TSpan& Span) const {
         return {};
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (qint64 i = 0; i < Span.Size; ++i) {
-        if (!FFirst[bytes[i]])
-            continue;
+    for (qint64 i = nextCandidate(bytes, 0, Span.Size); i < Span.Size; i = nextCandidate(bytes, i + 1, Span.Size)) {
         const qint64 length = matchAt(Span, i);
         if (length >= 0 && wordBounds(Span, i, i + length))
             return {i, length};
@@ -142,9 +222,7 @@ TTextMatcher::TMatch TTextMatcher::FindLast(const TSpan& Span) const {
         return {};
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (qint64 i = Span.Size - 1; i >= 0; --i) {
-        if (!FFirst[bytes[i]])
-            continue;
+    for (qint64 i = previousCandidate(bytes, Span.Size - 1); i >= 0; i = previousCandidate(bytes, i - 1)) {
         const qint64 length = matchAt(Span, i);
         if (length >= 0 && wordBounds(Span, i, i + length))
             return {i, length};

@@ -51,4 +51,10 @@ private:
     QByteArray FUtf8;               // the pattern as it is stored (exact case)
     std::vector<char32_t> FUpper;   // the pattern in upper case (any case)
     std::array<bool, 256> FFirst{}; // bytes that may start an occurrence (any case)
+    // The same as a short list when there are at most three such bytes, for a vectorised scan.
+    std::array<unsigned char, 3> FFirstBytes{};
+    int FFirstCount = 0;
+
+    qint64 nextCandidate(const unsigned char* Data, qint64 From, qint64 Size) const;
+    qint64 previousCandidate(const unsigned char* Data, qint64 From) const;
 };

@@ -235,6 +235,7 @@ void TSearchManager::replaceRest(bool Again) {
     // The steps of the run, fused: find the next occurrence in place and replace it as its own undo
     // step. While repainting is held nobody sees the selection in between, so the caret is placed
     // once at the end, where the single steps would have left it.
+    FEditor->BeginBulkChange();
     try {
         const bool backward = FOptions.Backward;
         prepareStart(Again, backward);
@@ -257,9 +258,11 @@ void TSearchManager::replaceRest(bool Again) {
         else if (replaced)
             FEditor->SetCaretPosition(selEnd);
     } catch (...) {
+        FEditor->EndBulkChange();
         FEditor->EndUpdate();
         throw;
     }
+    FEditor->EndBulkChange();
     FEditor->EndUpdate();
     Prompts().ShowMessage(QStringLiteral("%1 Vorkommen von %2 ersetzt.").arg(FReplaceCount).arg(quoted()));
 }

@@ -74,3 +74,31 @@ TEST(SearchEngine, WholeWordsLookPastTheSpan) {
     EXPECT_TRUE(m.FindFirst({text.constData() + 1, 1, ' ', -1}).Found());
     EXPECT_FALSE(m.FindLast({text.constData(), 1, -1, 'b'}).Found());
 }
+
+TEST(SearchEngine, LongTextsAgreeWithCharacterByCharacterComparison) {
+    // Long enough for the vectorised scan, with characters of every length around the hits.
+    const QStringList pieces{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("i"),
+                             QStringLiteral("I"), QStringLiteral("ı"), QStringLiteral("İ"), QStringLiteral("ä"),
+                             QStringLiteral("€"), QStringLiteral("😀"), QStringLiteral(" ")};
+    QString text;
+    quint32 seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245 + 12345;
+        text += pieces[(seed >> 16) % pieces.size()];
+    }
+    const QByteArray utf8 = text.toUtf8();
+    for (const QString& pattern : {QStringLiteral("x"), QStringLiteral("i"), QStringLiteral("İ"), QStringLiteral("ä")}) {
+        QList<QPair<qint64, qint64>> expected;
+        qint64 byte = 0;
+        for (char32_t c : text.toUcs4()) {
+            const qint64 length = QString::fromUcs4(&c, 1).toUtf8().size();
+            if (QChar::toUpper(c) == QChar::toUpper(pattern.toUcs4()[0]))
+                expected.append({byte, length});
+            byte += length;
+        }
+        ASSERT_FALSE(expected.isEmpty());
+        const TFound found = findAll(utf8, pattern, false, false);
+        EXPECT_EQ(found.Forward, expected) << pattern.toStdString();
+        EXPECT_EQ(found.Backward, expected) << pattern.toStdString();
+    }
+}

@@ -187,9 +187,11 @@ QString TSynEdit::NormalizeLineBreaks(const QString& Text) {
 
 void TSynEdit::LoadUtf8(const QByteArray& Utf8) {
     sci(SCI_SETUNDOCOLLECTION, 0);
+    BeginBulkChange();  // the per-change report would copy and count the whole new text once more
     sci(SCI_CLEARALL);
     // APPENDTEXT takes a length, so NUL characters inside the text survive.
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+    EndBulkChange();
     sci(SCI_SETUNDOCOLLECTION, 1);
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_SETSAVEPOINT);
@@ -279,6 +281,24 @@ void TSynEdit::EndUpdate() {
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     }
+}
+
+void TSynEdit::BeginBulkChange() {
+    if (FBulkCount++ > 0)
+        return;
+    FBulkEventMask = sci(SCI_GETMODEVENTMASK);
+    // Every change also carries flags such as "performed by the user", so only an empty mask is quiet.
+    sci(SCI_SETMODEVENTMASK, 0);
+    FBulkLines = LinesCount();
+}
+
+void TSynEdit::EndBulkChange() {
+    if (FBulkCount == 0 || --FBulkCount > 0)
+        return;
+    sci(SCI_SETMODEVENTMASK, FBulkEventMask);
+    emit textChanged();
+    if (LinesCount() != FBulkLines)
+        emit linesChanged();
 }
 
 // ---- status ----

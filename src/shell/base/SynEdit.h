@@ -111,6 +111,14 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
+    // Many changes in a row. The control hears of each change through a notification whose handling
+    // in QScintilla (an accessibility report) counts characters from the start of the text, so each
+    // change would cost as much as the whole text; between these two calls those per-change reports
+    // are held, and the end reports the change once (textChanged, linesChanged). Scintilla's own
+    // state, undo included, stays exact. Nested by a counter.
+    void BeginBulkChange();
+    void EndBulkChange();
+
     // Line breaks of any style as CR LF.
     static QString NormalizeLineBreaks(const QString& Text);
 
@@ -153,6 +161,9 @@ private:
 
     TSynEditorOptions FOptions = 0;
     int FUpdateCount = 0;
+    int FBulkCount = 0;
+    qint64 FBulkEventMask = 0;
+    int FBulkLines = 0;
     int FLastLine = -1;
     int FLastCol = -1;
     int FLastSelStart = -1;
