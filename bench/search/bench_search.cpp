@@ -53,9 +53,10 @@ qint64 heapInUse() {
 // Words without x (some with umlauts), CR LF lines of about 70 characters; then Count of the
 // letters, evenly spread, become x.
 QByteArray makeText(int Count) {
-    static const char* const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "größe", "straße", "über",
-                                        "consectetur", "adipiscing", "elit", "sed", "do", "eiusmod", "tempor",
-                                        "incididunt", "ut", "labore", "et", "dolore", "magna", "aliqua"};
+    static const char* const words[] = {"lorem",  "ipsum",   "dolor",       "sit",        "amet", "größe",
+                                        "straße", "über",    "consectetur", "adipiscing", "elit", "sed",
+                                        "do",     "eiusmod", "tempor",      "incididunt", "ut",   "labore",
+                                        "et",     "dolore",  "magna",       "aliqua"};
     QRandomGenerator random(4711);
     QByteArray text;
     text.reserve(textSize + 100);
@@ -102,8 +103,7 @@ TChild runChild(const QStringList& Arguments) {
     QElapsedTimer timer;
     timer.start();
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return result;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return result;
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
@@ -140,8 +140,7 @@ int runCase(const QString& In, const QString& Out, const QString& Report, bool U
     editor.LoadUtf8(readFile(In));
     QApplication::processEvents();
     const double load = timer.nsecsElapsed() / 1e9;
-    if (!Undo)
-        editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL, 0L);
+    if (!Undo) editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL, 0L);
 
     TSearchManager manager(&editor);
     manager.DialogFactory = [] { return std::make_unique<TReplaceAllDialog>(); };
@@ -150,7 +149,7 @@ int runCase(const QString& In, const QString& Out, const QString& Report, bool U
     const double cpuBefore = cpuSeconds();
     manager.Replace();
     const double cpuRun = cpuSeconds();
-    QApplication::processEvents();  // the one repaint at the end belongs to the run
+    QApplication::processEvents(); // the one repaint at the end belongs to the run
     const double replace = timer.nsecsElapsed() / 1e9;
     const double cpuReplace = cpuSeconds() - cpuBefore;
     const double cpuPaint = cpuSeconds() - cpuRun;
@@ -176,23 +175,21 @@ QMap<QByteArray, QByteArray> readReport(const QString& Name) {
     QMap<QByteArray, QByteArray> values;
     for (const QByteArray& line : readFile(Name).split('\n')) {
         const int space = int(line.indexOf(' '));
-        if (space > 0)
-            values[line.left(space)] = line.mid(space + 1);
+        if (space > 0) values[line.left(space)] = line.mid(space + 1);
     }
     return values;
 }
 
 int compare(const QString& Self) {
     QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    std::printf("Ersetzen aller Vorkommen von x durch y in %.0f MB Text (CR LF), im Editor offscreen, gegen vim\n",
-                textSize / 1e6);
+    if (!dir.isValid()) return 1;
+    std::printf(
+        "Ersetzen aller Vorkommen von x durch y in %.0f MB Text (CR LF), im Editor offscreen, gegen vim\n",
+        textSize / 1e6);
     int failures = 0;
     for (int count : {1'000'000, 10'000}) {
         const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(count));
-        if (!writeFile(in, makeText(count)))
-            return 1;
+        if (!writeFile(in, makeText(count))) return 1;
         const QString ours = dir.filePath(QStringLiteral("ours%1.txt").arg(count));
         const QString vimOut = dir.filePath(QStringLiteral("vim%1.txt").arg(count));
         const QString report = dir.filePath(QStringLiteral("report%1").arg(count));
@@ -201,8 +198,8 @@ int compare(const QString& Self) {
         const TChild us = runChild({Self, QStringLiteral("--run"), in, ours, report});
         const TChild vim = runChild({QStringLiteral("vim"), QStringLiteral("-es"), QStringLiteral("-u"),
                                      QStringLiteral("NONE"), QStringLiteral("-c"), QStringLiteral("%s/x/y/g"),
-                                     QStringLiteral("-c"), QStringLiteral("w! ") + vimOut, QStringLiteral("-c"),
-                                     QStringLiteral("q"), in});
+                                     QStringLiteral("-c"), QStringLiteral("w! ") + vimOut,
+                                     QStringLiteral("-c"), QStringLiteral("q"), in});
         // The same run without undo history shows what the history costs.
         const TChild bare = runChild({Self, QStringLiteral("--run-without-undo"), in,
                                       dir.filePath(QStringLiteral("bare.txt")), reportNoUndo});
@@ -213,32 +210,36 @@ int compare(const QString& Self) {
         const double undoBytes = double(r.value("heap").toLongLong() - b.value("heap").toLongLong()) / count;
         const double cpuReplace = r.value("cpureplace").toDouble();
         std::printf("\n%d Vorkommen\n", count);
-        std::printf("  Wandzeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
-                    "vim/ganzer Lauf %5.1fx\n",
-                    replace, us.Seconds, vim.Seconds, vim.Seconds / replace, vim.Seconds / us.Seconds);
-        std::printf("  CPU-Zeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
-                    "vim/ganzer Lauf %5.1fx\n",
-                    cpuReplace, us.CpuSeconds, vim.CpuSeconds, vim.CpuSeconds / cpuReplace,
-                    vim.CpuSeconds / us.CpuSeconds);
-        std::printf("  Speicher  Spitze %ld MB (ohne Undo %ld MB) | vim %ld MB | Undo je Ersetzung %.0f Bytes\n",
-                    us.PeakKiB / 1024, bare.PeakKiB / 1024, vim.PeakKiB / 1024, undoBytes);
+        std::printf(
+            "  Wandzeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
+            "vim/ganzer Lauf %5.1fx\n",
+            replace, us.Seconds, vim.Seconds, vim.Seconds / replace, vim.Seconds / us.Seconds);
+        std::printf(
+            "  CPU-Zeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
+            "vim/ganzer Lauf %5.1fx\n",
+            cpuReplace, us.CpuSeconds, vim.CpuSeconds, vim.CpuSeconds / cpuReplace,
+            vim.CpuSeconds / us.CpuSeconds);
+        std::printf(
+            "  Speicher  Spitze %ld MB (ohne Undo %ld MB) | vim %ld MB | Undo je Ersetzung %.0f Bytes\n",
+            us.PeakKiB / 1024, bare.PeakKiB / 1024, vim.PeakKiB / 1024, undoBytes);
         std::printf("  davon     Neuzeichnen %.3f s CPU | laden %.3f s | speichern %.3f s | Meldung: %s\n",
                     r.value("cpupaint").toDouble(), r.value("load").toDouble(), r.value("save").toDouble(),
                     r.value("message").constData());
         if (!same || r.value("count").toInt() != count) {
-            std::printf("  FEHLER: Ergebnis weicht von vim ab oder Anzahl falsch (%s)\n", r.value("count").constData());
+            std::printf("  FEHLER: Ergebnis weicht von vim ab oder Anzahl falsch (%s)\n",
+                        r.value("count").constData());
             ++failures;
         }
     }
-    std::printf("\nersetzen: vom Menübefehl bis nach dem Neuzeichnen; ganzer Lauf: der Prozess mit Start, Laden,\n"
-                "Ersetzen und Speichern, gemessen wie vim; Spitze: höchster Speicher des Prozesses (ru_maxrss).\n");
+    std::printf(
+        "\nersetzen: vom Menübefehl bis nach dem Neuzeichnen; ganzer Lauf: der Prozess mit Start, Laden,\n"
+        "Ersetzen und Speichern, gemessen wie vim; Spitze: höchster Speicher des Prozesses (ru_maxrss).\n");
     return failures ? 1 : 0;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() == 5 && args[1].startsWith(QLatin1String("--run")))

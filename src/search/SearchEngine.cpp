@@ -8,17 +8,15 @@
 #endif
 
 namespace {
-constexpr char32_t invalidChar = 0x110000;  // no pattern holds it
+constexpr char32_t invalidChar = 0x110000; // no pattern holds it
 
 bool isWordByte(int B) {
     return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
 }
 
 char32_t upper(char32_t C) {
-    if (C < 0x80)
-        return (C >= 'a' && C <= 'z') ? C - 32 : C;
-    if (C >= invalidChar)
-        return C;
+    if (C < 0x80) return (C >= 'a' && C <= 'z') ? C - 32 : C;
+    if (C >= invalidChar) return C;
     return QChar::toUpper(C);
 }
 
@@ -67,13 +65,11 @@ const std::array<QByteArray, 128>& asciiUpperSources() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (char32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c < 0xE000)
-                continue;
+            if (c >= 0xD800 && c < 0xE000) continue;
             const char32_t u = QChar::toUpper(c);
             if (u < 0x80) {
                 const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
-                if (!sources[u].contains(utf8[0]))
-                    sources[u] += utf8[0];
+                if (!sources[u].contains(utf8[0])) sources[u] += utf8[0];
             }
         }
     });
@@ -89,8 +85,7 @@ TTextMatcher::TTextMatcher(const QString& Pattern, bool CaseSensitive, bool Whol
     }
     for (char32_t c : Pattern.toUcs4())
         FUpper.push_back(upper(c));
-    if (FUpper.empty())
-        return;
+    if (FUpper.empty()) return;
     // ASCII bytes whose upper case is the first character, and the lead bytes of longer characters
     // that may turn into it (for a first character beyond ASCII: every lead byte).
     for (int b = 0; b < 0x80; ++b)
@@ -103,10 +98,9 @@ TTextMatcher::TTextMatcher(const QString& Pattern, bool CaseSensitive, bool Whol
             FFirst[b] = true;
     }
     for (int b = 0; b < 0x100; ++b) {
-        if (!FFirst[b])
-            continue;
+        if (!FFirst[b]) continue;
         if (FFirstCount == int(FFirstBytes.size())) {
-            FFirstCount = -1;  // too many for the short list
+            FFirstCount = -1; // too many for the short list
             break;
         }
         FFirstBytes[FFirstCount++] = static_cast<unsigned char>(b);
@@ -123,10 +117,9 @@ qint64 TTextMatcher::nextCandidate(const unsigned char* Data, qint64 From, qint6
         const __m128i b2 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 2 ? 2 : 0]));
         for (; i + 16 <= Size; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i));
-            const __m128i hit =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)), _mm_cmpeq_epi8(v, b2));
-            if (const int mask = _mm_movemask_epi8(hit))
-                return i + __builtin_ctz(unsigned(mask));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)),
+                                             _mm_cmpeq_epi8(v, b2));
+            if (const int mask = _mm_movemask_epi8(hit)) return i + __builtin_ctz(unsigned(mask));
         }
     }
 #endif
@@ -145,10 +138,9 @@ qint64 TTextMatcher::previousCandidate(const unsigned char* Data, qint64 From) c
         const __m128i b2 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 2 ? 2 : 0]));
         for (; i - 15 >= 0; i -= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i - 15));
-            const __m128i hit =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)), _mm_cmpeq_epi8(v, b2));
-            if (const int mask = _mm_movemask_epi8(hit))
-                return i - 15 + (31 - __builtin_clz(unsigned(mask)));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)),
+                                             _mm_cmpeq_epi8(v, b2));
+            if (const int mask = _mm_movemask_epi8(hit)) return i - 15 + (31 - __builtin_clz(unsigned(mask)));
         }
     }
 #endif
@@ -158,8 +150,7 @@ qint64 TTextMatcher::previousCandidate(const unsigned char* Data, qint64 From) c
 }
 
 bool TTextMatcher::wordBounds(const TSpan& Span, qint64 Start, qint64 End) const {
-    if (!FWholeWords)
-        return true;
+    if (!FWholeWords) return true;
     const int before = Start > 0 ? static_cast<unsigned char>(Span.Data[Start - 1]) : Span.Before;
     const int after = End < Span.Size ? static_cast<unsigned char>(Span.Data[End]) : Span.After;
     return !isWordByte(before) && !isWordByte(after);
@@ -170,50 +161,43 @@ qint64 TTextMatcher::matchAt(const TSpan& Span, qint64 Pos) const {
     const auto* end = reinterpret_cast<const unsigned char*>(Span.Data) + Span.Size;
     const unsigned char* p = begin;
     for (char32_t wanted : FUpper) {
-        if (p >= end || upper(decode(p, end)) != wanted)
-            return -1;
+        if (p >= end || upper(decode(p, end)) != wanted) return -1;
     }
     return p - begin;
 }
 
 TTextMatcher::TMatch TTextMatcher::FindFirst(const TSpan& Span) const {
-    if (IsEmpty() || Span.Size <= 0)
-        return {};
+    if (IsEmpty() || Span.Size <= 0) return {};
     const char* data = Span.Data;
     if (FCaseSensitive) {
         const qint64 n = FUtf8.size();
         for (qint64 pos = 0; pos + n <= Span.Size;) {
             const void* hit = memmem(data + pos, size_t(Span.Size - pos), FUtf8.constData(), size_t(n));
-            if (!hit)
-                break;
+            if (!hit) break;
             const qint64 start = static_cast<const char*>(hit) - data;
-            if (wordBounds(Span, start, start + n))
-                return {start, n};
+            if (wordBounds(Span, start, start + n)) return {start, n};
             pos = start + 1;
         }
         return {};
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (qint64 i = nextCandidate(bytes, 0, Span.Size); i < Span.Size; i = nextCandidate(bytes, i + 1, Span.Size)) {
+    for (qint64 i = nextCandidate(bytes, 0, Span.Size); i < Span.Size;
+         i = nextCandidate(bytes, i + 1, Span.Size)) {
         const qint64 length = matchAt(Span, i);
-        if (length >= 0 && wordBounds(Span, i, i + length))
-            return {i, length};
+        if (length >= 0 && wordBounds(Span, i, i + length)) return {i, length};
     }
     return {};
 }
 
 TTextMatcher::TMatch TTextMatcher::FindLast(const TSpan& Span) const {
-    if (IsEmpty() || Span.Size <= 0)
-        return {};
+    if (IsEmpty() || Span.Size <= 0) return {};
     const char* data = Span.Data;
     if (FCaseSensitive) {
         const qint64 n = FUtf8.size();
-        if (n > Span.Size)
-            return {};
+        if (n > Span.Size) return {};
         for (qint64 last = Span.Size - n; last >= 0;) {
             const void* hit = memrchr(data, FUtf8[0], size_t(last + 1));
-            if (!hit)
-                break;
+            if (!hit) break;
             const qint64 start = static_cast<const char*>(hit) - data;
             if (memcmp(data + start, FUtf8.constData(), size_t(n)) == 0 && wordBounds(Span, start, start + n))
                 return {start, n};
@@ -224,8 +208,7 @@ TTextMatcher::TMatch TTextMatcher::FindLast(const TSpan& Span) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     for (qint64 i = previousCandidate(bytes, Span.Size - 1); i >= 0; i = previousCandidate(bytes, i - 1)) {
         const qint64 length = matchAt(Span, i);
-        if (length >= 0 && wordBounds(Span, i, i + length))
-            return {i, length};
+        if (length >= 0 && wordBounds(Span, i, i + length)) return {i, length};
     }
     return {};
 }

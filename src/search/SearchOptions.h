@@ -8,8 +8,8 @@
 enum TSearchMode { smSearch = 0, smReplace = 1, smFilesSearch = 2, smFilesReplace = 3 };
 
 struct TSearchOptions {
-    QString SearchText;   // plain, no escape sequences
-    QString ReplaceText;  // plain
+    QString SearchText;  // plain, no escape sequences
+    QString ReplaceText; // plain
     bool CaseSensitive = false;
     bool WholeWords = false;
     bool Confirm = false;
@@ -17,7 +17,7 @@ struct TSearchOptions {
     bool Backward = false;
     bool FromCursor = true;
     bool Subdirectories = false;
-    QString Directory;  // ends in a path delimiter when read from the dialog
+    QString Directory; // ends in a path delimiter when read from the dialog
     bool Backup = true;
     TSearchMode Mode = smSearch;
 

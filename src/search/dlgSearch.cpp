@@ -29,7 +29,9 @@ const QString pathDelimiter = QStringLiteral("/");
 // What the items of the "¶" menu insert, by tag.
 const char* const editSequences[] = {"\\r\\n", "\\n", "\\r", "\\t", "\\b"};
 
-template <typename T> void setName(T* Object, const QString& Name) { Object->setObjectName(Name); }
+template <typename T> void setName(T* Object, const QString& Name) {
+    Object->setObjectName(Name);
+}
 } // namespace
 
 // ---- the "¶" button ----
@@ -72,8 +74,8 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     // Page "Suchen"
     SearchTS = addPage("SearchTS", QStringLiteral("Suchen"));
     auto* grid = static_cast<QGridLayout*>(SearchTS->layout());
-    SearchSearchEdit = addTextRow(grid, 0, QStringLiteral("Suchen nach:"), "SearchSearchEdit", SearchSearchEditBtn,
-                                  "SearchSearchEditBtn");
+    SearchSearchEdit = addTextRow(grid, 0, QStringLiteral("Suchen nach:"), "SearchSearchEdit",
+                                  SearchSearchEditBtn, "SearchSearchEditBtn");
     QGroupBox* options = addGroup(grid, 1, 0, QStringLiteral("Optionen"));
     SearchCaseCB = addCheck(options, "SearchCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     SearchWordsCB = addCheck(options, "SearchWordsCB", QStringLiteral("nur ganze Wörter"));
@@ -88,8 +90,8 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     // Page "Ersetzen"
     ReplaceTS = addPage("ReplaceTS", QStringLiteral("Ersetzen"));
     grid = static_cast<QGridLayout*>(ReplaceTS->layout());
-    ReplaceSearchEdit = addTextRow(grid, 0, QStringLiteral("Suchen nach:"), "ReplaceSearchEdit", ReplaceSearchEditBtn,
-                                   "ReplaceSearchEditBtn");
+    ReplaceSearchEdit = addTextRow(grid, 0, QStringLiteral("Suchen nach:"), "ReplaceSearchEdit",
+                                   ReplaceSearchEditBtn, "ReplaceSearchEditBtn");
     ReplaceReplaceEdit = addTextRow(grid, 1, QStringLiteral("Ersetzen durch:"), "ReplaceReplaceEdit",
                                     ReplaceReplaceEditBtn, "ReplaceReplaceEditBtn");
     options = addGroup(grid, 2, 0, QStringLiteral("Optionen"));
@@ -113,27 +115,35 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     FilesSearchCaseCB = addCheck(options, "FilesSearchCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     FilesSearchWordsCB = addCheck(options, "FilesSearchWordsCB", QStringLiteral("nur ganze Wörter"));
     options = addGroup(grid, 1, 1, QStringLiteral("Optionen für Verzeichnissuche"));
-    FilesSearchSubdirsCB = addCheck(options, "FilesSearchSubdirsCB", QStringLiteral("Unterverzeichnisse durchsuchen"));
-    FilesSearchDirEdit = addDirRow(addGroup(grid, 2, 0, QStringLiteral("Verzeichnis"), 2), "FilesSearchDirEdit",
-                                   FilesSearchDirBtn, "FilesSearchDirBtn");
+    FilesSearchSubdirsCB =
+        addCheck(options, "FilesSearchSubdirsCB", QStringLiteral("Unterverzeichnisse durchsuchen"));
+    FilesSearchDirEdit = addDirRow(addGroup(grid, 2, 0, QStringLiteral("Verzeichnis"), 2),
+                                   "FilesSearchDirEdit", FilesSearchDirBtn, "FilesSearchDirBtn");
 
     // Page "in Dateien ersetzen" (tab hidden)
     FilesReplaceTS = addPage("FilesReplaceTS", QStringLiteral("in Dateien ersetzen"));
     grid = static_cast<QGridLayout*>(FilesReplaceTS->layout());
     FilesReplaceSearchEdit = addTextRow(grid, 0, QStringLiteral("Suchen nach:"), "FilesReplaceSearchEdit",
                                         FilesReplaceSearchEditBtn, "FilesReplaceSearchEditBtn");
-    FilesReplaceReplaceEdit = addTextRow(grid, 1, QStringLiteral("Ersetzen durch:"), "FilesReplaceReplaceEdit",
-                                         FilesReplaceReplaceEditBtn, "FilesReplaceReplaceEditBtn");
+    FilesReplaceReplaceEdit =
+        addTextRow(grid, 1, QStringLiteral("Ersetzen durch:"), "FilesReplaceReplaceEdit",
+                   FilesReplaceReplaceEditBtn, "FilesReplaceReplaceEditBtn");
     options = addGroup(grid, 2, 0, QStringLiteral("Optionen"));
     FilesReplaceCaseCB = addCheck(options, "FilesReplaceCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     FilesReplaceWordsCB = addCheck(options, "FilesReplaceWordsCB", QStringLiteral("nur ganze Wörter"));
     options = addGroup(grid, 2, 1, QStringLiteral("Optionen für Verzeichnissuche"));
     FilesReplaceSubdirsCB =
         addCheck(options, "FilesReplaceSubdirsCB", QStringLiteral("Unterverzeichnisse durchsuchen"));
-    FilesReplaceNoBackupCB = addCheck(options, "FilesReplaceNoBackupCB", QStringLiteral("ohne Backup ersetzen"));
-    FilesReplaceDirEdit = addDirRow(addGroup(grid, 3, 0, QStringLiteral("Verzeichnis"), 2), "FilesReplaceDirEdit",
-                                    FilesReplaceDirBtn, "FilesReplaceDirBtn");
+    FilesReplaceNoBackupCB =
+        addCheck(options, "FilesReplaceNoBackupCB", QStringLiteral("ohne Backup ersetzen"));
+    FilesReplaceDirEdit = addDirRow(addGroup(grid, 3, 0, QStringLiteral("Verzeichnis"), 2),
+                                    "FilesReplaceDirEdit", FilesReplaceDirBtn, "FilesReplaceDirBtn");
 
+    // Rows keep their natural height; spare room goes below them.
+    for (QWidget* page : {SearchTS, ReplaceTS, FilesSearchTS, FilesReplaceTS}) {
+        auto* pageGrid = static_cast<QGridLayout*>(page->layout());
+        pageGrid->setRowStretch(pageGrid->rowCount(), 1);
+    }
     // The in-files operations are not built; their pages exist but cannot be chosen.
     PageControl->setTabVisible(2, false);
     PageControl->setTabVisible(3, false);
@@ -164,9 +174,12 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     // The "¶" menu
     EditPopupMenu = new QMenu(this);
     EditPopupMenu->setObjectName(QStringLiteral("EditPopupMenu"));
-    EditLineBreakDosMenu = addEditMenuItem("EditLineBreakDosMenu", QStringLiteral("Zeilenumburch DOS \\r\\n"), 0);
-    EditLineBreakLinuxMenu = addEditMenuItem("EditLineBreakLinuxMenu", QStringLiteral("Zeilenumbruch Linux \\n"), 1);
-    EditLineBreakMacMenu = addEditMenuItem("EditLineBreakMacMenu", QStringLiteral("Zeilenumbruch Mac \\r"), 2);
+    EditLineBreakDosMenu =
+        addEditMenuItem("EditLineBreakDosMenu", QStringLiteral("Zeilenumburch DOS \\r\\n"), 0);
+    EditLineBreakLinuxMenu =
+        addEditMenuItem("EditLineBreakLinuxMenu", QStringLiteral("Zeilenumbruch Linux \\n"), 1);
+    EditLineBreakMacMenu =
+        addEditMenuItem("EditLineBreakMacMenu", QStringLiteral("Zeilenumbruch Mac \\r"), 2);
     EditTabMenu = addEditMenuItem("EditTabMenu", QStringLiteral("Tab \\t"), 3);
     EditBackslashMenu = addEditMenuItem("EditBackslashMenu", QStringLiteral("Backslash \\b"), 4);
 
@@ -198,8 +211,7 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     auto onChecked = [this](const QList<QRadioButton*>& Buttons, void (TSearchDialog::*Handler)()) {
         for (QRadioButton* r : Buttons)
             connect(r, &QRadioButton::toggled, this, [this, Handler](bool Checked) {
-                if (Checked)
-                    (this->*Handler)();
+                if (Checked) (this->*Handler)();
             });
     };
     onChecked(FDirectionForRBs, &TSearchDialog::DirectionForRBClick);
@@ -208,8 +220,9 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     onChecked(FRangeSelectionRBs, &TSearchDialog::RangeSelectionRBClick);
     onChecked(FStartCursorRBs, &TSearchDialog::StartCursorRBClick);
     onChecked(FStartWholeRBs, &TSearchDialog::StartWholeRBClick);
-    for (TDropDownButton* b : {SearchSearchEditBtn, ReplaceSearchEditBtn, ReplaceReplaceEditBtn,
-                               FilesSearchSearchEditBtn, FilesReplaceSearchEditBtn, FilesReplaceReplaceEditBtn})
+    for (TDropDownButton* b :
+         {SearchSearchEditBtn, ReplaceSearchEditBtn, ReplaceReplaceEditBtn, FilesSearchSearchEditBtn,
+          FilesReplaceSearchEditBtn, FilesReplaceReplaceEditBtn})
         connect(b, &QToolButton::clicked, this, [this, b] { EditBtnClick(b); });
     for (QPushButton* b : {FilesSearchDirBtn, FilesReplaceDirBtn})
         connect(b, &QPushButton::clicked, this, [this, b] { DirBtnClick(b); });
@@ -217,8 +230,7 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     PageControl->setCurrentIndex(0);
     setFixedSize(sizeHint().expandedTo(QSize(450, 350)));
     // The dialog opens at the top left corner of the screen, not centred.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().topLeft());
 }
 
 QWidget* TSearchDialog::addPage(const char* Name, const QString& Caption) {
@@ -273,7 +285,8 @@ QRadioButton* TSearchDialog::addRadio(QGroupBox* Group, const char* Name, const 
     return radio;
 }
 
-std::array<QRadioButton*, 6> TSearchDialog::addRadioGroups(QGridLayout* Grid, int Row, const QString& Prefix) {
+std::array<QRadioButton*, 6> TSearchDialog::addRadioGroups(QGridLayout* Grid, int Row,
+                                                           const QString& Prefix) {
     struct TGroup {
         const char* caption;
         const char* names[2];
@@ -285,7 +298,7 @@ std::array<QRadioButton*, 6> TSearchDialog::addRadioGroups(QGridLayout* Grid, in
         {"Beginn", {"StartCursorRB", "StartWholeRB"}, {"ab Cursor", "Textanfang"}},
     };
     std::array<QRadioButton*, 6> made{};
-    int cell = 1;  // "Optionen" takes the first cell
+    int cell = 1; // "Optionen" takes the first cell
     for (int g = 0; g < 3; ++g, ++cell) {
         QGroupBox* group = addGroup(Grid, Row + cell / 2, cell % 2, QString::fromUtf8(groups[g].caption));
         for (int i = 0; i < 2; ++i) {
@@ -329,7 +342,9 @@ void TSearchDialog::SetPageIndex(int Index) {
     PageControl->setCurrentIndex(Index == smReplace ? smReplace : smSearch);
 }
 
-int TSearchDialog::PageIndex() const { return PageControl->currentIndex(); }
+int TSearchDialog::PageIndex() const {
+    return PageControl->currentIndex();
+}
 
 void TSearchDialog::SetOptions(const TSearchOptions& Value) {
     SetPageIndex(Value.Mode);
@@ -362,8 +377,7 @@ TSearchOptions TSearchDialog::Options() const {
     o.FromCursor = SearchStartCursorRB->isChecked();
     o.Subdirectories = FilesSearchSubdirsCB->isChecked();
     o.Directory = FilesSearchDirEdit->text();
-    if (!o.Directory.endsWith(pathDelimiter))
-        o.Directory += pathDelimiter;
+    if (!o.Directory.endsWith(pathDelimiter)) o.Directory += pathDelimiter;
     o.Backup = !FilesReplaceNoBackupCB->isChecked();
     o.Mode = static_cast<TSearchMode>(PageIndex());
     return o;
@@ -379,14 +393,12 @@ int TSearchDialog::ShowModal() {
 namespace {
 void mirrorText(const QList<QLineEdit*>& Copies, QLineEdit* Sender) {
     for (QLineEdit* e : Copies)
-        if (e != Sender && e->text() != Sender->text())
-            e->setText(Sender->text());
+        if (e != Sender && e->text() != Sender->text()) e->setText(Sender->text());
 }
 
 void mirrorCheck(const QList<QCheckBox*>& Copies, QCheckBox* Sender) {
     for (QCheckBox* c : Copies)
-        if (c != Sender)
-            c->setChecked(Sender->isChecked());
+        if (c != Sender) c->setChecked(Sender->isChecked());
 }
 
 // The partner in each group follows, since the two buttons of a group exclude each other.
@@ -396,18 +408,42 @@ void checkAll(const QList<QRadioButton*>& Copies) {
 }
 } // namespace
 
-void TSearchDialog::SearchEditChange(QLineEdit* Sender) { mirrorText(FSearchEdits, Sender); }
-void TSearchDialog::ReplaceEditChange(QLineEdit* Sender) { mirrorText(FReplaceEdits, Sender); }
-void TSearchDialog::DirEditChange(QLineEdit* Sender) { mirrorText(FDirEdits, Sender); }
-void TSearchDialog::CaseCBClick(QCheckBox* Sender) { mirrorCheck(FCaseCBs, Sender); }
-void TSearchDialog::WordsCBClick(QCheckBox* Sender) { mirrorCheck(FWordsCBs, Sender); }
-void TSearchDialog::SubdirsCBClick(QCheckBox* Sender) { mirrorCheck(FSubdirsCBs, Sender); }
-void TSearchDialog::DirectionForRBClick() { checkAll(FDirectionForRBs); }
-void TSearchDialog::DirectionBackRBClick() { checkAll(FDirectionBackRBs); }
-void TSearchDialog::RangeWholeRBClick() { checkAll(FRangeWholeRBs); }
-void TSearchDialog::RangeSelectionRBClick() { checkAll(FRangeSelectionRBs); }
-void TSearchDialog::StartCursorRBClick() { checkAll(FStartCursorRBs); }
-void TSearchDialog::StartWholeRBClick() { checkAll(FStartWholeRBs); }
+void TSearchDialog::SearchEditChange(QLineEdit* Sender) {
+    mirrorText(FSearchEdits, Sender);
+}
+void TSearchDialog::ReplaceEditChange(QLineEdit* Sender) {
+    mirrorText(FReplaceEdits, Sender);
+}
+void TSearchDialog::DirEditChange(QLineEdit* Sender) {
+    mirrorText(FDirEdits, Sender);
+}
+void TSearchDialog::CaseCBClick(QCheckBox* Sender) {
+    mirrorCheck(FCaseCBs, Sender);
+}
+void TSearchDialog::WordsCBClick(QCheckBox* Sender) {
+    mirrorCheck(FWordsCBs, Sender);
+}
+void TSearchDialog::SubdirsCBClick(QCheckBox* Sender) {
+    mirrorCheck(FSubdirsCBs, Sender);
+}
+void TSearchDialog::DirectionForRBClick() {
+    checkAll(FDirectionForRBs);
+}
+void TSearchDialog::DirectionBackRBClick() {
+    checkAll(FDirectionBackRBs);
+}
+void TSearchDialog::RangeWholeRBClick() {
+    checkAll(FRangeWholeRBs);
+}
+void TSearchDialog::RangeSelectionRBClick() {
+    checkAll(FRangeSelectionRBs);
+}
+void TSearchDialog::StartCursorRBClick() {
+    checkAll(FStartCursorRBs);
+}
+void TSearchDialog::StartWholeRBClick() {
+    checkAll(FStartWholeRBs);
+}
 
 // ---- escape sequences and folders ----
 
@@ -418,8 +454,7 @@ void TSearchDialog::EditBtnClick(TDropDownButton* Sender) {
 
 void TSearchDialog::EditMenuClick(QAction* Sender) {
     const int tag = MenuTag(Sender);
-    if (!FPopupEdit || tag < 0 || tag >= int(std::size(editSequences)))
-        return;
+    if (!FPopupEdit || tag < 0 || tag >= int(std::size(editSequences))) return;
     FPopupEdit->insert(QString::fromLatin1(editSequences[tag]));
     const int caret = FPopupEdit->cursorPosition();
     FPopupEdit->setFocus(Qt::PopupFocusReason);
@@ -430,11 +465,9 @@ void TSearchDialog::EditMenuClick(QAction* Sender) {
 
 void TSearchDialog::DirBtnClick(QPushButton* Sender) {
     QLineEdit* edit = FEditOfButton.value(Sender);
-    if (!edit)
-        return;
+    if (!edit) return;
     QString folder = edit->text();
-    if (Prompts().SelectDirectory(QStringLiteral("Verzeichnis..."), folder))
-        edit->setText(folder);
+    if (Prompts().SelectDirectory(QStringLiteral("Verzeichnis..."), folder)) edit->setText(folder);
 }
 
 // ---- pages ----
@@ -455,11 +488,19 @@ bool TSearchDialog::eventFilter(QObject* Watched, QEvent* E) {
 
 void TSearchDialog::pageShown(QLineEdit* Edit, bool ReplacePage) {
     Edit->setFocus();
-    Edit->selectAll();  // typing replaces the text
+    Edit->selectAll(); // typing replaces the text
     ReplaceAllBtn->setEnabled(ReplacePage);
 }
 
-void TSearchDialog::SearchTSShow() { pageShown(SearchSearchEdit, false); }
-void TSearchDialog::ReplaceTSShow() { pageShown(ReplaceSearchEdit, true); }
-void TSearchDialog::FilesSearchTSShow() { pageShown(FilesSearchSearchEdit, false); }
-void TSearchDialog::FilesReplaceTSShow() { pageShown(FilesReplaceSearchEdit, false); }
+void TSearchDialog::SearchTSShow() {
+    pageShown(SearchSearchEdit, false);
+}
+void TSearchDialog::ReplaceTSShow() {
+    pageShown(ReplaceSearchEdit, true);
+}
+void TSearchDialog::FilesSearchTSShow() {
+    pageShown(FilesSearchSearchEdit, false);
+}
+void TSearchDialog::FilesReplaceTSShow() {
+    pageShown(FilesReplaceSearchEdit, false);
+}

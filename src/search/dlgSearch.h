@@ -149,7 +149,8 @@ private:
     // The groups "Richtung", "Bereich" and "Beginn" of a page, named with the page's prefix:
     // Vorwärts, Rückwärts, gesamter Text, markierter Text, ab Cursor, Textanfang.
     std::array<QRadioButton*, 6> addRadioGroups(QGridLayout* Grid, int Row, const QString& Prefix);
-    QLineEdit* addDirRow(QGroupBox* Group, const char* EditName, QPushButton*& Button, const char* ButtonName);
+    QLineEdit* addDirRow(QGroupBox* Group, const char* EditName, QPushButton*& Button,
+                         const char* ButtonName);
     void pageShown(QLineEdit* Edit, bool ReplacePage);
     QAction* addEditMenuItem(const char* Name, const QString& Caption, int Tag);
 
@@ -157,6 +158,6 @@ private:
     QList<QCheckBox*> FCaseCBs, FWordsCBs, FSubdirsCBs;
     QList<QRadioButton*> FDirectionForRBs, FDirectionBackRBs, FRangeWholeRBs, FRangeSelectionRBs,
         FStartCursorRBs, FStartWholeRBs;
-    QHash<QObject*, QLineEdit*> FEditOfButton;  // "¶" and "..." buttons to the edit beside them
+    QHash<QObject*, QLineEdit*> FEditOfButton; // "¶" and "..." buttons to the edit beside them
     QLineEdit* FPopupEdit = nullptr;
 };

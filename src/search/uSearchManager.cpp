@@ -8,8 +8,7 @@
 #include <algorithm>
 
 void TSearchManager::TTracked::Inserted(qint64 Position, qint64 Length) {
-    if (!Active)
-        return;
+    if (!Active) return;
     if (Position < Start) {
         Start += Length;
         End += Length;
@@ -19,9 +18,10 @@ void TSearchManager::TTracked::Inserted(qint64 Position, qint64 Length) {
 }
 
 void TSearchManager::TTracked::Deleted(qint64 Position, qint64 Length) {
-    if (!Active)
-        return;
-    const auto map = [&](qint64 X) { return X <= Position ? X : (X >= Position + Length ? X - Length : Position); };
+    if (!Active) return;
+    const auto map = [&](qint64 X) {
+        return X <= Position ? X : (X >= Position + Length ? X - Length : Position);
+    };
     Start = map(Start);
     End = map(End);
 }
@@ -29,8 +29,7 @@ void TSearchManager::TTracked::Deleted(qint64 Position, qint64 Length) {
 TSearchManager::TSearchManager(TSynEdit* Editor) : FEditor(Editor) {
     FModifiedConnection = QObject::connect(Editor, &QsciScintillaBase::SCN_MODIFIED,
                                            [this](int Position, int Type, const char*, int Length) {
-                                               if (FReplacing)
-                                                   return;
+                                               if (FReplacing) return;
                                                if (Type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
                                                    FRange.Inserted(Position, Length);
                                                    FInserted.Inserted(Position, Length);
@@ -41,14 +40,24 @@ TSearchManager::TSearchManager(TSynEdit* Editor) : FEditor(Editor) {
                                            });
 }
 
-TSearchManager::~TSearchManager() { QObject::disconnect(FModifiedConnection); }
+TSearchManager::~TSearchManager() {
+    QObject::disconnect(FModifiedConnection);
+}
 
 // ---- menu handlers ----
 
-void TSearchManager::Find(QObject*) { ShowDialog(smSearch); }
-void TSearchManager::Replace(QObject*) { ShowDialog(smReplace); }
-void TSearchManager::FindInFiles(QObject*) { ShowDialog(smFilesSearch); }
-void TSearchManager::ReplaceInFiles(QObject*) { ShowDialog(smFilesReplace); }
+void TSearchManager::Find(QObject*) {
+    ShowDialog(smSearch);
+}
+void TSearchManager::Replace(QObject*) {
+    ShowDialog(smReplace);
+}
+void TSearchManager::FindInFiles(QObject*) {
+    ShowDialog(smFilesSearch);
+}
+void TSearchManager::ReplaceInFiles(QObject*) {
+    ShowDialog(smFilesReplace);
+}
 
 void TSearchManager::FindNext(QObject*) {
     if (FOptions.Mode == smSearch)
@@ -74,12 +83,10 @@ void TSearchManager::ShowDialog(TSearchMode Mode) {
             DialogFactory ? DialogFactory() : std::make_unique<TSearchDialog>(FEditor->window());
         TSearchOptions shown = FOptions;
         shown.Mode = Mode;
-        if (FEditor->SelEndPosition() > FEditor->SelStartPosition())
-            shown.SearchText = FEditor->SelText();
+        if (FEditor->SelEndPosition() > FEditor->SelStartPosition()) shown.SearchText = FEditor->SelText();
         dialog->SetOptions(shown);
         result = dialog->ShowModal();
-        if (result != mrOk && result != mrAll)
-            return;  // cancelled: the remembered options stay
+        if (result != mrOk && result != mrAll) return; // cancelled: the remembered options stay
         FOptions = dialog->Options();
     }
     FReplaceAll = result == mrAll;
@@ -87,15 +94,27 @@ void TSearchManager::ShowDialog(TSearchMode Mode) {
     FRange.Active = false;
     FInserted.Active = false;
     switch (FOptions.Mode) {
-    case smSearch: DoSearch(false, false); break;
-    case smReplace: DoReplace(false); break;
-    case smFilesSearch: DoFindInFiles(); break;
-    case smFilesReplace: DoReplaceInFiles(); break;
+    case smSearch:
+        DoSearch(false, false);
+        break;
+    case smReplace:
+        DoReplace(false);
+        break;
+    case smFilesSearch:
+        DoFindInFiles();
+        break;
+    case smFilesReplace:
+        DoReplaceInFiles();
+        break;
     }
 }
 
-void TSearchManager::DoFindInFiles() { throw Exception(QStringLiteral("nicht implementiert!")); }
-void TSearchManager::DoReplaceInFiles() { throw Exception(QStringLiteral("nicht implementiert!")); }
+void TSearchManager::DoFindInFiles() {
+    throw Exception(QStringLiteral("nicht implementiert!"));
+}
+void TSearchManager::DoReplaceInFiles() {
+    throw Exception(QStringLiteral("nicht implementiert!"));
+}
 
 const TTextMatcher& TSearchManager::matcher() {
     if (!FMatcher.Matches(FOptions.SearchText, FOptions.CaseSensitive, FOptions.WholeWords))
@@ -103,24 +122,23 @@ const TTextMatcher& TSearchManager::matcher() {
     return FMatcher;
 }
 
-QString TSearchManager::quoted() const { return QLatin1Char('"') + FOptions.SearchText + QLatin1Char('"'); }
+QString TSearchManager::quoted() const {
+    return QLatin1Char('"') + FOptions.SearchText + QLatin1Char('"');
+}
 
 void TSearchManager::warn(const QString& Message) const {
     // A replace-all run ends with its own message.
-    if (FOptions.Mode == smReplace && FReplaceAll)
-        return;
+    if (FOptions.Mode == smReplace && FReplaceAll) return;
     Prompts().MessageDlg(Message, mtWarning, mbOK);
 }
 
 void TSearchManager::prepareStart(bool Again, bool Backward) {
     if (!FOptions.SelectionOnly) {
         FRange.Active = false;
-        if (!Again && !FOptions.FromCursor)
-            FEditor->SetCaretPosition(0);
+        if (!Again && !FOptions.FromCursor) FEditor->SetCaretPosition(0);
         return;
     }
-    if (Again && FRange.Active)
-        return;
+    if (Again && FRange.Active) return;
     // The selection becomes the range of the whole operation; the search starts at its near end.
     FRange = {true, FEditor->SelStartPosition(), FEditor->SelEndPosition()};
     FEditor->SetCaretPosition(Backward ? FRange.End : FRange.Start);
@@ -135,8 +153,7 @@ TSearchManager::THit TSearchManager::locate(qint64 SelStart, qint64 SelEnd, bool
         const TTextMatcher::TSpan span{FEditor->RangePointer(from, length - from), length - from,
                                        FEditor->ByteAt(from - 1), -1};
         const TTextMatcher::TMatch found = m.FindFirst(span);
-        if (!found.Found())
-            return hit;
+        if (!found.Found()) return hit;
         hit.Start = from + found.Start;
         hit.End = hit.Start + found.Length;
         hit.Kind = FRange.Active && hit.End > FRange.End ? hkOutsideRange : hkFound;
@@ -147,8 +164,7 @@ TSearchManager::THit TSearchManager::locate(qint64 SelStart, qint64 SelEnd, bool
         limit = std::min(limit, FInserted.Start);
     const TTextMatcher::TSpan span{FEditor->RangePointer(0, limit), limit, -1, FEditor->ByteAt(limit)};
     const TTextMatcher::TMatch found = m.FindLast(span);
-    if (!found.Found())
-        return hit;
+    if (!found.Found()) return hit;
     hit.Start = found.Start;
     hit.End = found.Start + found.Length;
     hit.Kind = FRange.Active && hit.Start < FRange.Start ? hkOutsideRange : hkFound;
@@ -160,32 +176,37 @@ bool TSearchManager::DoSearch(bool Again, bool Reverse) {
     prepareStart(Again, backward);
     const THit hit = locate(FEditor->SelStartPosition(), FEditor->SelEndPosition(), backward);
     switch (hit.Kind) {
-    case hkFound: FEditor->SelectPositions(hit.Start, hit.End); return true;
+    case hkFound:
+        FEditor->SelectPositions(hit.Start, hit.End);
+        return true;
     case hkOutsideRange:
         FEditor->SetCaretPosition(backward ? FRange.Start : FRange.End);
         warn(QStringLiteral("Text %1 nicht innerhalb des markierten Textes gefunden.").arg(quoted()));
         return false;
-    case hkNone: break;
+    case hkNone:
+        break;
     }
     warn(QStringLiteral("Text %1 nicht gefunden.").arg(quoted()));
     return false;
 }
 
 void TSearchManager::replaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
+    // Even a single replacement skips the control's per-change reports, which cost the whole text.
     FReplacing = true;
+    FEditor->BeginBulkChange();
     try {
         FEditor->ReplaceRange(Start, End, Utf8);
     } catch (...) {
+        FEditor->EndBulkChange();
         FReplacing = false;
         throw;
     }
+    FEditor->EndBulkChange();
     FReplacing = false;
     // Other edits at the range's end count as outside it; a replaced occurrence stays inside.
     const qint64 delta = Utf8.size() - (End - Start);
-    if (FRange.Active && Start < FRange.Start)
-        FRange.Start += delta;
-    if (FRange.Active && End <= FRange.End)
-        FRange.End += delta;
+    if (FRange.Active && Start < FRange.Start) FRange.Start += delta;
+    if (FRange.Active && End <= FRange.End) FRange.End += delta;
     FInserted = {true, Start, Start + Utf8.size()};
 }
 
@@ -205,14 +226,12 @@ void TSearchManager::DoReplace(bool Again) {
         return;
     }
     for (;;) {
-        if (!DoSearch(Again, false))
-            return;
+        if (!DoSearch(Again, false)) return;
         int answer = mrYes;
         if (FOptions.Confirm)
             answer = Prompts().MessageDlg(QStringLiteral("Dieses Vorkommen von %1 ersetzen?").arg(quoted()),
                                           mtConfirmation, mbYes | mbNo | mbCancel | mbAll);
-        if (answer == mrYes || answer == mrAll)
-            replaceSelection();
+        if (answer == mrYes || answer == mrAll) replaceSelection();
         if (answer == mrAll) {
             // From here on without asking; the count starts with this replacement.
             FReplaceAll = true;
@@ -223,9 +242,8 @@ void TSearchManager::DoReplace(bool Again) {
             return;
         }
         if (answer != mrYes && answer != mrNo)
-            FReplaceAll = false;  // "Abbrechen" (or the box closed): the occurrence stays selected
-        if (!FReplaceAll)
-            return;
+            FReplaceAll = false; // "Abbrechen" (or the box closed): the occurrence stays selected
+        if (!FReplaceAll) return;
         ++FReplaceCount;
         Again = true;
     }
@@ -246,8 +264,7 @@ void TSearchManager::replaceRest(bool Again) {
         THit hit;
         for (;;) {
             hit = locate(selStart, selEnd, backward);
-            if (hit.Kind != hkFound)
-                break;
+            if (hit.Kind != hkFound) break;
             replaceRange(hit.Start, hit.End, replacement);
             selStart = selEnd = hit.Start + replacement.size();
             replaced = true;

@@ -82,7 +82,7 @@ private:
     // The text the last replacement inserted: a backward run continues before it, so it never
     // finds an occurrence inside its own replacement.
     TTracked FInserted;
-    bool FReplacing = false;  // our own replacement: the range is adjusted exactly, not guessed
+    bool FReplacing = false; // our own replacement: the range is adjusted exactly, not guessed
     TTextMatcher FMatcher;
     QMetaObject::Connection FModifiedConnection;
 };

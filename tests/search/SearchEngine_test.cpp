@@ -16,8 +16,7 @@ TFound findAll(const QByteArray& Text, const QString& Pattern, bool CaseSensitiv
         const TTextMatcher::TSpan span{Text.constData() + from, Text.size() - from,
                                        from > 0 ? int(uchar(Text[from - 1])) : -1, -1};
         const TTextMatcher::TMatch hit = m.FindFirst(span);
-        if (!hit.Found())
-            break;
+        if (!hit.Found()) break;
         out.Forward.append({from + hit.Start, hit.Length});
         from += hit.Start + hit.Length;
     }
@@ -25,8 +24,7 @@ TFound findAll(const QByteArray& Text, const QString& Pattern, bool CaseSensitiv
         const TTextMatcher::TSpan span{Text.constData(), limit, -1,
                                        limit < Text.size() ? int(uchar(Text[limit])) : -1};
         const TTextMatcher::TMatch hit = m.FindLast(span);
-        if (!hit.Found())
-            break;
+        if (!hit.Found()) break;
         out.Backward.prepend({hit.Start, hit.Length});
         limit = hit.Start;
     }
@@ -55,12 +53,18 @@ TEST(SearchEngine, FindsEveryOccurrenceInBothDirections) {
         {"1a 2a a3", "a", false, true, {}},
         // characters beyond the basic plane and a broken byte
         {"😀x\xff😀", "😀", true, false, {{0, 4}, {6, 4}}},
-        {"a\xff" "a", "aa", false, false, {}},
+        {"a\xff"
+         "a",
+         "aa",
+         false,
+         false,
+         {}},
         {"xxxx", "xx", true, false, {{0, 2}, {2, 2}}},
         {"abc", "", false, false, {}},
     };
     for (const Row& r : rows) {
-        const TFound found = findAll(QByteArray(r.text), QString::fromUtf8(r.pattern), r.caseSensitive, r.wholeWords);
+        const TFound found =
+            findAll(QByteArray(r.text), QString::fromUtf8(r.pattern), r.caseSensitive, r.wholeWords);
         EXPECT_EQ(found.Forward, r.expected) << r.text << " / " << r.pattern;
         EXPECT_EQ(found.Backward, r.expected) << r.text << " / " << r.pattern;
     }
@@ -77,9 +81,10 @@ TEST(SearchEngine, WholeWordsLookPastTheSpan) {
 
 TEST(SearchEngine, LongTextsAgreeWithCharacterByCharacterComparison) {
     // Long enough for the vectorised scan, with characters of every length around the hits.
-    const QStringList pieces{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("i"),
-                             QStringLiteral("I"), QStringLiteral("ı"), QStringLiteral("İ"), QStringLiteral("ä"),
-                             QStringLiteral("€"), QStringLiteral("😀"), QStringLiteral(" ")};
+    const QStringList pieces{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("X"),
+                             QStringLiteral("i"), QStringLiteral("I"), QStringLiteral("ı"),
+                             QStringLiteral("İ"), QStringLiteral("ä"), QStringLiteral("€"),
+                             QStringLiteral("😀"), QStringLiteral(" ")};
     QString text;
     quint32 seed = 7;
     for (int i = 0; i < 400; ++i) {
@@ -87,13 +92,13 @@ TEST(SearchEngine, LongTextsAgreeWithCharacterByCharacterComparison) {
         text += pieces[(seed >> 16) % pieces.size()];
     }
     const QByteArray utf8 = text.toUtf8();
-    for (const QString& pattern : {QStringLiteral("x"), QStringLiteral("i"), QStringLiteral("İ"), QStringLiteral("ä")}) {
+    for (const QString& pattern :
+         {QStringLiteral("x"), QStringLiteral("i"), QStringLiteral("İ"), QStringLiteral("ä")}) {
         QList<QPair<qint64, qint64>> expected;
         qint64 byte = 0;
         for (char32_t c : text.toUcs4()) {
             const qint64 length = QString::fromUcs4(&c, 1).toUtf8().size();
-            if (QChar::toUpper(c) == QChar::toUpper(pattern.toUcs4()[0]))
-                expected.append({byte, length});
+            if (QChar::toUpper(c) == QChar::toUpper(pattern.toUcs4()[0])) expected.append({byte, length});
             byte += length;
         }
         ASSERT_FALSE(expected.isEmpty());

@@ -29,10 +29,10 @@ TEST(SearchEscape, TypedSequencesReadBack) {
         const char* plain;
     };
     const Row rows[] = {
-        {"\\\\", "\\"},        // a typed double backslash is one backslash
+        {"\\\\", "\\"}, // a typed double backslash is one backslash
         {"\\b", "\\"},
-        {"\\q", "\\q"},        // unknown sequences stay as typed
-        {"\\\\n", "\\n"},      // backslash, then the letter n
+        {"\\q", "\\q"},   // unknown sequences stay as typed
+        {"\\\\n", "\\n"}, // backslash, then the letter n
         {"a\\tb\\r\\n", "a\tb\r\n"},
         {"\\", "\\"},
     };

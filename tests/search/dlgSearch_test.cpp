@@ -34,8 +34,8 @@ TEST_F(SearchDialogTest, PagesButtonsAndPopupAsTheUserSeesThem) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Suchen..."));
     EXPECT_GE(dialog.width(), 450);
     EXPECT_GE(dialog.height(), 350);
-    const QStringList tabs{QStringLiteral("Suchen"), QStringLiteral("Ersetzen"), QStringLiteral("in Dateien suchen"),
-                           QStringLiteral("in Dateien ersetzen")};
+    const QStringList tabs{QStringLiteral("Suchen"), QStringLiteral("Ersetzen"),
+                           QStringLiteral("in Dateien suchen"), QStringLiteral("in Dateien ersetzen")};
     ASSERT_EQ(dialog.PageControl->count(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(dialog.PageControl->tabText(i), tabs[i]);
@@ -50,8 +50,8 @@ TEST_F(SearchDialogTest, PagesButtonsAndPopupAsTheUserSeesThem) {
     QStringList groups;
     for (const QGroupBox* g : dialog.ReplaceTS->findChildren<QGroupBox*>())
         groups << g->title();
-    EXPECT_EQ(groups, (QStringList{QStringLiteral("Optionen"), QStringLiteral("Richtung"), QStringLiteral("Bereich"),
-                                   QStringLiteral("Beginn")}));
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("Optionen"), QStringLiteral("Richtung"),
+                                   QStringLiteral("Bereich"), QStringLiteral("Beginn")}));
     EXPECT_TRUE(dialog.ReplaceDirectionForRB->isChecked());
     EXPECT_TRUE(dialog.ReplaceRangeWholeRB->isChecked());
     EXPECT_TRUE(dialog.ReplaceStartCursorRB->isChecked());
@@ -63,7 +63,8 @@ TEST_F(SearchDialogTest, PagesButtonsAndPopupAsTheUserSeesThem) {
     QStringList items;
     for (const QAction* a : dialog.EditPopupMenu->actions())
         items << QStringLiteral("%1 %2").arg(MenuTag(a)).arg(a->text());
-    EXPECT_EQ(items, (QStringList{QStringLiteral("0 Zeilenumburch DOS \\r\\n"), QStringLiteral("1 Zeilenumbruch Linux \\n"),
+    EXPECT_EQ(items, (QStringList{QStringLiteral("0 Zeilenumburch DOS \\r\\n"),
+                                  QStringLiteral("1 Zeilenumbruch Linux \\n"),
                                   QStringLiteral("2 Zeilenumbruch Mac \\r"), QStringLiteral("3 Tab \\t"),
                                   QStringLiteral("4 Backslash \\b")}));
 }
@@ -104,7 +105,8 @@ TEST_F(SearchDialogTest, InFilesPagesCannotBeChosen) {
 TEST_F(SearchDialogTest, CopiesOfAnOptionStayEqual) {
     show(smSearch);
     QTest::keyClicks(dialog.SearchSearchEdit, QStringLiteral("abc"));
-    for (QLineEdit* e : {dialog.ReplaceSearchEdit, dialog.FilesSearchSearchEdit, dialog.FilesReplaceSearchEdit})
+    for (QLineEdit* e :
+         {dialog.ReplaceSearchEdit, dialog.FilesSearchSearchEdit, dialog.FilesReplaceSearchEdit})
         EXPECT_EQ(e->text(), QStringLiteral("abc")) << e->objectName().toStdString();
     dialog.PageControl->setCurrentIndex(1);
     QTest::keyClicks(dialog.ReplaceReplaceEdit, QStringLiteral("xyz"));
@@ -115,8 +117,9 @@ TEST_F(SearchDialogTest, CopiesOfAnOptionStayEqual) {
     dialog.ReplaceCaseCB->click();
     dialog.ReplaceWordsCB->click();
     dialog.FilesReplaceSubdirsCB->setChecked(true);
-    for (QCheckBox* c : {dialog.SearchCaseCB, dialog.FilesSearchCaseCB, dialog.FilesReplaceCaseCB, dialog.SearchWordsCB,
-                         dialog.FilesSearchWordsCB, dialog.FilesReplaceWordsCB, dialog.FilesSearchSubdirsCB})
+    for (QCheckBox* c :
+         {dialog.SearchCaseCB, dialog.FilesSearchCaseCB, dialog.FilesReplaceCaseCB, dialog.SearchWordsCB,
+          dialog.FilesSearchWordsCB, dialog.FilesReplaceWordsCB, dialog.FilesSearchSubdirsCB})
         EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
 
     dialog.ReplaceDirectionBackRB->click();
@@ -127,7 +130,8 @@ TEST_F(SearchDialogTest, CopiesOfAnOptionStayEqual) {
     EXPECT_TRUE(dialog.SearchRangeSelectionRB->isChecked());
     EXPECT_TRUE(dialog.SearchStartWholeRB->isChecked());
     const TSearchOptions o = dialog.Options();
-    EXPECT_TRUE(o.Backward && o.SelectionOnly && !o.FromCursor && o.CaseSensitive && o.WholeWords && o.Subdirectories);
+    EXPECT_TRUE(o.Backward && o.SelectionOnly && !o.FromCursor && o.CaseSensitive && o.WholeWords &&
+                o.Subdirectories);
     EXPECT_EQ(o.ReplaceText, QStringLiteral("xyz"));
 
     dialog.PageControl->setCurrentIndex(0);
@@ -167,8 +171,8 @@ TEST_F(SearchDialogTest, PopupInsertsTheSequenceAtTheCaret) {
     dialog.ReplaceReplaceEdit->setCursorPosition(2);
     QTest::mouseClick(dialog.ReplaceReplaceEditBtn, Qt::LeftButton);
     EXPECT_TRUE(dialog.EditPopupMenu->isVisible());
-    EXPECT_EQ(dialog.EditPopupMenu->pos(), dialog.ReplaceReplaceEditBtn->mapToGlobal(
-                                              QPoint(0, dialog.ReplaceReplaceEditBtn->height())));
+    EXPECT_EQ(dialog.EditPopupMenu->pos(),
+              dialog.ReplaceReplaceEditBtn->mapToGlobal(QPoint(0, dialog.ReplaceReplaceEditBtn->height())));
     dialog.EditTabMenu->trigger();
     dialog.EditPopupMenu->hide();
     EXPECT_EQ(dialog.ReplaceReplaceEdit->text(), QStringLiteral("ab\\tcd"));
@@ -205,8 +209,10 @@ TEST_F(SearchDialogTest, FolderChooserFillsBothFolderEdits) {
 }
 
 TEST_F(SearchDialogTest, ClosingButtonsGiveTheirResults) {
-    const std::pair<QPushButton* TSearchDialog::*, int> cases[] = {
-        {&TSearchDialog::OkBtn, mrOk}, {&TSearchDialog::ReplaceAllBtn, mrAll}, {&TSearchDialog::CancelBtn, QDialog::Rejected}};
+    const std::pair<QPushButton * TSearchDialog::*, int> cases[] = {
+        {&TSearchDialog::OkBtn, mrOk},
+        {&TSearchDialog::ReplaceAllBtn, mrAll},
+        {&TSearchDialog::CancelBtn, QDialog::Rejected}};
     for (const auto& [button, result] : cases) {
         show(smReplace);
         (dialog.*button)->click();

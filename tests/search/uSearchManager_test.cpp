@@ -1,3 +1,4 @@
+#include "search/dlgSearch.h"
 #include "search/uSearchManager.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/Prompts.h"
@@ -7,6 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -33,8 +38,7 @@ public:
     int ShowModal() override {
         const TScriptedDialogs::TEntry entry = FScript.Queue.front();
         FScript.Queue.pop_front();
-        if (entry.Change)
-            entry.Change(FOptions);
+        if (entry.Change) entry.Change(FOptions);
         return entry.Result;
     }
 
@@ -49,7 +53,8 @@ void useScriptedDialogs(TSearchManager& Manager, TScriptedDialogs& Script) {
 
 // The options a user sets in the dialog. Flags: C case, W whole words, B backward, S selection only,
 // T "Textanfang", K "mit Bestätigung".
-std::function<void(TSearchOptions&)> with(const char* Search, const char* Flags = "", const char* Replace = "") {
+std::function<void(TSearchOptions&)> with(const char* Search, const char* Flags = "",
+                                          const char* Replace = "") {
     return [=](TSearchOptions& O) {
         const QString flags = QString::fromLatin1(Flags);
         O.SearchText = QString::fromUtf8(Search);
@@ -70,7 +75,7 @@ struct THarness {
     TScopedPrompts Scope{Prompts};
     TSearchManager Manager{&Editor};
     TScriptedDialogs Dialogs;
-    QStringList Trace;  // "SelStart:SelLength" after each step
+    QStringList Trace; // "SelStart:SelLength" after each step
 
     THarness(const char* Text, int SelStart, int SelLength) {
         Editor.LoadText(QString::fromUtf8(Text));
@@ -88,14 +93,21 @@ TStep dialog(TSearchMode Mode, std::function<void(TSearchOptions&)> Change, int 
         Mode == smSearch ? H.Manager.Find() : H.Manager.Replace();
     };
 }
-TStep find(std::function<void(TSearchOptions&)> Change) { return dialog(smSearch, Change); }
-TStep replaceAll(std::function<void(TSearchOptions&)> Change) { return dialog(smReplace, Change, mrAll); }
+TStep find(std::function<void(TSearchOptions&)> Change) {
+    return dialog(smSearch, Change);
+}
+TStep replaceAll(std::function<void(TSearchOptions&)> Change) {
+    return dialog(smReplace, Change, mrAll);
+}
 const TStep next = [](THarness& H) { H.Manager.FindNext(); };
 const TStep prev = [](THarness& H) { H.Manager.FindPrevious(); };
 
-QString notFound(const char* X) { return QStringLiteral("Text \"%1\" nicht gefunden.").arg(QString::fromUtf8(X)); }
+QString notFound(const char* X) {
+    return QStringLiteral("Text \"%1\" nicht gefunden.").arg(QString::fromUtf8(X));
+}
 QString notInRange(const char* X) {
-    return QStringLiteral("Text \"%1\" nicht innerhalb des markierten Textes gefunden.").arg(QString::fromUtf8(X));
+    return QStringLiteral("Text \"%1\" nicht innerhalb des markierten Textes gefunden.")
+        .arg(QString::fromUtf8(X));
 }
 QString replaced(int N, const char* X) {
     return QStringLiteral("%1 Vorkommen von \"%2\" ersetzt.").arg(N).arg(QString::fromUtf8(X));
@@ -111,62 +123,198 @@ TEST(SearchManager, EdgeCasesOnTheEditor) {
         const char* text;
         int selStart, selLength;
         std::vector<TStep> steps;
-        std::vector<int> answers;  // to the confirmation questions, in order
-        const char* trace;         // selection after each step
+        std::vector<int> answers; // to the confirmation questions, in order
+        const char* trace;        // selection after each step
         QStringList messages;
-        const char* result;        // the text afterwards; nullptr: unchanged
+        const char* result; // the text afterwards; nullptr: unchanged
     };
     const Row rows[] = {
-        {"three a's, next and previous", "a a a", 0, 0, {find(with("a")), next, next, next, prev}, {},
-         "0:1 2:1 4:1 4:1 2:1", {notFound("a")}, nullptr},
-        {"backward from the start finds nothing", "a a a", 5, 0, {find(with("a", "BT"))}, {}, "0:0",
-         {notFound("a")}, nullptr},
+        {"three a's, next and previous",
+         "a a a",
+         0,
+         0,
+         {find(with("a")), next, next, next, prev},
+         {},
+         "0:1 2:1 4:1 4:1 2:1",
+         {notFound("a")},
+         nullptr},
+        {"backward from the start finds nothing",
+         "a a a",
+         5,
+         0,
+         {find(with("a", "BT"))},
+         {},
+         "0:0",
+         {notFound("a")},
+         nullptr},
         {"underscore delimits a word", "foo_bar", 0, 0, {find(with("foo", "W"))}, {}, "0:3", {}, nullptr},
-        {"inside a word is no whole word", "foobar", 0, 0, {find(with("foo", "W"))}, {}, "0:0", {notFound("foo")},
+        {"inside a word is no whole word",
+         "foobar",
+         0,
+         0,
+         {find(with("foo", "W"))},
+         {},
+         "0:0",
+         {notFound("foo")},
          nullptr},
         {"sharp s delimits a word", "Straße", 0, 0, {find(with("Stra", "W"))}, {}, "0:4", {}, nullptr},
         {"umlauts ignore case", "Das ärger", 0, 0, {find(with("ÄRGER"))}, {}, "4:5", {}, nullptr},
-        {"umlauts with case", "Das ärger", 0, 0, {find(with("ÄRGER", "C"))}, {}, "0:0", {notFound("ÄRGER")},
+        {"umlauts with case",
+         "Das ärger",
+         0,
+         0,
+         {find(with("ÄRGER", "C"))},
+         {},
+         "0:0",
+         {notFound("ÄRGER")},
          nullptr},
-        {"replace-all counts 2 then 0", "xax", 0, 0, {replaceAll(with("x", "", "y")), replaceAll(with("x", "", "y"))},
-         {}, "3:0 3:0", {replaced(2, "x"), replaced(0, "x")}, "yay"},
-        {"\"Alle\" replaces the rest without asking and counts from there", "x x x x", 0, 0,
-         {replaceAll(with("x", "K", "y"))}, {mrYes, mrAll}, "7:0",
-         {question("x"), question("x"), replaced(3, "x")}, "y y y y"},
-        {"\"Abbrechen\" stops; find next then replaces one at a time", "x x x", 0, 0,
-         {replaceAll(with("x", "K", "y")), next}, {mrCancel, mrYes}, "0:1 3:0", {question("x"), question("x")},
+        {"replace-all counts 2 then 0",
+         "xax",
+         0,
+         0,
+         {replaceAll(with("x", "", "y")), replaceAll(with("x", "", "y"))},
+         {},
+         "3:0 3:0",
+         {replaced(2, "x"), replaced(0, "x")},
+         "yay"},
+        {"\"Alle\" replaces the rest without asking and counts from there",
+         "x x x x",
+         0,
+         0,
+         {replaceAll(with("x", "K", "y"))},
+         {mrYes, mrAll},
+         "7:0",
+         {question("x"), question("x"), replaced(3, "x")},
+         "y y y y"},
+        {"\"Abbrechen\" stops; find next then replaces one at a time",
+         "x x x",
+         0,
+         0,
+         {replaceAll(with("x", "K", "y")), next},
+         {mrCancel, mrYes},
+         "0:1 3:0",
+         {question("x"), question("x")},
          "x y x"},
-        {"\"Nein\" leaves the occurrence and goes on", "x x", 0, 0, {replaceAll(with("x", "K", "y"))},
-         {mrNo, mrYes}, "3:0", {question("x"), question("x")}, "x y"},
-        {"a two-line selection is the search text", "ab\r\ncd\r\nab\r\ncd", 0, 6, {find(nullptr)}, {}, "8:6", {},
+        {"\"Nein\" leaves the occurrence and goes on",
+         "x x",
+         0,
+         0,
+         {replaceAll(with("x", "K", "y"))},
+         {mrNo, mrYes},
+         "3:0",
+         {question("x"), question("x")},
+         "x y"},
+        {"a two-line selection is the search text",
+         "ab\r\ncd\r\nab\r\ncd",
+         0,
+         6,
+         {find(nullptr)},
+         {},
+         "8:6",
+         {},
          nullptr},
         {"empty search text", "abc", 1, 0, {next}, {}, "1:0", {notFound("")}, nullptr},
-        {"Textanfang replaces from the start", "x a x", 5, 0, {replaceAll(with("x", "T", "y"))}, {}, "5:0",
-         {replaced(2, "x")}, "y a y"},
-        {"empty replacement deletes", "axbxc", 0, 0, {replaceAll(with("x", "", ""))}, {}, "2:0",
-         {replaced(2, "x")}, "abc"},
-        {"replacement with line breaks and umlauts", "x-x", 0, 0, {replaceAll(with("X", "", "ä\n"))}, {}, "7:0",
-         {replaced(2, "X")}, "ä\r\n-ä\r\n"},
+        {"Textanfang replaces from the start",
+         "x a x",
+         5,
+         0,
+         {replaceAll(with("x", "T", "y"))},
+         {},
+         "5:0",
+         {replaced(2, "x")},
+         "y a y"},
+        {"empty replacement deletes",
+         "axbxc",
+         0,
+         0,
+         {replaceAll(with("x", "", ""))},
+         {},
+         "2:0",
+         {replaced(2, "x")},
+         "abc"},
+        {"replacement with line breaks and umlauts",
+         "x-x",
+         0,
+         0,
+         {replaceAll(with("X", "", "ä\n"))},
+         {},
+         "7:0",
+         {replaced(2, "X")},
+         "ä\r\n-ä\r\n"},
         // "markierter Text": the selection at the operation's start stays the range of every step
-        {"range kept by find next and previous", "x x x x x", 2, 5,
-         {find(with("x", "S")), next, next, next, prev, prev, prev, prev}, {},
-         "2:1 4:1 6:1 7:0 6:1 4:1 2:1 2:0", {notInRange("x"), notInRange("x")}, nullptr},
-        {"range kept backward", "x x x x x", 2, 5, {find(with("x", "SB")), next, next, next}, {},
-         "6:1 4:1 2:1 2:0", {notInRange("x")}, nullptr},
-        {"range kept by each step of replace-all", "x x x x x", 2, 5, {replaceAll(with("x", "S", "yy"))}, {},
-         "10:0", {replaced(3, "x")}, "x yy yy yy x"},
-        {"range kept by each step of a backward replace-all", "x x x x x", 2, 5,
-         {replaceAll(with("x", "SB", "yy"))}, {}, "2:0", {replaced(3, "x")}, "x yy yy yy x"},
-        {"range kept by confirmed steps", "x x x x x", 2, 5, {replaceAll(with("x", "SK", "yy"))},
-         {mrYes, mrNo, mrYes}, "9:0", {question("x"), question("x"), question("x")}, "x yy x yy x"},
+        {"range kept by find next and previous",
+         "x x x x x",
+         2,
+         5,
+         {find(with("x", "S")), next, next, next, prev, prev, prev, prev},
+         {},
+         "2:1 4:1 6:1 7:0 6:1 4:1 2:1 2:0",
+         {notInRange("x"), notInRange("x")},
+         nullptr},
+        {"range kept backward",
+         "x x x x x",
+         2,
+         5,
+         {find(with("x", "SB")), next, next, next},
+         {},
+         "6:1 4:1 2:1 2:0",
+         {notInRange("x")},
+         nullptr},
+        {"range kept by each step of replace-all",
+         "x x x x x",
+         2,
+         5,
+         {replaceAll(with("x", "S", "yy"))},
+         {},
+         "10:0",
+         {replaced(3, "x")},
+         "x yy yy yy x"},
+        {"range kept by each step of a backward replace-all",
+         "x x x x x",
+         2,
+         5,
+         {replaceAll(with("x", "SB", "yy"))},
+         {},
+         "2:0",
+         {replaced(3, "x")},
+         "x yy yy yy x"},
+        {"range kept by confirmed steps",
+         "x x x x x",
+         2,
+         5,
+         {replaceAll(with("x", "SK", "yy"))},
+         {mrYes, mrNo, mrYes},
+         "9:0",
+         {question("x"), question("x"), question("x")},
+         "x yy x yy x"},
         // a backward run must not find the search text inside its own replacements
-        {"backward replace-all, replacement contains the text", "x x x", 5, 0, {replaceAll(with("x", "B", "xx"))},
-         {}, "2:0", {replaced(3, "x")}, "xx xx xx"},
-        {"backward single steps skip their own replacement", "x x", 3, 0,
-         {dialog(smReplace, with("x", "B", "<x>")), next, next}, {}, "5:0 3:0 3:0", {notFound("x")},
+        {"backward replace-all, replacement contains the text",
+         "x x x",
+         5,
+         0,
+         {replaceAll(with("x", "B", "xx"))},
+         {},
+         "2:0",
+         {replaced(3, "x")},
+         "xx xx xx"},
+        {"backward single steps skip their own replacement",
+         "x x",
+         3,
+         0,
+         {dialog(smReplace, with("x", "B", "<x>")), next, next},
+         {},
+         "5:0 3:0 3:0",
+         {notFound("x")},
          "<x> <x>"},
-        {"forward replace-all, replacement contains the text", "x x", 0, 0, {replaceAll(with("x", "", "xx"))}, {},
-         "5:0", {replaced(2, "x")}, "xx xx"},
+        {"forward replace-all, replacement contains the text",
+         "x x",
+         0,
+         0,
+         {replaceAll(with("x", "", "xx"))},
+         {},
+         "5:0",
+         {replaced(2, "x")},
+         "xx xx"},
     };
     for (const Row& row : rows) {
         THarness h(row.text, row.selStart, row.selLength);
@@ -179,7 +327,8 @@ TEST(SearchManager, EdgeCasesOnTheEditor) {
         EXPECT_EQ(h.Trace.join(QLatin1Char(' ')), QString::fromLatin1(row.trace)) << row.name;
         EXPECT_EQ(h.Prompts.Messages(), row.messages) << row.name;
         EXPECT_TRUE(h.Prompts.Answers.empty()) << row.name << ": answers left over";
-        EXPECT_EQ(h.Editor.Text(), TSynEdit::NormalizeLineBreaks(QString::fromUtf8(row.result ? row.result : row.text)))
+        EXPECT_EQ(h.Editor.Text(),
+                  TSynEdit::NormalizeLineBreaks(QString::fromUtf8(row.result ? row.result : row.text)))
             << row.name;
         EXPECT_EQ(h.Editor.UpdateCount(), 0) << row.name << ": repainting left suspended";
     }
@@ -254,7 +403,7 @@ TEST(SearchManager, InFilesOperationsAreNotImplemented) {
         EXPECT_EQ(e.Message(), QStringLiteral("nicht implementiert!"));
     }
     EXPECT_EQ(h.Manager.Options().Mode, smFilesSearch);
-    h.Manager.FindNext();  // nothing to repeat in this mode
+    h.Manager.FindNext(); // nothing to repeat in this mode
     EXPECT_TRUE(h.Prompts.Asked.isEmpty());
 }
 
@@ -278,7 +427,7 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     form.MenuItem(QStringLiteral("SearchPrevMenu"))->trigger();
     EXPECT_EQ(form.SynEdit->SelStart(), 0);
 
-    form.SynEdit->SetSelStart(0);  // a selected occurrence would be skipped: the search starts after it
+    form.SynEdit->SetSelStart(0); // a selected occurrence would be skipped: the search starts after it
     dialogs.Queue.push_back({mrAll, with("eins", "", "drei")});
     form.MenuItem(QStringLiteral("ReplaceMenu"))->trigger();
     EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("drei zwei drei"));
@@ -289,4 +438,36 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     EXPECT_FALSE(form.MenuItem(QStringLiteral("FilesReplaceMenu"))->isVisible());
     EXPECT_EQ(prompts.Messages().last(), QStringLiteral("nicht implementiert!"));
     EXPECT_EQ(prompts.Asked.last().Type, mtError);
+}
+
+TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
+    TScriptedPrompts prompts;
+    TScopedPrompts scope(prompts);
+    TSynEdit editor;
+    editor.LoadText(QStringLiteral("a\tb a\tb"));
+    editor.SetSelection(0, 3);
+    TSearchManager manager(&editor);
+    QString shownSearch;
+    bool allEnabled = false;
+    // The dialog is modal; a timer plays the user once it is up (and closes anything else it finds).
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<TSearchDialog*>(modal);
+        if (!dialog) {
+            if (modal) modal->close();
+            return;
+        }
+        shownSearch = dialog->ReplaceSearchEdit->text();
+        allEnabled = dialog->ReplaceAllBtn->isEnabled();
+        dialog->ReplaceReplaceEdit->setText(QStringLiteral("\\\\n")); // typed: two backslashes, n
+        dialog->ReplaceStartWholeRB->click();
+        dialog->ReplaceAllBtn->click();
+    });
+    manager.Replace();
+    EXPECT_EQ(shownSearch, QStringLiteral("a\\tb"));
+    EXPECT_TRUE(allEnabled);
+    EXPECT_EQ(editor.Text(), QStringLiteral("\\n \\n"));
+    EXPECT_EQ(prompts.Messages(), QStringList{QStringLiteral("2 Vorkommen von \"a\tb\" ersetzt.")});
+    EXPECT_EQ(manager.Options().Mode, smReplace);
+    EXPECT_FALSE(manager.Options().FromCursor);
 }
