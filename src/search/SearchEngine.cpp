@@ -107,20 +107,34 @@ TTextMatcher::TTextMatcher(const QString& Pattern, bool CaseSensitive, bool Whol
     }
 }
 
+#if defined(__SSE2__)
+namespace {
+// Which of 16 bytes are one of up to three given bytes, as a bit mask.
+class TByteSet16 {
+public:
+    TByteSet16(const std::array<unsigned char, 3>& Bytes, int Count)
+        : FB0(_mm_set1_epi8(char(Bytes[0]))), FB1(_mm_set1_epi8(char(Bytes[Count > 1 ? 1 : 0]))),
+          FB2(_mm_set1_epi8(char(Bytes[Count > 2 ? 2 : 0]))) {}
+    unsigned Mask(const unsigned char* P) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, FB0), _mm_cmpeq_epi8(v, FB1)), _mm_cmpeq_epi8(v, FB2))));
+    }
+
+private:
+    __m128i FB0, FB1, FB2;
+};
+} // namespace
+#endif
+
 // The first position in [From, Size) holding a byte that may start an occurrence, or Size.
 qint64 TTextMatcher::nextCandidate(const unsigned char* Data, qint64 From, qint64 Size) const {
     qint64 i = From;
 #if defined(__SSE2__)
     if (FFirstCount > 0) {
-        const __m128i b0 = _mm_set1_epi8(char(FFirstBytes[0]));
-        const __m128i b1 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 1 ? 1 : 0]));
-        const __m128i b2 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 2 ? 2 : 0]));
-        for (; i + 16 <= Size; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i));
-            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)),
-                                             _mm_cmpeq_epi8(v, b2));
-            if (const int mask = _mm_movemask_epi8(hit)) return i + __builtin_ctz(unsigned(mask));
-        }
+        const TByteSet16 set(FFirstBytes, FFirstCount);
+        for (; i + 16 <= Size; i += 16)
+            if (const unsigned mask = set.Mask(Data + i)) return i + __builtin_ctz(mask);
     }
 #endif
     while (i < Size && !FFirst[Data[i]])
@@ -133,15 +147,9 @@ qint64 TTextMatcher::previousCandidate(const unsigned char* Data, qint64 From) c
     qint64 i = From;
 #if defined(__SSE2__)
     if (FFirstCount > 0) {
-        const __m128i b0 = _mm_set1_epi8(char(FFirstBytes[0]));
-        const __m128i b1 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 1 ? 1 : 0]));
-        const __m128i b2 = _mm_set1_epi8(char(FFirstBytes[FFirstCount > 2 ? 2 : 0]));
-        for (; i - 15 >= 0; i -= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i - 15));
-            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)),
-                                             _mm_cmpeq_epi8(v, b2));
-            if (const int mask = _mm_movemask_epi8(hit)) return i - 15 + (31 - __builtin_clz(unsigned(mask)));
-        }
+        const TByteSet16 set(FFirstBytes, FFirstCount);
+        for (; i - 15 >= 0; i -= 16)
+            if (const unsigned mask = set.Mask(Data + i - 15)) return i - 15 + (31 - __builtin_clz(mask));
     }
 #endif
     while (i >= 0 && !FFirst[Data[i]])

@@ -79,13 +79,9 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     QGroupBox* options = addGroup(grid, 1, 0, QStringLiteral("Optionen"));
     SearchCaseCB = addCheck(options, "SearchCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     SearchWordsCB = addCheck(options, "SearchWordsCB", QStringLiteral("nur ganze Wörter"));
-    auto radios = addRadioGroups(grid, 1, QStringLiteral("Search"));
-    SearchDirectionForRB = radios[0];
-    SearchDirectionBackRB = radios[1];
-    SearchRangeWholeRB = radios[2];
-    SearchRangeSelectionRB = radios[3];
-    SearchStartCursorRB = radios[4];
-    SearchStartWholeRB = radios[5];
+    addRadioGroups(grid, 1, QStringLiteral("Search"),
+                   {&SearchDirectionForRB, &SearchDirectionBackRB, &SearchRangeWholeRB,
+                    &SearchRangeSelectionRB, &SearchStartCursorRB, &SearchStartWholeRB});
 
     // Page "Ersetzen"
     ReplaceTS = addPage("ReplaceTS", QStringLiteral("Ersetzen"));
@@ -98,13 +94,9 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     ReplaceCaseCB = addCheck(options, "ReplaceCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     ReplaceWordsCB = addCheck(options, "ReplaceWordsCB", QStringLiteral("nur ganze Wörter"));
     ReplaceConfirmCB = addCheck(options, "ReplaceConfirmCB", QStringLiteral("mit Bestätigung"));
-    radios = addRadioGroups(grid, 2, QStringLiteral("Replace"));
-    ReplaceDirectionForRB = radios[0];
-    ReplaceDirectionBackRB = radios[1];
-    ReplaceRangeWholeRB = radios[2];
-    ReplaceRangeSelectionRB = radios[3];
-    ReplaceStartCursorRB = radios[4];
-    ReplaceStartWholeRB = radios[5];
+    addRadioGroups(grid, 2, QStringLiteral("Replace"),
+                   {&ReplaceDirectionForRB, &ReplaceDirectionBackRB, &ReplaceRangeWholeRB,
+                    &ReplaceRangeSelectionRB, &ReplaceStartCursorRB, &ReplaceStartWholeRB});
 
     // Page "in Dateien suchen" (tab hidden)
     FilesSearchTS = addPage("FilesSearchTS", QStringLiteral("in Dateien suchen"));
@@ -285,8 +277,8 @@ QRadioButton* TSearchDialog::addRadio(QGroupBox* Group, const char* Name, const 
     return radio;
 }
 
-std::array<QRadioButton*, 6> TSearchDialog::addRadioGroups(QGridLayout* Grid, int Row,
-                                                           const QString& Prefix) {
+void TSearchDialog::addRadioGroups(QGridLayout* Grid, int Row, const QString& Prefix,
+                                   const std::array<QRadioButton**, 6>& Into) {
     struct TGroup {
         const char* caption;
         const char* names[2];
@@ -297,17 +289,15 @@ std::array<QRadioButton*, 6> TSearchDialog::addRadioGroups(QGridLayout* Grid, in
         {"Bereich", {"RangeWholeRB", "RangeSelectionRB"}, {"gesamter Text", "markierter Text"}},
         {"Beginn", {"StartCursorRB", "StartWholeRB"}, {"ab Cursor", "Textanfang"}},
     };
-    std::array<QRadioButton*, 6> made{};
     int cell = 1; // "Optionen" takes the first cell
     for (int g = 0; g < 3; ++g, ++cell) {
         QGroupBox* group = addGroup(Grid, Row + cell / 2, cell % 2, QString::fromUtf8(groups[g].caption));
         for (int i = 0; i < 2; ++i) {
             const QByteArray name = (Prefix + QLatin1String(groups[g].names[i])).toLatin1();
-            made[g * 2 + i] = addRadio(group, name.constData(), QString::fromUtf8(groups[g].captions[i]));
+            *Into[g * 2 + i] = addRadio(group, name.constData(), QString::fromUtf8(groups[g].captions[i]));
         }
-        made[g * 2]->setChecked(true);
+        (*Into[g * 2])->setChecked(true);
     }
-    return made;
 }
 
 QLineEdit* TSearchDialog::addDirRow(QGroupBox* Group, const char* EditName, QPushButton*& Button,

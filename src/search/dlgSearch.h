@@ -146,9 +146,10 @@ private:
     QGroupBox* addGroup(QGridLayout* Grid, int Row, int Column, const QString& Caption, int ColumnSpan = 1);
     QCheckBox* addCheck(QGroupBox* Group, const char* Name, const QString& Caption);
     QRadioButton* addRadio(QGroupBox* Group, const char* Name, const QString& Caption);
-    // The groups "Richtung", "Bereich" and "Beginn" of a page, named with the page's prefix:
+    // The groups "Richtung", "Bereich" and "Beginn" of a page, named with the page's prefix, into:
     // Vorwärts, Rückwärts, gesamter Text, markierter Text, ab Cursor, Textanfang.
-    std::array<QRadioButton*, 6> addRadioGroups(QGridLayout* Grid, int Row, const QString& Prefix);
+    void addRadioGroups(QGridLayout* Grid, int Row, const QString& Prefix,
+                        const std::array<QRadioButton**, 6>& Into);
     QLineEdit* addDirRow(QGroupBox* Group, const char* EditName, QPushButton*& Button,
                          const char* ButtonName);
     void pageShown(QLineEdit* Edit, bool ReplacePage);

@@ -53,12 +53,7 @@ TEST(SearchEngine, FindsEveryOccurrenceInBothDirections) {
         {"1a 2a a3", "a", false, true, {}},
         // characters beyond the basic plane and a broken byte
         {"😀x\xff😀", "😀", true, false, {{0, 4}, {6, 4}}},
-        {"a\xff"
-         "a",
-         "aa",
-         false,
-         false,
-         {}},
+        {"a\xff!", "a!", false, false, {}},
         {"xxxx", "xx", true, false, {{0, 2}, {2, 2}}},
         {"abc", "", false, false, {}},
     };
