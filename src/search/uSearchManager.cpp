@@ -210,12 +210,15 @@ void TSearchManager::replaceRange(qint64 Start, qint64 End, const QByteArray& Ut
     FInserted = {true, Start, Start + Utf8.size()};
 }
 
-void TSearchManager::replaceSelection() {
-    // As writing SelText: one undo step, the caret after the inserted text.
+bool TSearchManager::replaceSelection() {
+    // As writing SelText: one undo step, the caret after the inserted text. A read-only text keeps
+    // the occurrence selected.
+    if (FEditor->isReadOnly()) return false;
     const qint64 start = FEditor->SelStartPosition();
     const QByteArray utf8 = TSynEdit::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
     replaceRange(start, FEditor->SelEndPosition(), utf8);
     FEditor->SetCaretPosition(start + utf8.size());
+    return true;
 }
 
 void TSearchManager::DoReplace(bool Again) {
@@ -231,12 +234,12 @@ void TSearchManager::DoReplace(bool Again) {
         if (FOptions.Confirm)
             answer = Prompts().MessageDlg(QStringLiteral("Dieses Vorkommen von %1 ersetzen?").arg(quoted()),
                                           mtConfirmation, mbYes | mbNo | mbCancel | mbAll);
-        if (answer == mrYes || answer == mrAll) replaceSelection();
+        const bool replaced = (answer == mrYes || answer == mrAll) && replaceSelection();
         if (answer == mrAll) {
             // From here on without asking; the count starts with this replacement.
             FReplaceAll = true;
             FOptions.Confirm = false;
-            FReplaceCount = 1;
+            FReplaceCount = replaced ? 1 : 0;
             FEditor->BeginUpdate();
             replaceRest(true);
             return;
@@ -264,7 +267,8 @@ void TSearchManager::replaceRest(bool Again) {
         THit hit;
         for (;;) {
             hit = locate(selStart, selEnd, backward);
-            if (hit.Kind != hkFound) break;
+            // A read-only text takes no replacement; going on would find the same occurrence again.
+            if (hit.Kind != hkFound || FEditor->isReadOnly()) break;
             replaceRange(hit.Start, hit.End, replacement);
             selStart = selEnd = hit.Start + replacement.size();
             replaced = true;
@@ -281,5 +285,6 @@ void TSearchManager::replaceRest(bool Again) {
     }
     FEditor->EndBulkChange();
     FEditor->EndUpdate();
-    Prompts().ShowMessage(QStringLiteral("%1 Vorkommen von %2 ersetzt.").arg(FReplaceCount).arg(quoted()));
+    Prompts().ShowMessage(
+        QStringLiteral("%1 Vorkommen von %2 ersetzt.").arg(QString::number(FReplaceCount), quoted()));
 }

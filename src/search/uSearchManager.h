@@ -66,7 +66,7 @@ private:
     // The rest of a replace-all run without confirmation; repainting was suspended by the caller and
     // is resumed here, and the count is reported.
     void replaceRest(bool Again);
-    void replaceSelection();
+    bool replaceSelection();
     // Replaces [Start, End) of the text, one undo step; the range and the inserted text follow.
     void replaceRange(qint64 Start, qint64 End, const QByteArray& Utf8);
     const TTextMatcher& matcher();

@@ -337,3 +337,16 @@ TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
     EXPECT_EQ(manager.Options().Mode, smReplace);
     EXPECT_FALSE(manager.Options().FromCursor);
 }
+
+TEST(SearchManager, ReadOnlyTextEndsReplaceAllWithoutChange) {
+    for (const char* flags : {"", "K"}) {
+        THarness h("xax", 0, 0);
+        h.Editor.setReadOnly(true);
+        h.Prompts.Answer(mrAll); // "mit Bestätigung": the answer that switches to the run without asking
+        h.Dialogs.Queue.push_back({mrAll, with("x", flags, "")});
+        h.Manager.Replace();
+        EXPECT_EQ(h.Editor.Text(), QStringLiteral("xax")) << flags;
+        EXPECT_EQ(h.Prompts.Messages().last(), replaced(0, "x")) << flags;
+        EXPECT_EQ(h.Editor.UpdateCount(), 0) << flags;
+    }
+}
