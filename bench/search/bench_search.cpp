@@ -222,6 +222,9 @@ int compare(const QString& Self) {
         std::printf(
             "  Speicher  Spitze %ld MB (ohne Undo %ld MB) | vim %ld MB | Undo je Ersetzung %.0f Bytes\n",
             us.PeakKiB / 1024, bare.PeakKiB / 1024, vim.PeakKiB / 1024, undoBytes);
+        std::printf(
+            "  ohne Undo ersetzen %.3f s CPU (zum Vergleich: was ein Undo-Schritt je Ersetzung kostet)\n",
+            b.value("cpureplace").toDouble());
         std::printf("  davon     Neuzeichnen %.3f s CPU | laden %.3f s | speichern %.3f s | Meldung: %s\n",
                     r.value("cpupaint").toDouble(), r.value("load").toDouble(), r.value("save").toDouble(),
                     r.value("message").constData());
