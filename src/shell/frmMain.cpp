@@ -119,16 +119,19 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 12. Tools manager.
     // 13. Search manager.
     FSearchManager = std::make_unique<TSearchManager>(SynEdit);
-    for (const auto& [name, handler] : std::initializer_list<std::pair<const char*, void (TSearchManager::*)(QObject*)>>{
-             {"SearchMenu", &TSearchManager::Find},
-             {"ReplaceMenu", &TSearchManager::Replace},
-             {"FilesSearchMenu", &TSearchManager::FindInFiles},
-             {"FilesReplaceMenu", &TSearchManager::ReplaceInFiles},
-             {"SearchNextMenu", &TSearchManager::FindNext},
-             {"SearchPrevMenu", &TSearchManager::FindPrevious}}) {
+    using TSearchHandler = void (TSearchManager::*)(QObject*);
+    const std::pair<const char*, TSearchHandler> searchEntries[] = {
+        {"SearchMenu", &TSearchManager::Find},
+        {"ReplaceMenu", &TSearchManager::Replace},
+        {"FilesSearchMenu", &TSearchManager::FindInFiles},
+        {"FilesReplaceMenu", &TSearchManager::ReplaceInFiles},
+        {"SearchNextMenu", &TSearchManager::FindNext},
+        {"SearchPrevMenu", &TSearchManager::FindPrevious}};
+    for (const auto& [name, handler] : searchEntries) {
         QAction* entry = MenuItem(QString::fromLatin1(name));
-        connect(entry, &QAction::triggered, this,
-                [this, entry, handler = handler] { RunGuarded([&] { (FSearchManager.get()->*handler)(entry); }); });
+        connect(entry, &QAction::triggered, this, [this, entry, handler = handler] {
+            RunGuarded([&] { (FSearchManager.get()->*handler)(entry); });
+        });
     }
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.

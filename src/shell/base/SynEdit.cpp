@@ -130,24 +130,33 @@ int TSynEdit::OffsetFromPosition(qint64 Position) const {
                sci(SCI_COUNTCODEUNITS, sci(SCI_POSITIONFROMLINE, line), Position));
 }
 
-qint64 TSynEdit::ByteLength() const { return sci(SCI_GETLENGTH); }
+qint64 TSynEdit::ByteLength() const {
+    return sci(SCI_GETLENGTH);
+}
 
 const char* TSynEdit::RangePointer(qint64 Position, qint64 Length) const {
     return reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, Position, Length));
 }
 
 int TSynEdit::ByteAt(qint64 Position) const {
-    if (Position < 0 || Position >= ByteLength())
-        return -1;
+    if (Position < 0 || Position >= ByteLength()) return -1;
     return int(sci(SCI_GETCHARAT, Position) & 0xFF);
 }
 
-qint64 TSynEdit::SelStartPosition() const { return sci(SCI_GETSELECTIONSTART); }
-qint64 TSynEdit::SelEndPosition() const { return sci(SCI_GETSELECTIONEND); }
+qint64 TSynEdit::SelStartPosition() const {
+    return sci(SCI_GETSELECTIONSTART);
+}
+qint64 TSynEdit::SelEndPosition() const {
+    return sci(SCI_GETSELECTIONEND);
+}
 
-void TSynEdit::SelectPositions(qint64 Start, qint64 End) { sci(SCI_SETSEL, Start, End); }
+void TSynEdit::SelectPositions(qint64 Start, qint64 End) {
+    sci(SCI_SETSEL, Start, End);
+}
 
-void TSynEdit::SetCaretPosition(qint64 Position) { sci(SCI_GOTOPOS, Position); }
+void TSynEdit::SetCaretPosition(qint64 Position) {
+    sci(SCI_GOTOPOS, Position);
+}
 
 void TSynEdit::ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
     // REPLACETARGET groups its deletion and insertion into one undo step and takes a length.
@@ -187,7 +196,7 @@ QString TSynEdit::NormalizeLineBreaks(const QString& Text) {
 
 void TSynEdit::LoadUtf8(const QByteArray& Utf8) {
     sci(SCI_SETUNDOCOLLECTION, 0);
-    BeginBulkChange();  // the per-change report would copy and count the whole new text once more
+    BeginBulkChange(); // the per-change report would copy and count the whole new text once more
     sci(SCI_CLEARALL);
     // APPENDTEXT takes a length, so NUL characters inside the text survive.
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
@@ -284,8 +293,7 @@ void TSynEdit::EndUpdate() {
 }
 
 void TSynEdit::BeginBulkChange() {
-    if (FBulkCount++ > 0)
-        return;
+    if (FBulkCount++ > 0) return;
     FBulkEventMask = sci(SCI_GETMODEVENTMASK);
     // Every change also carries flags such as "performed by the user", so only an empty mask is quiet.
     sci(SCI_SETMODEVENTMASK, 0);
@@ -293,12 +301,10 @@ void TSynEdit::BeginBulkChange() {
 }
 
 void TSynEdit::EndBulkChange() {
-    if (FBulkCount == 0 || --FBulkCount > 0)
-        return;
+    if (FBulkCount == 0 || --FBulkCount > 0) return;
     sci(SCI_SETMODEVENTMASK, FBulkEventMask);
     emit textChanged();
-    if (LinesCount() != FBulkLines)
-        emit linesChanged();
+    if (LinesCount() != FBulkLines) emit linesChanged();
 }
 
 // ---- status ----

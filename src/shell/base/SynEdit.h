@@ -65,7 +65,7 @@ public:
     // Length bytes from Position on, valid until the text changes. Asking for a stretch that lies on
     // one side of the buffer's gap moves nothing, so stepping through the text stays cheap.
     const char* RangePointer(qint64 Position, qint64 Length) const;
-    int ByteAt(qint64 Position) const;  // -1 outside the text
+    int ByteAt(qint64 Position) const; // -1 outside the text
     qint64 SelStartPosition() const;
     qint64 SelEndPosition() const;
     // Selects [Start, End) with the caret at End, scrolled into view.
