@@ -5,6 +5,7 @@
 #include "html/dlgColorEx.h"
 #include "html/frmCharMap.h"
 #include "platform/Instance.h"
+#include "search/uSearchManager.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
@@ -145,6 +146,21 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     FToolsManager->CharMapFactory = CreateCharMapForm;
     assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
+    FSearchManager = std::make_unique<TSearchManager>(SynEdit);
+    using TSearchHandler = void (TSearchManager::*)(QObject*);
+    const std::pair<const char*, TSearchHandler> searchEntries[] = {
+        {"SearchMenu", &TSearchManager::Find},
+        {"ReplaceMenu", &TSearchManager::Replace},
+        {"FilesSearchMenu", &TSearchManager::FindInFiles},
+        {"FilesReplaceMenu", &TSearchManager::ReplaceInFiles},
+        {"SearchNextMenu", &TSearchManager::FindNext},
+        {"SearchPrevMenu", &TSearchManager::FindPrevious}};
+    for (const auto& [name, handler] : searchEntries) {
+        QAction* entry = MenuItem(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, this, [this, entry, handler = handler] {
+            RunGuarded([&] { (FSearchManager.get()->*handler)(entry); });
+        });
+    }
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.
     IOUpdate(FIO.get());
