@@ -1,6 +1,9 @@
 #include "shell/frmMain.h"
 
 #include "console/ConsoleRunner.h"
+#include "html/dlgHtmlFrame.h"
+#include "html/dlgImageMap.h"
+#include "html/dlgMetaTag.h"
 #include "platform/Instance.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
@@ -127,6 +130,11 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 12. Tools manager: fills the Tools menu.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
     FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    FToolsManager->ImageMapTool = [this](QWidget* Owner, QString& Text) {
+        return ImageMapTool(Owner, Text, FShare.FileName());
+    };
+    FToolsManager->MetaTagTool = MetaTagTool;
+    FToolsManager->HtmlFrameTool = HtmlFrameTool;
     assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
     // 14. Print manager.
