@@ -1,5 +1,6 @@
 #include "html/dlgHtmlFrame.h"
 
+#include "html/DialogParts.h"
 #include "html/dlgMetaTag.h"
 
 #include <QButtonGroup>
@@ -63,17 +64,12 @@ THtmlFrameDialog::THtmlFrameDialog(QWidget* Owner)
         {QStringLiteral("Transitional"), QStringLiteral("Frameset"), QStringLiteral("Strict")}, this);
     DoctypeRadioGroup->setObjectName(QStringLiteral("DoctypeRadioGroup"));
     DoctypeRadioGroup->SetItemIndex(0);
-    NoDoctypeUrlChkBox = new QCheckBox(QStringLiteral("Doctype ohne URL"), this);
-    NoDoctypeUrlChkBox->setObjectName(QStringLiteral("NoDoctypeUrlChkBox"));
+    NoDoctypeUrlChkBox = NewCheckBox(this, "NoDoctypeUrlChkBox", QStringLiteral("Doctype ohne URL"));
 
     MetaGroupBox = new QGroupBox(QStringLiteral("Meta-Angaben zu Sprachen:"), this);
     MetaGroupBox->setObjectName(QStringLiteral("MetaGroupBox"));
-    CssChkBox = new QCheckBox(QStringLiteral("CSS"), MetaGroupBox);
-    CssChkBox->setObjectName(QStringLiteral("CssChkBox"));
-    CssChkBox->setChecked(true);
-    JsChkBox = new QCheckBox(QStringLiteral("JavaScript"), MetaGroupBox);
-    JsChkBox->setObjectName(QStringLiteral("JsChkBox"));
-    JsChkBox->setChecked(true);
+    CssChkBox = NewCheckBox(MetaGroupBox, "CssChkBox", QStringLiteral("CSS"), true);
+    JsChkBox = NewCheckBox(MetaGroupBox, "JsChkBox", QStringLiteral("JavaScript"), true);
     auto* metaBoxLayout = new QVBoxLayout(MetaGroupBox);
     metaBoxLayout->addWidget(CssChkBox);
     metaBoxLayout->addWidget(JsChkBox);
@@ -98,18 +94,12 @@ THtmlFrameDialog::THtmlFrameDialog(QWidget* Owner)
     MetaMemo->setMinimumWidth(440);
     MetaMemo->setFixedHeight(110);
     metaLabel->setBuddy(MetaMemo);
-    AddMetaBtn = new QPushButton(QStringLiteral("..."), this);
-    AddMetaBtn->setObjectName(QStringLiteral("AddMetaBtn"));
-    AddMetaBtn->setAutoDefault(false);
+    AddMetaBtn = NewButton(this, "AddMetaBtn", QStringLiteral("..."));
     AddMetaBtn->setToolTip(QStringLiteral("Meta-Angabe..."));
     AddMetaBtn->setFixedWidth(AddMetaBtn->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
 
-    OkBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
+    OkBtn = NewButton(this, "OkBtn", QStringLiteral("&OK"), true);
+    CancelBtn = NewButton(this, "CancelBtn", QStringLiteral("&Abbrechen"));
 
     // Options in three columns, then the version boxes under the groups they belong to.
     auto* grid = new QGridLayout(this);
@@ -133,11 +123,7 @@ THtmlFrameDialog::THtmlFrameDialog(QWidget* Owner)
     metaRow->addWidget(MetaMemo, 1);
     metaRow->addWidget(AddMetaBtn, 0, Qt::AlignTop);
     grid->addLayout(metaRow, 5, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    grid->addLayout(ButtonRow({OkBtn, CancelBtn}), 6, 0, 1, 3);
     grid->setRowMinimumHeight(2, 16);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -1,5 +1,6 @@
 #include "html/dlgImageMap.h"
 
+#include "html/DialogParts.h"
 #include "html/ImageMap.h"
 #include "platform/Instance.h"
 #include "shell/base/Prompts.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -162,20 +162,12 @@ TImageMapDialog::TImageMapDialog(QWidget* Owner, const QString& DocumentFile)
     AltEdit = edit("AltEdit", this);
     RestEdit = edit("RestEdit", this);
     NameEdit = edit("NameEdit", this);
-    ImgChkBox = new QCheckBox(QStringLiteral("Img-Tag"), this);
-    ImgChkBox->setObjectName(QStringLiteral("ImgChkBox"));
-    MapChkBox = new QCheckBox(QStringLiteral("Map-Tag"), this);
-    MapChkBox->setObjectName(QStringLiteral("MapChkBox"));
-    OkBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
+    ImgChkBox = NewCheckBox(this, "ImgChkBox", QStringLiteral("Img-Tag"));
+    MapChkBox = NewCheckBox(this, "MapChkBox", QStringLiteral("Map-Tag"));
+    OkBtn = NewButton(this, "OkBtn", QStringLiteral("&OK"), true);
+    CancelBtn = NewButton(this, "CancelBtn", QStringLiteral("&Abbrechen"));
 
     // The fields read like the element they build.
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(2);
     auto* row1 = new QHBoxLayout;
     row1->setSpacing(2);
     row1->addWidget(templateLabel(QStringLiteral("<area shape=\""), this));
@@ -206,8 +198,7 @@ TImageMapDialog::TImageMapDialog(QWidget* Owner, const QString& DocumentFile)
     row4->addWidget(ImgChkBox);
     row4->addWidget(MapChkBox);
     row4->addSpacing(16);
-    row4->addWidget(OkBtn);
-    row4->addWidget(CancelBtn);
+    row4->addLayout(ButtonRow({OkBtn, CancelBtn}));
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(MainMenu);

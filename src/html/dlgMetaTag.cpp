@@ -1,5 +1,6 @@
 #include "html/dlgMetaTag.h"
 
+#include "html/DialogParts.h"
 #include "html/HtmlSettings.h"
 #include "shell/base/Prompts.h"
 
@@ -66,21 +67,10 @@ TMetaTagDialog::TMetaTagDialog(QWidget* Owner, const QString& CatalogueFile)
     addLabelled(QStringLiteral("Sprache der Meta-Angabe"), LanguageComboBox);
     layout->addStretch(1);
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    HelpBtn = new QPushButton(QStringLiteral("&Hilfe"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HelpBtn);
-    layout->addLayout(buttons);
+    OkBtn = NewButton(this, "OkBtn", QStringLiteral("&Ok"), true);
+    CancelBtn = NewButton(this, "CancelBtn", QStringLiteral("&Abbrechen"));
+    HelpBtn = NewButton(this, "HelpBtn", QStringLiteral("&Hilfe"));
+    layout->addLayout(ButtonRow({OkBtn, CancelBtn, HelpBtn}));
 
     connect(CategoryComboBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!FFilling) CategoryComboBoxChange();

@@ -169,6 +169,7 @@ void addPicturePreview(QFileDialog& dialog) {
     preview->setAlignment(Qt::AlignCenter);
     preview->setFrameShape(QFrame::StyledPanel);
     grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    dialog.resize(dialog.sizeHint().width() + 260, dialog.sizeHint().height() + 60);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& Path) {
         QImageReader reader(Path);
         reader.setAutoTransform(true);
