@@ -193,7 +193,8 @@ void TMetaTagDialog::HelpBtnClick() {
 
 bool MetaTagTool(QWidget* Owner, QString& Text) {
     TMetaTagDialog dialog(Owner);
-    if (!dialog.Execute()) return false;
+    // Without a chosen entry (catalogue missing or damaged) there is no tag: the selection stays.
+    if (!dialog.Execute() || dialog.MetaTag.isEmpty()) return false;
     Text = dialog.MetaTag;
     return true;
 }

@@ -77,6 +77,15 @@ TEST_F(HtmlToolsTest, MetaTagReplacesTheSelection) {
     EXPECT_TRUE(prompts.Asked.isEmpty());
     EXPECT_EQ(editor->Text(),
               QStringLiteral("<head>\r\n<meta name=\"robots\" content=\"noindex, follow\">\r\n</head>"));
+    // No tag (as with a catalogue without entries): OK leaves the selection alone.
+    editor->SetSelection(0, 6);
+    TModalDriver empty([](QDialog* D) {
+        qobject_cast<TMetaTagDialog*>(D)->MetaTag.clear();
+        D->accept();
+    });
+    trigger("MetaTagMenu");
+    ASSERT_TRUE(empty.Ran());
+    EXPECT_TRUE(editor->Text().startsWith(QStringLiteral("<head>\r\n<meta")));
 }
 
 TEST_F(HtmlToolsTest, ImageMapReadsTheSelectionAndWritesItBack) {
