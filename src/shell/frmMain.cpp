@@ -4,6 +4,9 @@
 #include "io/Backup.h"
 #include "html/dlgColorEx.h"
 #include "html/frmCharMap.h"
+#include "html/dlgHtmlFrame.h"
+#include "html/dlgImageMap.h"
+#include "html/dlgMetaTag.h"
 #include "platform/Instance.h"
 #include "search/uSearchManager.h"
 #include "shell/base/Exceptions.h"
@@ -144,6 +147,11 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
     FToolsManager->ColorTool = ExecuteColorDialog;
     FToolsManager->CharMapFactory = CreateCharMapForm;
+    FToolsManager->ImageMapTool = [this](QWidget* Owner, QString& Text) {
+        return ImageMapTool(Owner, Text, FShare.FileName());
+    };
+    FToolsManager->MetaTagTool = MetaTagTool;
+    FToolsManager->HtmlFrameTool = HtmlFrameTool;
     assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
     FSearchManager = std::make_unique<TSearchManager>(SynEdit);
