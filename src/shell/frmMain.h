@@ -21,6 +21,7 @@ class TOutputMemo;
 class QSplitter;
 class TToolsManager;
 class TConsoleRunner;
+class TSearchManager;
 class TPrintManager;
 
 class TMainForm : public QMainWindow {
@@ -52,6 +53,7 @@ public:
     TShare& DocumentState() const { return FShare; }
     TToolsManager* ToolsManager() const { return FToolsManager.get(); }
     TIO* IO() const { return FIO.get(); }
+    TSearchManager* SearchManager() const { return FSearchManager.get(); }
     TPrintManager* PrintManager() const { return FPrintManager.get(); }
 
     // ---- handlers ----
@@ -130,6 +132,7 @@ private:
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
     std::unique_ptr<TConsoleRunner> FConsoleRunner;
+    std::unique_ptr<TSearchManager> FSearchManager;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -153,6 +156,30 @@ void prepare(QFileDialog& dialog, const TFileDialogOptions& Options) {
     if (!Options.FileName.isEmpty())
         dialog.selectFile(Options.FileName);
 }
+
+// A picture of the file under the cursor beside the file list (only the widget-based dialog has room).
+void addPicturePreview(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("PicturePreview"));
+    preview->setFixedSize(180, 180);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    dialog.resize(dialog.sizeHint().width() + 260, dialog.sizeHint().height() + 60);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& Path) {
+        QImageReader reader(Path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > preview->width() || size.height() > preview->height()))
+            reader.setScaledSize(size.scaled(preview->size(), Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    });
+}
 } // namespace
 
 bool TQtPrompts::OpenFileName(const TFileDialogOptions& Options, QString& FileName) {
@@ -160,6 +187,8 @@ bool TQtPrompts::OpenFileName(const TFileDialogOptions& Options, QString& FileNa
     prepare(dialog, Options);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    if (Options.PicturePreview)
+        addPicturePreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().first();
