@@ -1,7 +1,9 @@
 #include "platform/DesktopWindows.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QVector>
+#include <QWidget>
 
 #include "platform/X11Support.h"
 
@@ -201,6 +203,16 @@ void ActivateDesktopWindow(quint32 Id) {
         XSetInputFocus(d, w, RevertToParent, CurrentTime);
     }
     trap.Sync();
+}
+
+void BringWindowToFront(QWidget* Window) {
+    if (!Window) return;
+    if (Window->isMinimized()) Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        ActivateDesktopWindow(quint32(Window->window()->winId()));
 }
 
 void TypeKeyCombination(int KeyCombination) {

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 namespace {
 void say(const QString& Line) {
     std::printf("%s\n", Line.toUtf8().constData());
@@ -39,6 +41,17 @@ private:
 
 QString keyLine(const char* What, int Key, Qt::KeyboardModifiers Modifiers) {
     return QStringLiteral("%1 %2 %3").arg(QLatin1String(What)).arg(Key, 0, 16).arg(int(Modifiers), 0, 16);
+}
+
+// The window with the keyboard focus, as the X server sees it.
+quint32 focusedWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XCloseDisplay(display);
+    return quint32(focus);
 }
 
 // A name and a title that no other program on the server has.
@@ -120,8 +133,13 @@ TEST(FindAppX11, BringAppToFrontWithoutAWindowManager) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return own.isActiveWindow(); }, 5000));
 
     BringAppToFront(target.WindowId);
-    EXPECT_FALSE(target.WaitForLine(QStringLiteral("active")).isEmpty());
+    EXPECT_EQ(focusedWindow(), target.WindowId);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !own.isActiveWindow(); }, 5000));
+
+    // And back to our own window, as the hot key does.
+    BringWindowToFront(&own);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return own.isActiveWindow(); }, 5000));
+    EXPECT_EQ(focusedWindow(), quint32(own.winId()));
     BringAppToFront(0);
     BringAppToFront(0x7FFFFFF); // no such window: nothing happens
 }
@@ -131,10 +149,12 @@ TEST(FindAppX11, InvokeKeystrokeTypesIntoTheWindow) {
     ASSERT_TRUE(lock.Locked);
     TTargetWindow target(unique("vxtasten"), unique("Vellumix Tasten "));
     ASSERT_NE(target.WindowId, 0u);
+    // Our own window has the focus first: the keys reach the target only when it was activated.
     QWidget own;
     own.show();
     own.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return own.isActiveWindow(); }, 5000));
+    ASSERT_NE(focusedWindow(), target.WindowId);
 
     InvokeKeystroke(FindApp(QString(), target.Title), QStringLiteral("Strg+S"));
     ASSERT_FALSE(target.WaitForLine(keyLine("release", Qt::Key_Control, {})).isEmpty())
@@ -143,8 +163,6 @@ TEST(FindAppX11, InvokeKeystrokeTypesIntoTheWindow) {
     for (const QString& line : target.Lines)
         if (line.startsWith(QLatin1String("press")) || line.startsWith(QLatin1String("release")))
             keys << line;
-    const int active = target.Lines.indexOf(QStringLiteral("active"));
-    EXPECT_TRUE(active >= 0 && active < target.Lines.indexOf(keys.value(0))) << "activated before the keys";
     // Ctrl (left) down, S down and up with Ctrl held, Ctrl up.
     ASSERT_EQ(keys.size(), 4) << keys.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(keys[0].startsWith(QStringLiteral("press %1 ").arg(int(Qt::Key_Control), 0, 16)));
