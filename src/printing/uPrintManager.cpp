@@ -1,6 +1,7 @@
 #include "printing/uPrintManager.h"
 
 #include "common/std/FileNames.h"
+#include "printing/EditorStyles.h"
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
 #include "shell/base/Exceptions.h"
@@ -31,6 +32,7 @@ TPrintManager::TPrintManager(TSynEdit* Editor, TShare& Share)
         return dialog.exec() == QDialog::Accepted;
     };
     ExecDialog = [](QDialog& Dialog) { return Dialog.exec(); };
+    TokenSource = [this] { return EditorStyleSource(FSynEdit); };
 }
 
 TPrintManager::~TPrintManager() = default;

@@ -39,7 +39,8 @@ public:
     std::function<bool(QPrinter& Printer, QWidget* Parent)> ExecPrintDialog;
     // Page setup and preview: the dialog's result code.
     std::function<int(QDialog& Dialog)> ExecDialog;
-    // The syntax colouring of the editor's current text; unset or null prints without it.
+    // The syntax colouring of the editor's current text, by default the styles the editor shows;
+    // unset or null prints without it.
     std::function<std::shared_ptr<TPrintTokenSource>()> TokenSource;
 
 private:

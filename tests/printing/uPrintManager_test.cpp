@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <Qsci/qscilexercpp.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,17 +200,13 @@ TEST_F(PrintManagerTest, PreviewShowsTheDocumentAndPrintsFromThere) {
 
 TEST_F(PrintManagerTest, TheEditorsTabWidthAndSyntaxColoursReachThePage) {
     editor.setTabWidth(4);
-    editor.LoadText(QStringLiteral("a\tb"));
-    struct Source : TPrintTokenSource {
-        void Reset() override {}
-        std::vector<TPrintRun> NextLine(const QString&) override {
-            return {TPrintRun{0, 1, Qt::red, {}, true}};
-        }
-    };
-    manager.TokenSource = [] { return std::make_shared<Source>(); };
+    // The colouring is the editor's own: its lexer's styles, here with keywords in bold.
+    auto& lexer = *new QsciLexerCPP(&editor);
+    editor.setLexer(&lexer);
+    editor.LoadText(QStringLiteral("a\tb int"));
     manager.Print();
     EXPECT_EQ(manager.Job().TabWidth, 4);
-    EXPECT_EQ(manager.Job().Lines, QStringList{QStringLiteral("a\tb")});
+    EXPECT_EQ(manager.Job().Lines, QStringList{QStringLiteral("a\tb int")});
     EXPECT_FALSE(PdfFontNames(pdf).filter(QStringLiteral("Bold")).isEmpty());
     const auto words = PdfWords(pdf);
     double a = 0, b = 0, charWidth = 0;
