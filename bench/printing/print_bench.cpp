@@ -1,11 +1,14 @@
 // Printing a long source file: laying 100 000 lines out on A4 pages (what every print and preview
 // starts with), and printing 10 000 lines with line numbers into a PDF file, with and without the
-// syntax runs of a token source. Prints the times and pages per second.
+// syntax runs of a token source; reading the runs of 100 000 lines from the styles of the editor
+// (a Pascal lexer). Prints the times and pages per second.
 //
 // VX_BENCH_LINES sets another line count for the layout (for a quick look).
 
+#include "printing/EditorStyles.h"
 #include "printing/PageRenderer.h"
 #include "printing/uPrintManager.h"
+#include "shell/base/SynEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +16,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <Qsci/qscilexerpascal.h>
 #include <cstdio>
 
 namespace {
@@ -79,6 +83,23 @@ int main(int argc, char** argv) {
         const double ms = clock.nsecsElapsed() / 1e6;
         std::printf("layout  %7d lines  %5d pages  %8.1f ms  %8.0f pages/s\n", layoutLines, job.PageCount(),
                     ms, job.PageCount() / (ms / 1000));
+    }
+    {
+        // The editor's styles as the printer reads them: the whole text styled, then every line.
+        TSynEdit editor;
+        editor.setLexer(new QsciLexerPascal(&editor));
+        editor.LoadText(document(layoutLines).join(QStringLiteral("\r\n")));
+        QElapsedTimer clock;
+        clock.start();
+        auto source = EditorStyleSource(&editor);
+        source->Reset();
+        const double styleMs = clock.nsecsElapsed() / 1e6;
+        size_t runs = 0;
+        for (int i = 0; i < editor.LinesCount(); ++i)
+            runs += source->NextLine(editor.Lines(i)).size();
+        const double ms = clock.nsecsElapsed() / 1e6;
+        std::printf("styles  %7d lines  %8zu runs  %8.1f ms (styling %.1f ms)\n", layoutLines, runs, ms,
+                    styleMs);
     }
     QTemporaryDir dir;
     for (bool highlight : {false, true}) {
