@@ -101,7 +101,8 @@ void TColorSwatch::SetColor(const QColor& Value) {
 void TColorSwatch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), FColor);
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    // The dotted edge stays visible on any colour, black included.
+    p.setPen(QPen(FColor.lightness() < 128 ? Qt::white : Qt::black, 1, Qt::DotLine));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
