@@ -85,7 +85,7 @@ void Compiler::PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcP
                     Fail(arg->pos, Fmt(msg::kVarArgNeedsVariable, {p.name}));
                 cs.copyBack.push_back(CopyBack{std::move(v), tmp, static_cast<int32_t>(vt->length)});
             } else {
-                fs_->freeManaged.push_back(tmp);
+                FreeManaged(tmp);
                 Free(v);
             }
             return;
@@ -111,7 +111,7 @@ void Compiler::PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcP
                 Free(v);
             }
             Emit(Op::StealI, slot, arr);
-            fs_->freeManaged.push_back(arr);
+            FreeManaged(arr);
             cs.live.emplace_back(slot, Pc());
             return;
         }
@@ -177,7 +177,7 @@ void Compiler::FinishCall(CallState& cs, int32_t callPc) {
         Emit(Op::AToP, dst, cb.tmp, cb.count);
         FreePlain(dst);
         Free(cb.target);
-        fs_->freeManaged.push_back(cb.tmp);
+        FreeManaged(cb.tmp);
     }
     for (Operand& o : cs.keep)
         Free(o);

@@ -321,7 +321,7 @@ void Compiler::TryExceptStmt(Stmt* s) {
                 v->writes = 1;
                 Emit(Op::MovM, v->offset, exc);
                 Statement(h.body);
-                fs_->freeManaged.push_back(v->offset);
+                FreeManaged(v->offset);
                 curScope_ = saved;
             } else {
                 Statement(h.body);
@@ -343,7 +343,7 @@ void Compiler::TryExceptStmt(Stmt* s) {
     Bind(afterL);
     curPos_ = s->endPos;
     Emit(Op::Clr, exc);
-    fs_->freeManaged.push_back(exc);
+    FreeManaged(exc);
 }
 
 void Compiler::TryFinallyStmt(Stmt* s) {
@@ -365,7 +365,7 @@ void Compiler::TryFinallyStmt(Stmt* s) {
     Statements(s->list2);
     curPos_ = s->endPos;
     Emit(Op::EndFin, kind, exc, table);
-    fs_->freeManaged.push_back(exc);
+    FreeManaged(exc);
     FreePlain(kind);
 }
 

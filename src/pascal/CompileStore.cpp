@@ -462,7 +462,7 @@ void Compiler::Assign(Operand& dst, Operand& src, SrcPos pos, bool init) {
         return;
     }
     Operand v = Convert(std::move(src), dst.type, pos);
-    curPos_ = pos;
+    curPos_ = dst.pos.line ? dst.pos : pos; // a failing store points at its target
     if (dst.type->kind == TK::Record || dst.type->kind == TK::Array) {
         int32_t dp = AddressOf(dst);
         int32_t sp = AddressOf(v);

@@ -126,9 +126,11 @@ int32_t Compiler::AllocArea(int32_t n) {
 void Compiler::FreePlain(int32_t reg, int32_t n) {
     int32_t start = reg - kTempBase;
     auto& used = fs_->plainUsed;
-    for (int32_t k = start; k < start + n && k < static_cast<int32_t>(used.size()); ++k)
-        if (k >= 0)
-            used[k] = false;
+    for (int32_t k = start; k < start + n; ++k) {
+        if (k < 0 || k >= static_cast<int32_t>(used.size()) || !used[k])
+            Fail(curPos_, u"interner Fehler: Zwischenregister doppelt freigegeben");
+        used[k] = false;
+    }
     while (!used.empty() && !used.back())
         used.pop_back();
 }
@@ -144,6 +146,13 @@ int32_t Compiler::AllocManaged() {
     int32_t r = fs_->localsTop++;
     fs_->code->cleanup.push_back(r);
     return r;
+}
+
+void Compiler::FreeManaged(int32_t reg) {
+    auto& fm = fs_->freeManaged;
+    if (std::find(fm.begin(), fm.end(), reg) != fm.end())
+        Fail(curPos_, u"interner Fehler: Zwischenregister doppelt freigegeben");
+    fm.push_back(reg);
 }
 
 int32_t Compiler::AllocLocal(Type* t) {
@@ -181,14 +190,14 @@ void Compiler::Free(Operand& o) {
         return;
     switch (o.regOwn) {
     case Own::Plain: FreePlain(o.reg, o.regCount); break;
-    case Own::Managed: fs_->freeManaged.push_back(o.reg); break;
+    case Own::Managed: FreeManaged(o.reg); break;
     case Own::Record: fs_->freeRecords.emplace_back(o.ownType, o.ownReg); break;
     case Own::None: break;
     }
     o.regOwn = Own::None;
     FreeIdx(o);
     if (o.pin >= 0) {
-        fs_->freeManaged.push_back(o.pin);
+        FreeManaged(o.pin);
         o.pin = -1;
     }
     for (auto& a : o.args)

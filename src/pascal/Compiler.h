@@ -33,7 +33,26 @@ enum class OK : uint8_t {
 
 enum class Own : uint8_t { None, Plain, Managed, Record };
 
+// Moving an operand moves its temporaries with it: the source no longer frees them.
 struct Operand {
+    Operand() = default;
+    Operand(const Operand&) = default;
+    Operand& operator=(const Operand&) = default;
+    Operand(Operand&& o) noexcept : Operand(static_cast<const Operand&>(o)) { o.Disown(); }
+    Operand& operator=(Operand&& o) noexcept {
+        if (this != &o) {
+            *this = static_cast<const Operand&>(o);
+            o.Disown();
+        }
+        return *this;
+    }
+    void Disown() {
+        regOwn = Own::None;
+        idxOwn = Own::None;
+        pin = -1;
+        args.clear();
+    }
+
     OK kind = OK::None;
     Type* type = nullptr;
     SrcPos pos;
@@ -164,6 +183,7 @@ private:
     int32_t AllocArea(int32_t n);
     void FreePlain(int32_t reg, int32_t n = 1);
     int32_t AllocManaged();
+    void FreeManaged(int32_t reg);
     int32_t AllocRecord(Type* t);
     int32_t AllocLocal(Type* t); // a hidden local variable for the whole routine
     int32_t AllocGlobal(Type* t);
