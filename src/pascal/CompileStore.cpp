@@ -81,7 +81,14 @@ bool Compiler::RetargetLast(int32_t temp, int32_t dst, bool managed) {
 // ---------------------------------------------------------------- loading
 
 Operand Compiler::Materialize(const ConstVal& c, SrcPos pos) {
+    SrcPos saved = curPos_;
     curPos_ = pos;
+    Operand o = MaterializeAt(c);
+    curPos_ = saved;
+    return o;
+}
+
+Operand Compiler::MaterializeAt(const ConstVal& c) {
     Type* t = c.type;
     switch (t->kind) {
     case TK::String: {
@@ -150,7 +157,16 @@ void Compiler::ElemToMem(Operand& o) {
     o.pin = pin;
 }
 
+// Instructions that load a value carry the position of that value: a failing index points at it.
 void Compiler::Load(Operand& o) {
+    SrcPos saved = curPos_;
+    if (o.pos.line)
+        curPos_ = o.pos;
+    LoadHere(o);
+    curPos_ = saved;
+}
+
+void Compiler::LoadHere(Operand& o) {
     SrcPos pos = o.pos;
     switch (o.kind) {
     case OK::Const: {

@@ -234,6 +234,7 @@ private:
 
     // --- loading, storing, converting, conditions (CompileStore.cpp)
     void Load(Operand& o);
+    void LoadHere(Operand& o);
     int32_t ToReg(Operand& o);
     int32_t SetRegs(Operand& o); // a set in four plain registers
     void MoveInto(Operand& v, int32_t dst); // dst: a plain slot whose old contents are garbage
@@ -245,6 +246,7 @@ private:
     void CheckWritable(const Operand& dst, SrcPos pos);
     void StoreSingle(Operand& dst, Operand& src);
     Operand Materialize(const ConstVal& c, SrcPos pos);
+    Operand MaterializeAt(const ConstVal& c);
     bool TryAppendAssign(Operand& dst, vx::pascal::Expr* rhs);
     void Cond(vx::pascal::Expr* e, bool jumpIf, int label);
     std::optional<bool> ConstBool(vx::pascal::Expr* e);

@@ -60,10 +60,8 @@ CallContext::CallContext(EngineImpl& engine, const NativeRoutine& routine, Slot*
 int CallContext::ArgCount() const { return static_cast<int>(routine_.sig.params.size()); }
 
 Slot* CallContext::Arg(int i) const {
-    if (i < 0 || i >= ArgCount())
-        throw std::out_of_range("CallContext: argument index");
-    Slot* s = frame_ + routine_.argOffsets[i];
-    const Param& p = routine_.sig.params[i];
+    const Param& p = ParamAt(i);
+    Slot* s = frame_ + routine_.argOffsets[static_cast<size_t>(i)];
     if (p.ByRef() && p.type->kind != TK::OpenArray)
         return s->ref;
     return s;
@@ -71,15 +69,35 @@ Slot* CallContext::Arg(int i) const {
 
 Slot* CallContext::RawArg(int i) const { return Arg(i); }
 
-int64_t CallContext::Int(int i) const { return Arg(i)->i; }
+namespace {
+// Reading an argument as something it is not is a programming error of the host.
+void Require(bool ok, const NativeRoutine& r, int i, const char* what) {
+    if (!ok)
+        throw std::invalid_argument("CallContext: argument " + std::to_string(i) + " of " + ToUtf8(r.name) +
+                                    " is not " + what);
+}
+} // namespace
+
+const Param& CallContext::ParamAt(int i) const {
+    if (i < 0 || i >= ArgCount())
+        throw std::out_of_range("CallContext: argument index");
+    return routine_.sig.params[static_cast<size_t>(i)];
+}
+
+int64_t CallContext::Int(int i) const {
+    Require(IsOrdinal(ParamAt(i).type), routine_, i, "an ordinal");
+    return Arg(i)->i;
+}
 
 double CallContext::Float(int i) const {
-    const Param& p = routine_.sig.params.at(static_cast<size_t>(i));
+    const Param& p = ParamAt(i);
+    Require(p.type->kind == TK::Float || IsOrdinal(p.type), routine_, i, "a number");
     return p.type->kind == TK::Float ? Arg(i)->d : static_cast<double>(Arg(i)->i);
 }
 
 std::u16string_view CallContext::StrView(int i) const {
-    const Param& p = routine_.sig.params.at(static_cast<size_t>(i));
+    const Param& p = ParamAt(i);
+    Require(p.type->kind == TK::String || p.type->kind == TK::Char, routine_, i, "a string");
     if (p.type->kind == TK::Char) { // a single character kept for the call
         scratch_ = std::u16string(1, static_cast<char16_t>(Arg(i)->i));
         return scratch_;
@@ -87,9 +105,13 @@ std::u16string_view CallContext::StrView(int i) const {
     return vx::pascal::StrView(Arg(i)->s);
 }
 
-ObjectRef CallContext::Object(int i) const { return ObjectRef(Arg(i)->o); }
+ObjectRef CallContext::Object(int i) const {
+    Require(ParamAt(i).type->kind == TK::Class, routine_, i, "an object");
+    return ObjectRef(Arg(i)->o);
+}
 
 std::vector<ConstValue> CallContext::Consts(int i) const {
+    Require(ParamAt(i).type->kind == TK::ConstArray, routine_, i, "an array of const");
     std::vector<ConstValue> out;
     ArrRep* a = Arg(i)->a;
     int64_t n = ArrLength(a);
@@ -115,10 +137,14 @@ std::vector<ConstValue> CallContext::Consts(int i) const {
     return out;
 }
 
-bool CallContext::InSet(int i, int element) const { return SetHas(Arg(i), element); }
+bool CallContext::InSet(int i, int element) const {
+    Require(ParamAt(i).type->kind == TK::Set, routine_, i, "a set");
+    return SetHas(Arg(i), element);
+}
 
 void CallContext::SetInt(int i, int64_t value) {
-    const Param& p = routine_.sig.params.at(static_cast<size_t>(i));
+    const Param& p = ParamAt(i);
+    Require(p.ByRef() && IsOrdinal(p.type), routine_, i, "an ordinal var parameter");
     Slot* s = Arg(i);
     if (p.type->kind == TK::Bool)
         s->i = value != 0;
@@ -128,9 +154,15 @@ void CallContext::SetInt(int i, int64_t value) {
         s->i = NarrowInt(value, p.type->ik);
 }
 
-void CallContext::SetFloat(int i, double value) { Arg(i)->d = value; }
+void CallContext::SetFloat(int i, double value) {
+    const Param& p = ParamAt(i);
+    Require(p.ByRef() && p.type->kind == TK::Float, routine_, i, "a Double var parameter");
+    Arg(i)->d = value;
+}
 
 void CallContext::SetStr(int i, std::u16string_view value) {
+    const Param& p = ParamAt(i);
+    Require(p.ByRef() && p.type->kind == TK::String, routine_, i, "a String var parameter");
     Slot* s = Arg(i);
     StrRep* n = StrFrom(value);
     Release(s->m);
@@ -139,8 +171,8 @@ void CallContext::SetStr(int i, std::u16string_view value) {
 
 void CallContext::Result(int64_t value) {
     const Type* t = routine_.sig.result;
-    if (!t)
-        return;
+    if (!t || !(IsOrdinal(t) || t->kind == TK::Float))
+        throw std::invalid_argument("CallContext: " + ToUtf8(routine_.name) + " returns no number");
     if (t->kind == TK::Float)
         frame_[0].d = static_cast<double>(value);
     else if (t->kind == TK::Bool)
@@ -152,21 +184,24 @@ void CallContext::Result(int64_t value) {
 }
 
 void CallContext::Result(double value) {
-    if (routine_.sig.result)
-        frame_[0].d = value;
+    if (!routine_.sig.result || routine_.sig.result->kind != TK::Float)
+        throw std::invalid_argument("CallContext: " + ToUtf8(routine_.name) + " returns no floating point number");
+    frame_[0].d = value;
 }
 
 void CallContext::Result(std::u16string_view value) {
-    if (!routine_.sig.result)
-        return;
+    if (!routine_.sig.result || routine_.sig.result->kind != TK::String)
+        throw std::invalid_argument("CallContext: " + ToUtf8(routine_.name) + " returns no string");
     StrRep* n = StrFrom(value);
     Release(frame_[0].m);
     frame_[0].s = n;
 }
 
 void CallContext::Result(const ObjectRef& value) {
-    if (routine_.sig.result)
-        AssignManaged(frame_[0], value.Rep());
+    const Type* t = routine_.sig.result;
+    if (!t || t->kind != TK::Class || (value.Rep() && !value.Rep()->cls->IsA(t->cls)))
+        throw std::invalid_argument("CallContext: " + ToUtf8(routine_.name) + " returns no such object");
+    AssignManaged(frame_[0], value.Rep());
 }
 
 void* CallContext::Self() const {

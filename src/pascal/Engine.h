@@ -36,6 +36,7 @@ union Slot;
 struct ObjRep;
 struct ClassInfo;
 struct NativeRoutine;
+struct Param;
 class EngineImpl;
 
 enum class MessageKind { Error, Warning, Hint };
@@ -107,6 +108,8 @@ struct ConstValue {
 
 // What a host callable sees: its arguments (index 0 = first declared parameter, without Self), the
 // object it was called on, and where its result and var parameters go. Valid during the call only.
+// Reading or writing an argument as a type it is not declared with throws std::invalid_argument
+// (a fault of the binding, reported to the script as an exception).
 class CallContext {
 public:
     CallContext(EngineImpl& engine, const NativeRoutine& routine, Slot* frame);
@@ -153,6 +156,7 @@ public:
 
 private:
     Slot* Arg(int i) const;
+    const Param& ParamAt(int i) const;
     EngineImpl& engine_;
     const NativeRoutine& routine_;
     Slot* frame_;

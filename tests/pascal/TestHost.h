@@ -11,7 +11,12 @@
 namespace vx::pascal::test {
 
 struct TestList {
+    TestList() { ++alive; }
+    ~TestList() { --alive; }
+    TestList(const TestList&) = delete;
+    TestList& operator=(const TestList&) = delete;
     std::vector<std::u16string> items;
+    static inline int alive = 0; // script lists not yet freed
 };
 
 class TestHost {
