@@ -10,6 +10,7 @@ void DeclareBaseClasses(EngineImpl& eng) {
     HostClass& o = *obj->handle;
     o.Method(u"constructor Create", [](CallContext& c) { c.Construct(nullptr, nullptr); });
     o.Method(u"procedure Free", [](CallContext& c) { ObjFree(c.SelfRef().Rep()); });
+    obj->methods[u"free"].back()->nilSelfIsNoOp = true;
     o.Method(u"function ClassName: String", [](CallContext& c) { c.Result(c.SelfRef().ClassName()); });
 
     ClassInfo* exc = eng.NewClass(u"Exception", obj);

@@ -106,6 +106,7 @@ struct NativeRoutine {
     ClassInfo* owner = nullptr; // methods, accessors, constructors
     bool hasSelf = false;
     bool isConstructor = false;
+    bool nilSelfIsNoOp = false; // Free: calling it on nil does nothing
     int32_t index = 0; // in the engine's table
     // frame layout of the call: [result][self or class][params...]
     int32_t selfOffset = 0;

@@ -20,6 +20,12 @@ const ArrDesc kConstArrayDesc{ElemKind::ConstValues, 2, nullptr, nullptr};
 
 inline int64_t Wrap32(uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
+// Frames are small: a loop beats a call to memset.
+inline void ZeroSlots(Slot* p, int32_t n) {
+    for (int32_t k = 0; k < n; ++k)
+        p[k].i = 0;
+}
+
 struct TopGuard {
     Slot*& top;
     Slot* saved;
@@ -74,6 +80,11 @@ void Vm::Poll() {
 void Vm::CallNative(NativeRoutine* n, Slot* area) {
     if (n->hasSelf) {
         ObjRep* o = area[n->selfOffset].o;
+        if (!o && n->nilSelfIsNoOp) {
+            for (int32_t off : n->managedArgs)
+                ClearManaged(area[off]);
+            return;
+        }
         if (!o)
             ThrowFault(FaultKind::NilAccess, std::u16string(msg::kNilAccess));
         if (o->freed)
@@ -139,8 +150,13 @@ RunResult Vm::ResultFrom(ObjRep* exc) {
 
 RunResult Vm::Run(RoutineCode* r) {
     RunResult res;
-    if (nesting_ >= kMaxNesting || top_ + r->frameSize > stack_.get() + stackSlots_ ||
-        frames_.size() + 1 >= static_cast<size_t>(maxDepth)) {
+    if (nesting_ == 0 && framesCap_ != static_cast<size_t>(maxDepth) + 2) {
+        framesCap_ = static_cast<size_t>(maxDepth) + 2;
+        frames_.reset(new Frame[framesCap_]);
+        framesTop_ = frames_.get();
+    }
+    size_t depth = static_cast<size_t>(framesTop_ - frames_.get());
+    if (nesting_ >= kMaxNesting || top_ + r->frameSize > stack_.get() + stackSlots_ || depth + 1 >= framesCap_) {
         res.ok = false;
         res.message = std::u16string(msg::kStackOverflow);
         res.exceptionClass = u"EStackOverflow";
@@ -149,8 +165,6 @@ RunResult Vm::Run(RoutineCode* r) {
     if (nesting_ == 0) {
         steps_ = 0;
         tick_ = kTickInterval;
-        if (frames_.capacity() < static_cast<size_t>(maxDepth) + 2)
-            frames_.reserve(static_cast<size_t>(maxDepth) + 2);
     }
     ++nesting_;
     try {
@@ -171,9 +185,10 @@ RunResult Vm::Run(RoutineCode* r) {
 [[noreturn]] static void DivZero() { ThrowFault(FaultKind::DivByZero, std::u16string(msg::kDivByZero)); }
 
 void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
-    const size_t entry = frames_.size();
-    std::memset(static_cast<void*>(base), 0, sizeof(Slot) * static_cast<size_t>(entryRoutine->localsSize));
-    frames_.push_back(Frame{entryRoutine, base, nullptr});
+    Frame* const entry = framesTop_;
+    Frame* const framesEnd = frames_.get() + framesCap_ - 1;
+    ZeroSlots(base, entryRoutine->localsSize);
+    *framesTop_++ = Frame{entryRoutine, base, nullptr};
 
     RoutineCode* rt = entryRoutine;
     const Instr* code = rt->code.data();
@@ -183,6 +198,30 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
     Slot* const stackEnd = stack_.get() + stackSlots_;
     const Program& prog = *prog_;
 
+    const Instr* in = nullptr;
+#if defined(__GNUC__)
+    // threaded dispatch: every handler ends in its own indirect jump, which predicts far better
+    static const void* const kLabels[] = {
+#define VX_OP_LABEL(name, kinds) &&L_##name,
+        VX_PASCAL_OPS(VX_OP_LABEL)
+#undef VX_OP_LABEL
+    };
+#define CASE(name) L_##name:
+#define DISPATCH()                                                                                                  \
+    do {                                                                                                            \
+        in = pc++;                                                                                                  \
+        goto* kLabels[static_cast<int>(in->op)];                                                                    \
+    } while (0)
+#define NEXT DISPATCH()
+#define LOOP_TOP
+#else
+#define CASE(name) case Op::name:
+#define DISPATCH()                                                                                                  \
+    in = pc++;                                                                                                      \
+    switch (in->op)
+#define NEXT goto next_instruction
+#define LOOP_TOP next_instruction:
+#endif
 #define R(x) fp[x]
 #define JUMP(target)                                                                                                \
     do {                                                                                                            \
@@ -194,139 +233,139 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
 
     for (;;) {
         try {
-            for (;;) {
-                const Instr& in = *pc++;
-                switch (in.op) {
-                case Op::Nop: break;
-                case Op::Mov: R(in.a) = R(in.b); break;
-                case Op::MovM: AssignManaged(R(in.a), R(in.b).m); break;
-                case Op::Steal: {
-                    ManagedRep* v = R(in.b).m;
-                    R(in.b).m = nullptr;
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).m = v;
+            LOOP_TOP
+            DISPATCH();
+            {
+                CASE(Nop) NEXT;
+                CASE(Mov) R(in->a) = R(in->b); NEXT;
+                CASE(MovM) AssignManaged(R(in->a), R(in->b).m); NEXT;
+                CASE(Steal) {
+                    ManagedRep* v = R(in->b).m;
+                    R(in->b).m = nullptr;
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).m = v;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::MovMI:
-                    Retain(R(in.b).m);
-                    R(in.a).m = R(in.b).m;
-                    break;
-                case Op::StealI: {
-                    ManagedRep* v = R(in.b).m;
-                    R(in.b).m = nullptr;
-                    R(in.a).m = v;
-                    break;
+                CASE(MovMI)
+                    Retain(R(in->b).m);
+                    R(in->a).m = R(in->b).m;
+                    NEXT;
+                CASE(StealI) {
+                    ManagedRep* v = R(in->b).m;
+                    R(in->b).m = nullptr;
+                    R(in->a).m = v;
+                    NEXT;
                 }
-                case Op::MovN:
-                    std::memmove(static_cast<void*>(&R(in.a)), &R(in.b), sizeof(Slot) * static_cast<size_t>(in.c));
-                    break;
-                case Op::LdI: R(in.a).i = in.b; break;
-                case Op::LdK: R(in.a) = prog.consts[in.b]; break;
-                case Op::LdS: AssignManaged(R(in.a), prog.strings[in.b]); break;
-                case Op::LdSet: std::memcpy(static_cast<void*>(&R(in.a)), &prog.consts[in.b], sizeof(Slot) * kSetSlots); break;
-                case Op::Clr: ClearManaged(R(in.a)); break;
-                case Op::ClrN: std::memset(static_cast<void*>(&R(in.a)), 0, sizeof(Slot) * static_cast<size_t>(in.b)); break;
-                case Op::LdF: R(in.a).p = prog.routines[in.b].get(); break;
-                case Op::GLd: R(in.a) = gp[in.b]; break;
-                case Op::GSt: gp[in.a] = R(in.b); break;
-                case Op::GLdM: AssignManaged(R(in.a), gp[in.b].m); break;
-                case Op::GStM: AssignManaged(gp[in.a], R(in.b).m); break;
-                case Op::GAddr: R(in.a).ref = gp + in.b; break;
-                case Op::LAddr: R(in.a).ref = &R(in.b); break;
-                case Op::PAdd: R(in.a).ref = R(in.b).ref + in.c; break;
-                case Op::Ld: R(in.a) = R(in.b).ref[in.c]; break;
-                case Op::St: R(in.a).ref[in.b] = R(in.c); break;
-                case Op::LdM: AssignManaged(R(in.a), R(in.b).ref[in.c].m); break;
-                case Op::StM: AssignManaged(R(in.a).ref[in.b], R(in.c).m); break;
-                case Op::CopyL: CopyWithLayout(R(in.a).ref, R(in.b).ref, *prog.layouts[in.c]); break;
-                case Op::CopyP:
-                    std::memmove(static_cast<void*>(R(in.a).ref), R(in.b).ref, sizeof(Slot) * static_cast<size_t>(in.c));
-                    break;
-                case Op::CopyLI: {
-                    const Layout& l = *prog.layouts[in.c];
-                    RetainWithLayout(R(in.b).ref, l);
-                    std::memmove(static_cast<void*>(R(in.a).ref), R(in.b).ref, sizeof(Slot) * static_cast<size_t>(l.slots));
-                    break;
+                CASE(MovN)
+                    std::memmove(static_cast<void*>(&R(in->a)), &R(in->b), sizeof(Slot) * static_cast<size_t>(in->c));
+                    NEXT;
+                CASE(LdI) R(in->a).i = in->b; NEXT;
+                CASE(LdK) R(in->a) = prog.consts[in->b]; NEXT;
+                CASE(LdS) AssignManaged(R(in->a), prog.strings[in->b]); NEXT;
+                CASE(LdSet) std::memcpy(static_cast<void*>(&R(in->a)), &prog.consts[in->b], sizeof(Slot) * kSetSlots); NEXT;
+                CASE(Clr) ClearManaged(R(in->a)); NEXT;
+                CASE(ClrN) std::memset(static_cast<void*>(&R(in->a)), 0, sizeof(Slot) * static_cast<size_t>(in->b)); NEXT;
+                CASE(LdF) R(in->a).p = prog.routines[in->b].get(); NEXT;
+                CASE(GLd) R(in->a) = gp[in->b]; NEXT;
+                CASE(GSt) gp[in->a] = R(in->b); NEXT;
+                CASE(GLdM) AssignManaged(R(in->a), gp[in->b].m); NEXT;
+                CASE(GStM) AssignManaged(gp[in->a], R(in->b).m); NEXT;
+                CASE(GAddr) R(in->a).ref = gp + in->b; NEXT;
+                CASE(LAddr) R(in->a).ref = &R(in->b); NEXT;
+                CASE(PAdd) R(in->a).ref = R(in->b).ref + in->c; NEXT;
+                CASE(Ld) R(in->a) = R(in->b).ref[in->c]; NEXT;
+                CASE(St) R(in->a).ref[in->b] = R(in->c); NEXT;
+                CASE(LdM) AssignManaged(R(in->a), R(in->b).ref[in->c].m); NEXT;
+                CASE(StM) AssignManaged(R(in->a).ref[in->b], R(in->c).m); NEXT;
+                CASE(CopyL) CopyWithLayout(R(in->a).ref, R(in->b).ref, *prog.layouts[in->c]); NEXT;
+                CASE(CopyP)
+                    std::memmove(static_cast<void*>(R(in->a).ref), R(in->b).ref, sizeof(Slot) * static_cast<size_t>(in->c));
+                    NEXT;
+                CASE(CopyLI) {
+                    const Layout& l = *prog.layouts[in->c];
+                    RetainWithLayout(R(in->b).ref, l);
+                    std::memmove(static_cast<void*>(R(in->a).ref), R(in->b).ref, sizeof(Slot) * static_cast<size_t>(l.slots));
+                    NEXT;
                 }
-                case Op::MoveL: {
-                    const Layout& l = *prog.layouts[in.c];
-                    ReleaseWithLayout(R(in.a).ref, l);
-                    std::memmove(static_cast<void*>(R(in.a).ref), R(in.b).ref, sizeof(Slot) * static_cast<size_t>(l.slots));
-                    break;
+                CASE(MoveL) {
+                    const Layout& l = *prog.layouts[in->c];
+                    ReleaseWithLayout(R(in->a).ref, l);
+                    std::memmove(static_cast<void*>(R(in->a).ref), R(in->b).ref, sizeof(Slot) * static_cast<size_t>(l.slots));
+                    NEXT;
                 }
-                case Op::SIdx: {
-                    const StaticArrDesc& d = prog.staticArrays[in.d];
-                    int64_t i = R(in.c).i;
+                CASE(SIdx) {
+                    const StaticArrDesc& d = prog.staticArrays[in->d];
+                    int64_t i = R(in->c).i;
                     uint64_t k = static_cast<uint64_t>(i) - static_cast<uint64_t>(d.low);
                     if (k >= static_cast<uint64_t>(d.length))
                         ThrowRange(i, d.low, d.low + d.length - 1);
-                    R(in.a).ref = R(in.b).ref + static_cast<int64_t>(k) * d.elemSlots;
-                    break;
+                    R(in->a).ref = R(in->b).ref + static_cast<int64_t>(k) * d.elemSlots;
+                    NEXT;
                 }
-                case Op::ALd:
-                case Op::ALdM:
-                case Op::AAddr: {
-                    ArrRep* arr = R(in.b).a;
-                    int64_t i = R(in.c).i;
+                CASE(ALd)
+                CASE(ALdM)
+                CASE(AAddr) {
+                    ArrRep* arr = R(in->b).a;
+                    int64_t i = R(in->c).i;
                     if (!arr || static_cast<uint64_t>(i) >= static_cast<uint64_t>(arr->length))
                         ThrowRange(i, 0, ArrLength(arr) - 1);
-                    if (in.op == Op::ALd)
-                        R(in.a) = arr->data()[i];
-                    else if (in.op == Op::ALdM)
-                        AssignManaged(R(in.a), arr->data()[i].m);
+                    if (in->op == Op::ALd)
+                        R(in->a) = arr->data()[i];
+                    else if (in->op == Op::ALdM)
+                        AssignManaged(R(in->a), arr->data()[i].m);
                     else
-                        R(in.a).ref = arr->data() + i * in.d;
-                    break;
+                        R(in->a).ref = arr->data() + i * in->d;
+                    NEXT;
                 }
-                case Op::ASt:
-                case Op::AStM: {
-                    ArrRep* arr = R(in.a).a;
-                    int64_t i = R(in.b).i;
+                CASE(ASt)
+                CASE(AStM) {
+                    ArrRep* arr = R(in->a).a;
+                    int64_t i = R(in->b).i;
                     if (!arr || static_cast<uint64_t>(i) >= static_cast<uint64_t>(arr->length))
                         ThrowRange(i, 0, ArrLength(arr) - 1);
-                    if (in.op == Op::ASt)
-                        arr->data()[i] = R(in.c);
+                    if (in->op == Op::ASt)
+                        arr->data()[i] = R(in->c);
                     else
-                        AssignManaged(arr->data()[i], R(in.c).m);
-                    break;
+                        AssignManaged(arr->data()[i], R(in->c).m);
+                    NEXT;
                 }
-                case Op::ALen: R(in.a).i = ArrLength(R(in.b).a); break;
-                case Op::ASetLen: {
+                CASE(ALen) R(in->a).i = ArrLength(R(in->b).a); NEXT;
+                CASE(ASetLen) {
                     int64_t dims[32];
-                    int count = in.c > 32 ? 32 : in.c;
+                    int count = in->c > 32 ? 32 : in->c;
                     for (int k = 0; k < count; ++k)
-                        dims[k] = R(in.b + k).i;
-                    ArrSetLength(*R(in.a).ref, *prog.arrDescs[in.d], dims, count);
-                    break;
+                        dims[k] = R(in->b + k).i;
+                    ArrSetLength(*R(in->a).ref, *prog.arrDescs[in->d], dims, count);
+                    NEXT;
                 }
-                case Op::ANew: {
-                    ArrRep* n = ArrAlloc(*prog.arrDescs[in.c], in.b);
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).a = n;
+                CASE(ANew) {
+                    ArrRep* n = ArrAlloc(*prog.arrDescs[in->c], in->b);
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).a = n;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::ACopy: {
-                    ArrRep* n = ArrCopy(R(in.b).a, R(in.c).i, R(in.d).i);
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).a = n;
+                CASE(ACopy) {
+                    ArrRep* n = ArrCopy(R(in->b).a, R(in->c).i, R(in->d).i);
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).a = n;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::AFromP: {
-                    const ArrDesc& d = *prog.arrDescs[in.d];
-                    ArrRep* n = ArrAlloc(d, in.c);
-                    CopyElements(n, n->data(), R(in.b).ref, in.c);
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).a = n;
+                CASE(AFromP) {
+                    const ArrDesc& d = *prog.arrDescs[in->d];
+                    ArrRep* n = ArrAlloc(d, in->c);
+                    CopyElements(n, n->data(), R(in->b).ref, in->c);
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).a = n;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::AToP: {
-                    ArrRep* arr = R(in.b).a;
-                    int64_t count = std::min<int64_t>(in.c, ArrLength(arr));
-                    Slot* dst = R(in.a).ref;
+                CASE(AToP) {
+                    ArrRep* arr = R(in->b).a;
+                    int64_t count = std::min<int64_t>(in->c, ArrLength(arr));
+                    Slot* dst = R(in->a).ref;
                     for (int64_t k = 0; k < count; ++k) {
                         Slot* d = dst + k * arr->elemSlots;
                         Slot* s = arr->data() + k * arr->elemSlots;
@@ -335,313 +374,310 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                         else
                             std::memmove(static_cast<void*>(d), s, sizeof(Slot) * static_cast<size_t>(arr->elemSlots));
                     }
-                    break;
+                    NEXT;
                 }
-                case Op::CANew: {
-                    ArrRep* n = ArrAlloc(kConstArrayDesc, in.b);
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).a = n;
+                CASE(CANew) {
+                    ArrRep* n = ArrAlloc(kConstArrayDesc, in->b);
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).a = n;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::CASet: {
-                    Slot* e = R(in.a).a->data() + 2 * in.b;
-                    auto tag = static_cast<ConstTag>(in.d);
-                    e[0].i = in.d;
-                    e[1] = R(in.c);
+                CASE(CASet) {
+                    Slot* e = R(in->a).a->data() + 2 * in->b;
+                    auto tag = static_cast<ConstTag>(in->d);
+                    e[0].i = in->d;
+                    e[1] = R(in->c);
                     if (tag == ConstTag::String || tag == ConstTag::Object)
                         Retain(e[1].m);
-                    break;
+                    NEXT;
                 }
-                case Op::SCat: {
-                    StrRep* s = StrConcat(R(in.b).s, R(in.c).s);
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).s = s;
+                CASE(SCat) {
+                    StrRep* s = StrConcat(R(in->b).s, R(in->c).s);
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).s = s;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::SApp: {
-                    StrRep* add = R(in.b).s;
+                CASE(SApp) {
+                    StrRep* add = R(in->b).s;
                     if (add)
-                        StrAppend(R(in.a), add->chars(), add->length);
-                    break;
+                        StrAppend(R(in->a), add->chars(), add->length);
+                    NEXT;
                 }
-                case Op::SAppC: {
-                    char16_t c = static_cast<char16_t>(R(in.b).i);
-                    StrAppend(R(in.a), &c, 1);
-                    break;
+                CASE(SAppC) {
+                    char16_t c = static_cast<char16_t>(R(in->b).i);
+                    StrAppend(R(in->a), &c, 1);
+                    NEXT;
                 }
-                case Op::SAppP: {
-                    StrRep* add = R(in.b).s;
+                CASE(SAppP) {
+                    StrRep* add = R(in->b).s;
                     if (add)
-                        StrAppend(*R(in.a).ref, add->chars(), add->length);
-                    break;
+                        StrAppend(*R(in->a).ref, add->chars(), add->length);
+                    NEXT;
                 }
-                case Op::SAppCP: {
-                    char16_t c = static_cast<char16_t>(R(in.b).i);
-                    StrAppend(*R(in.a).ref, &c, 1);
-                    break;
+                CASE(SAppCP) {
+                    char16_t c = static_cast<char16_t>(R(in->b).i);
+                    StrAppend(*R(in->a).ref, &c, 1);
+                    NEXT;
                 }
-                case Op::C2S: {
-                    StrRep* s = StrFromChar(static_cast<char16_t>(R(in.b).i));
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).s = s;
+                CASE(C2S) {
+                    StrRep* s = StrFromChar(static_cast<char16_t>(R(in->b).i));
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).s = s;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::SLen: R(in.a).i = StrLength(R(in.b).s); break;
-                case Op::SChr: {
-                    const StrRep* s = R(in.b).s;
-                    int64_t i = R(in.c).i;
+                CASE(SLen) R(in->a).i = StrLength(R(in->b).s); NEXT;
+                CASE(SChr) {
+                    const StrRep* s = R(in->b).s;
+                    int64_t i = R(in->c).i;
                     int64_t len = StrLength(s);
                     if (i < 1 || i > len)
                         ThrowRange(i, 1, len);
-                    R(in.a).i = s->chars()[i - 1];
-                    break;
+                    R(in->a).i = s->chars()[i - 1];
+                    NEXT;
                 }
-                case Op::SSetC: {
-                    Slot& str = *R(in.a).ref;
-                    int64_t i = R(in.b).i;
+                CASE(SSetC) {
+                    Slot& str = *R(in->a).ref;
+                    int64_t i = R(in->b).i;
                     int64_t len = StrLength(str.s);
                     if (i < 1 || i > len)
                         ThrowRange(i, 1, len);
                     StrMakeUnique(str);
-                    str.s->chars()[i - 1] = static_cast<char16_t>(R(in.c).i);
-                    break;
+                    str.s->chars()[i - 1] = static_cast<char16_t>(R(in->c).i);
+                    NEXT;
                 }
-                case Op::SSetLen: StrSetLength(*R(in.a).ref, R(in.b).i); break;
-                case Op::SCopy: {
-                    StrRep* s = StrCopy(R(in.b).s, R(in.c).i, R(in.d).i);
-                    ManagedRep* old = R(in.a).m;
-                    R(in.a).s = s;
+                CASE(SSetLen) StrSetLength(*R(in->a).ref, R(in->b).i); NEXT;
+                CASE(SCopy) {
+                    StrRep* s = StrCopy(R(in->b).s, R(in->c).i, R(in->d).i);
+                    ManagedRep* old = R(in->a).m;
+                    R(in->a).s = s;
                     Release(old);
-                    break;
+                    NEXT;
                 }
-                case Op::SPos: R(in.a).i = StrPos(R(in.b).s, R(in.c).s); break;
-                case Op::SEq: R(in.a).i = StrEqual(R(in.b).s, R(in.c).s); break;
-                case Op::SNe: R(in.a).i = !StrEqual(R(in.b).s, R(in.c).s); break;
-                case Op::SLt: R(in.a).i = StrCompare(R(in.b).s, R(in.c).s) < 0; break;
-                case Op::SLe: R(in.a).i = StrCompare(R(in.b).s, R(in.c).s) <= 0; break;
-                case Op::SGt: R(in.a).i = StrCompare(R(in.b).s, R(in.c).s) > 0; break;
-                case Op::SGe: R(in.a).i = StrCompare(R(in.b).s, R(in.c).s) >= 0; break;
-                case Op::Add: R(in.a).i = Wrap32(static_cast<uint64_t>(R(in.b).i) + static_cast<uint64_t>(R(in.c).i)); break;
-                case Op::Sub: R(in.a).i = Wrap32(static_cast<uint64_t>(R(in.b).i) - static_cast<uint64_t>(R(in.c).i)); break;
-                case Op::Mul: R(in.a).i = Wrap32(static_cast<uint64_t>(R(in.b).i) * static_cast<uint64_t>(R(in.c).i)); break;
-                case Op::Div: {
-                    int64_t d = R(in.c).i;
+                CASE(SPos) R(in->a).i = StrPos(R(in->b).s, R(in->c).s); NEXT;
+                CASE(SEq) R(in->a).i = StrEqual(R(in->b).s, R(in->c).s); NEXT;
+                CASE(SNe) R(in->a).i = !StrEqual(R(in->b).s, R(in->c).s); NEXT;
+                CASE(SLt) R(in->a).i = StrCompare(R(in->b).s, R(in->c).s) < 0; NEXT;
+                CASE(SLe) R(in->a).i = StrCompare(R(in->b).s, R(in->c).s) <= 0; NEXT;
+                CASE(SGt) R(in->a).i = StrCompare(R(in->b).s, R(in->c).s) > 0; NEXT;
+                CASE(SGe) R(in->a).i = StrCompare(R(in->b).s, R(in->c).s) >= 0; NEXT;
+                CASE(Add) R(in->a).i = Wrap32(static_cast<uint64_t>(R(in->b).i) + static_cast<uint64_t>(R(in->c).i)); NEXT;
+                CASE(Sub) R(in->a).i = Wrap32(static_cast<uint64_t>(R(in->b).i) - static_cast<uint64_t>(R(in->c).i)); NEXT;
+                CASE(Mul) R(in->a).i = Wrap32(static_cast<uint64_t>(R(in->b).i) * static_cast<uint64_t>(R(in->c).i)); NEXT;
+                CASE(Div) {
+                    int64_t d = R(in->c).i;
                     if (d == 0)
                         DivZero();
-                    R(in.a).i = Wrap32(static_cast<uint64_t>(R(in.b).i / d));
-                    break;
+                    R(in->a).i = Wrap32(static_cast<uint64_t>(R(in->b).i / d));
+                    NEXT;
                 }
-                case Op::Mod: {
-                    int64_t d = R(in.c).i;
+                CASE(Mod) {
+                    int64_t d = R(in->c).i;
                     if (d == 0)
                         DivZero();
-                    R(in.a).i = R(in.b).i % d;
-                    break;
+                    R(in->a).i = R(in->b).i % d;
+                    NEXT;
                 }
-                case Op::AddI: R(in.a).i = Wrap32(static_cast<uint64_t>(R(in.b).i) + static_cast<uint64_t>(static_cast<int64_t>(in.c))); break;
-                case Op::Neg: R(in.a).i = Wrap32(0 - static_cast<uint64_t>(R(in.b).i)); break;
-                case Op::Shl: R(in.a).i = Wrap32(static_cast<uint64_t>(static_cast<uint32_t>(R(in.b).i) << (R(in.c).i & 31))); break;
-                case Op::Shr: R(in.a).i = Wrap32(static_cast<uint64_t>(static_cast<uint32_t>(R(in.b).i) >> (R(in.c).i & 31))); break;
-                case Op::Add64: R(in.a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in.b).i) + static_cast<uint64_t>(R(in.c).i)); break;
-                case Op::Sub64: R(in.a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in.b).i) - static_cast<uint64_t>(R(in.c).i)); break;
-                case Op::Mul64: R(in.a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in.b).i) * static_cast<uint64_t>(R(in.c).i)); break;
-                case Op::Div64: {
-                    int64_t d = R(in.c).i, n = R(in.b).i;
+                CASE(AddI) R(in->a).i = Wrap32(static_cast<uint64_t>(R(in->b).i) + static_cast<uint64_t>(static_cast<int64_t>(in->c))); NEXT;
+                CASE(Neg) R(in->a).i = Wrap32(0 - static_cast<uint64_t>(R(in->b).i)); NEXT;
+                CASE(Shl) R(in->a).i = Wrap32(static_cast<uint64_t>(static_cast<uint32_t>(R(in->b).i) << (R(in->c).i & 31))); NEXT;
+                CASE(Shr) R(in->a).i = Wrap32(static_cast<uint64_t>(static_cast<uint32_t>(R(in->b).i) >> (R(in->c).i & 31))); NEXT;
+                CASE(Add64) R(in->a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in->b).i) + static_cast<uint64_t>(R(in->c).i)); NEXT;
+                CASE(Sub64) R(in->a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in->b).i) - static_cast<uint64_t>(R(in->c).i)); NEXT;
+                CASE(Mul64) R(in->a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in->b).i) * static_cast<uint64_t>(R(in->c).i)); NEXT;
+                CASE(Div64) {
+                    int64_t d = R(in->c).i, n = R(in->b).i;
                     if (d == 0)
                         DivZero();
-                    R(in.a).i = (n == INT64_MIN && d == -1) ? INT64_MIN : n / d;
-                    break;
+                    R(in->a).i = (n == INT64_MIN && d == -1) ? INT64_MIN : n / d;
+                    NEXT;
                 }
-                case Op::Mod64: {
-                    int64_t d = R(in.c).i, n = R(in.b).i;
+                CASE(Mod64) {
+                    int64_t d = R(in->c).i, n = R(in->b).i;
                     if (d == 0)
                         DivZero();
-                    R(in.a).i = d == -1 ? 0 : n % d;
-                    break;
+                    R(in->a).i = d == -1 ? 0 : n % d;
+                    NEXT;
                 }
-                case Op::AddI64: R(in.a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in.b).i) + static_cast<uint64_t>(static_cast<int64_t>(in.c))); break;
-                case Op::Neg64: R(in.a).i = static_cast<int64_t>(0 - static_cast<uint64_t>(R(in.b).i)); break;
-                case Op::Shl64: R(in.a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in.b).i) << (R(in.c).i & 63)); break;
-                case Op::Shr64: R(in.a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in.b).i) >> (R(in.c).i & 63)); break;
-                case Op::And: R(in.a).i = R(in.b).i & R(in.c).i; break;
-                case Op::Or: R(in.a).i = R(in.b).i | R(in.c).i; break;
-                case Op::Xor: R(in.a).i = R(in.b).i ^ R(in.c).i; break;
-                case Op::Not: R(in.a).i = ~R(in.b).i; break;
-                case Op::NotB: R(in.a).i = R(in.b).i == 0; break;
-                case Op::Narrow:
-                    R(in.a).i = in.c == 100 ? (R(in.b).i != 0) : NarrowInt(R(in.b).i, static_cast<IntK>(in.c));
-                    break;
-                case Op::I2F: R(in.a).d = static_cast<double>(R(in.b).i); break;
-                case Op::FRound:
-                    R(in.a).d = in.c == 0 ? static_cast<double>(static_cast<float>(R(in.b).d))
-                                          : std::round(R(in.b).d * 10000.0) / 10000.0;
-                    break;
-                case Op::FAdd: R(in.a).d = R(in.b).d + R(in.c).d; break;
-                case Op::FSub: R(in.a).d = R(in.b).d - R(in.c).d; break;
-                case Op::FMul: R(in.a).d = R(in.b).d * R(in.c).d; break;
-                case Op::FDiv:
-                    if (R(in.c).d == 0)
+                CASE(AddI64) R(in->a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in->b).i) + static_cast<uint64_t>(static_cast<int64_t>(in->c))); NEXT;
+                CASE(Neg64) R(in->a).i = static_cast<int64_t>(0 - static_cast<uint64_t>(R(in->b).i)); NEXT;
+                CASE(Shl64) R(in->a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in->b).i) << (R(in->c).i & 63)); NEXT;
+                CASE(Shr64) R(in->a).i = static_cast<int64_t>(static_cast<uint64_t>(R(in->b).i) >> (R(in->c).i & 63)); NEXT;
+                CASE(And) R(in->a).i = R(in->b).i & R(in->c).i; NEXT;
+                CASE(Or) R(in->a).i = R(in->b).i | R(in->c).i; NEXT;
+                CASE(Xor) R(in->a).i = R(in->b).i ^ R(in->c).i; NEXT;
+                CASE(Not) R(in->a).i = ~R(in->b).i; NEXT;
+                CASE(NotB) R(in->a).i = R(in->b).i == 0; NEXT;
+                CASE(Narrow)
+                    R(in->a).i = in->c == 100 ? (R(in->b).i != 0) : NarrowInt(R(in->b).i, static_cast<IntK>(in->c));
+                    NEXT;
+                CASE(I2F) R(in->a).d = static_cast<double>(R(in->b).i); NEXT;
+                CASE(FRound)
+                    R(in->a).d = in->c == 0 ? static_cast<double>(static_cast<float>(R(in->b).d))
+                                          : std::round(R(in->b).d * 10000.0) / 10000.0;
+                    NEXT;
+                CASE(FAdd) R(in->a).d = R(in->b).d + R(in->c).d; NEXT;
+                CASE(FSub) R(in->a).d = R(in->b).d - R(in->c).d; NEXT;
+                CASE(FMul) R(in->a).d = R(in->b).d * R(in->c).d; NEXT;
+                CASE(FDiv)
+                    if (R(in->c).d == 0)
                         DivZero();
-                    R(in.a).d = R(in.b).d / R(in.c).d;
-                    break;
-                case Op::FNeg: R(in.a).d = -R(in.b).d; break;
-                case Op::Eq: R(in.a).i = R(in.b).i == R(in.c).i; break;
-                case Op::Ne: R(in.a).i = R(in.b).i != R(in.c).i; break;
-                case Op::Lt: R(in.a).i = R(in.b).i < R(in.c).i; break;
-                case Op::Le: R(in.a).i = R(in.b).i <= R(in.c).i; break;
-                case Op::Gt: R(in.a).i = R(in.b).i > R(in.c).i; break;
-                case Op::Ge: R(in.a).i = R(in.b).i >= R(in.c).i; break;
-                case Op::FEq: R(in.a).i = R(in.b).d == R(in.c).d; break;
-                case Op::FNe: R(in.a).i = R(in.b).d != R(in.c).d; break;
-                case Op::FLt: R(in.a).i = R(in.b).d < R(in.c).d; break;
-                case Op::FLe: R(in.a).i = R(in.b).d <= R(in.c).d; break;
-                case Op::FGt: R(in.a).i = R(in.b).d > R(in.c).d; break;
-                case Op::FGe: R(in.a).i = R(in.b).d >= R(in.c).d; break;
-                case Op::SetClr: std::memset(static_cast<void*>(&R(in.a)), 0, sizeof(Slot) * kSetSlots); break;
-                case Op::SetIncl: SetInclude(&R(in.a), R(in.b).i); break;
-                case Op::SetExcl: SetExclude(&R(in.a), R(in.b).i); break;
-                case Op::SetRange: {
-                    int64_t lo = std::max<int64_t>(R(in.b).i, 0), hi = std::min<int64_t>(R(in.c).i, 255);
+                    R(in->a).d = R(in->b).d / R(in->c).d;
+                    NEXT;
+                CASE(FNeg) R(in->a).d = -R(in->b).d; NEXT;
+                CASE(Eq) R(in->a).i = R(in->b).i == R(in->c).i; NEXT;
+                CASE(Ne) R(in->a).i = R(in->b).i != R(in->c).i; NEXT;
+                CASE(Lt) R(in->a).i = R(in->b).i < R(in->c).i; NEXT;
+                CASE(Le) R(in->a).i = R(in->b).i <= R(in->c).i; NEXT;
+                CASE(Gt) R(in->a).i = R(in->b).i > R(in->c).i; NEXT;
+                CASE(Ge) R(in->a).i = R(in->b).i >= R(in->c).i; NEXT;
+                CASE(FEq) R(in->a).i = R(in->b).d == R(in->c).d; NEXT;
+                CASE(FNe) R(in->a).i = R(in->b).d != R(in->c).d; NEXT;
+                CASE(FLt) R(in->a).i = R(in->b).d < R(in->c).d; NEXT;
+                CASE(FLe) R(in->a).i = R(in->b).d <= R(in->c).d; NEXT;
+                CASE(FGt) R(in->a).i = R(in->b).d > R(in->c).d; NEXT;
+                CASE(FGe) R(in->a).i = R(in->b).d >= R(in->c).d; NEXT;
+                CASE(SetClr) std::memset(static_cast<void*>(&R(in->a)), 0, sizeof(Slot) * kSetSlots); NEXT;
+                CASE(SetIncl) SetInclude(&R(in->a), R(in->b).i); NEXT;
+                CASE(SetExcl) SetExclude(&R(in->a), R(in->b).i); NEXT;
+                CASE(SetRange) {
+                    int64_t lo = std::max<int64_t>(R(in->b).i, 0), hi = std::min<int64_t>(R(in->c).i, 255);
                     for (int64_t v = lo; v <= hi; ++v)
-                        SetInclude(&R(in.a), v);
-                    break;
+                        SetInclude(&R(in->a), v);
+                    NEXT;
                 }
-                case Op::SetIn: R(in.a).i = SetHas(&R(in.c), R(in.b).i); break;
-                case Op::SetInK: R(in.a).i = SetHas(&prog.consts[in.c], R(in.b).i); break;
-                case Op::SetUnion:
-                case Op::SetDiff:
-                case Op::SetInter: {
+                CASE(SetIn) R(in->a).i = SetHas(&R(in->c), R(in->b).i); NEXT;
+                CASE(SetInK) R(in->a).i = SetHas(&prog.consts[in->c], R(in->b).i); NEXT;
+                CASE(SetUnion)
+                CASE(SetDiff)
+                CASE(SetInter) {
                     Slot r[kSetSlots];
                     for (int k = 0; k < kSetSlots; ++k) {
-                        uint64_t x = static_cast<uint64_t>(R(in.b + k).i), y = static_cast<uint64_t>(R(in.c + k).i);
-                        r[k].i = static_cast<int64_t>(in.op == Op::SetUnion ? (x | y) : in.op == Op::SetDiff ? (x & ~y) : (x & y));
+                        uint64_t x = static_cast<uint64_t>(R(in->b + k).i), y = static_cast<uint64_t>(R(in->c + k).i);
+                        r[k].i = static_cast<int64_t>(in->op == Op::SetUnion ? (x | y) : in->op == Op::SetDiff ? (x & ~y) : (x & y));
                     }
-                    std::memcpy(static_cast<void*>(&R(in.a)), r, sizeof r);
-                    break;
+                    std::memcpy(static_cast<void*>(&R(in->a)), r, sizeof r);
+                    NEXT;
                 }
-                case Op::SetEq:
-                case Op::SetNe:
-                case Op::SetLe:
-                case Op::SetGe: {
+                CASE(SetEq)
+                CASE(SetNe)
+                CASE(SetLe)
+                CASE(SetGe) {
                     bool eq = true, sub = true, sup = true;
                     for (int k = 0; k < kSetSlots; ++k) {
-                        uint64_t x = static_cast<uint64_t>(R(in.b + k).i), y = static_cast<uint64_t>(R(in.c + k).i);
+                        uint64_t x = static_cast<uint64_t>(R(in->b + k).i), y = static_cast<uint64_t>(R(in->c + k).i);
                         eq = eq && x == y;
                         sub = sub && (x & ~y) == 0;
                         sup = sup && (y & ~x) == 0;
                     }
-                    R(in.a).i = in.op == Op::SetEq ? eq : in.op == Op::SetNe ? !eq : in.op == Op::SetLe ? sub : sup;
-                    break;
+                    R(in->a).i = in->op == Op::SetEq ? eq : in->op == Op::SetNe ? !eq : in->op == Op::SetLe ? sub : sup;
+                    NEXT;
                 }
-                case Op::Jmp: JUMP(in.a); break;
-                case Op::JT: if (R(in.a).i) JUMP(in.b); break;
-                case Op::JF: if (!R(in.a).i) JUMP(in.b); break;
-                case Op::JEq: if (R(in.a).i == R(in.b).i) JUMP(in.c); break;
-                case Op::JNe: if (R(in.a).i != R(in.b).i) JUMP(in.c); break;
-                case Op::JLt: if (R(in.a).i < R(in.b).i) JUMP(in.c); break;
-                case Op::JLe: if (R(in.a).i <= R(in.b).i) JUMP(in.c); break;
-                case Op::JGt: if (R(in.a).i > R(in.b).i) JUMP(in.c); break;
-                case Op::JGe: if (R(in.a).i >= R(in.b).i) JUMP(in.c); break;
-                case Op::JEqI: if (R(in.a).i == in.b) JUMP(in.c); break;
-                case Op::JNeI: if (R(in.a).i != in.b) JUMP(in.c); break;
-                case Op::JLtI: if (R(in.a).i < in.b) JUMP(in.c); break;
-                case Op::JLeI: if (R(in.a).i <= in.b) JUMP(in.c); break;
-                case Op::JGtI: if (R(in.a).i > in.b) JUMP(in.c); break;
-                case Op::JGeI: if (R(in.a).i >= in.b) JUMP(in.c); break;
-                case Op::ForInc:
-                    if (R(in.a).i < R(in.b).i) {
-                        ++R(in.a).i;
-                        JUMP(in.c);
+                CASE(Jmp) JUMP(in->a); NEXT;
+                CASE(JT) if (R(in->a).i) JUMP(in->b); NEXT;
+                CASE(JF) if (!R(in->a).i) JUMP(in->b); NEXT;
+                CASE(JEq) if (R(in->a).i == R(in->b).i) JUMP(in->c); NEXT;
+                CASE(JNe) if (R(in->a).i != R(in->b).i) JUMP(in->c); NEXT;
+                CASE(JLt) if (R(in->a).i < R(in->b).i) JUMP(in->c); NEXT;
+                CASE(JLe) if (R(in->a).i <= R(in->b).i) JUMP(in->c); NEXT;
+                CASE(JGt) if (R(in->a).i > R(in->b).i) JUMP(in->c); NEXT;
+                CASE(JGe) if (R(in->a).i >= R(in->b).i) JUMP(in->c); NEXT;
+                CASE(JEqI) if (R(in->a).i == in->b) JUMP(in->c); NEXT;
+                CASE(JNeI) if (R(in->a).i != in->b) JUMP(in->c); NEXT;
+                CASE(JLtI) if (R(in->a).i < in->b) JUMP(in->c); NEXT;
+                CASE(JLeI) if (R(in->a).i <= in->b) JUMP(in->c); NEXT;
+                CASE(JGtI) if (R(in->a).i > in->b) JUMP(in->c); NEXT;
+                CASE(JGeI) if (R(in->a).i >= in->b) JUMP(in->c); NEXT;
+                CASE(ForInc)
+                    if (R(in->a).i < R(in->b).i) {
+                        ++R(in->a).i;
+                        JUMP(in->c);
                     }
-                    break;
-                case Op::ForDec:
-                    if (R(in.a).i > R(in.b).i) {
-                        --R(in.a).i;
-                        JUMP(in.c);
+                    NEXT;
+                CASE(ForDec)
+                    if (R(in->a).i > R(in->b).i) {
+                        --R(in->a).i;
+                        JUMP(in->c);
                     }
-                    break;
-                case Op::Call:
-                case Op::CallP: {
+                    NEXT;
+                CASE(Call)
+                CASE(CallP) {
                     RoutineCode* callee;
-                    if (in.op == Op::Call) {
-                        callee = prog.routines[in.a].get();
+                    if (in->op == Op::Call) {
+                        callee = prog.routines[in->a].get();
                     } else {
-                        callee = static_cast<RoutineCode*>(R(in.a).p);
+                        callee = static_cast<RoutineCode*>(R(in->a).p);
                         if (!callee)
                             ThrowFault(FaultKind::NilCall, std::u16string(msg::kNilCall));
                     }
-                    Slot* nb = fp + in.b;
-                    if (nb + callee->frameSize > stackEnd || frames_.size() >= static_cast<size_t>(maxDepth))
+                    Slot* nb = fp + in->b;
+                    if (nb + callee->frameSize > stackEnd || framesTop_ >= framesEnd)
                         ThrowFault(FaultKind::StackOverflow, std::u16string(msg::kStackOverflow));
-                    std::memset(static_cast<void*>(nb), 0, sizeof(Slot) * static_cast<size_t>(callee->resultSlots));
+                    ZeroSlots(nb, callee->resultSlots);
                     int32_t from = callee->resultSlots + callee->paramSlots;
-                    std::memset(static_cast<void*>(nb + from), 0, sizeof(Slot) * static_cast<size_t>(callee->localsSize - from));
-                    frames_.push_back(Frame{callee, nb, pc});
+                    ZeroSlots(nb + from, callee->localsSize - from);
+                    *framesTop_++ = Frame{callee, nb, pc};
                     fp = nb;
                     rt = callee;
                     code = pc = callee->code.data();
                     if (--tick_ <= 0)
                         Poll();
-                    break;
+                    NEXT;
                 }
-                case Op::CallN: CallNative(prog.natives[in.a], fp + in.b); break;
-                case Op::Ret: {
+                CASE(CallN) CallNative(prog.natives[in->a], fp + in->b); NEXT;
+                CASE(Ret) {
                     for (int32_t s : rt->cleanup)
                         ClearManaged(fp[s]);
-                    const Instr* ret = frames_.back().ret;
-                    frames_.pop_back();
-                    if (frames_.size() == entry)
+                    const Instr* ret = (--framesTop_)->ret;
+                    if (framesTop_ == entry)
                         return;
-                    const Frame& caller = frames_.back();
+                    const Frame& caller = framesTop_[-1];
                     fp = caller.base;
                     rt = caller.routine;
                     code = rt->code.data();
                     pc = ret;
-                    break;
+                    NEXT;
                 }
-                case Op::IsCls: {
-                    ObjRep* o = R(in.b).o;
-                    R(in.a).i = o && o->cls->IsA(prog.classes[in.c]);
-                    break;
+                CASE(IsCls) {
+                    ObjRep* o = R(in->b).o;
+                    R(in->a).i = o && o->cls->IsA(prog.classes[in->c]);
+                    NEXT;
                 }
-                case Op::AsCls: {
-                    ObjRep* o = R(in.b).o;
-                    const ClassInfo* cls = prog.classes[in.c];
+                CASE(AsCls) {
+                    ObjRep* o = R(in->b).o;
+                    const ClassInfo* cls = prog.classes[in->c];
                     if (o && !o->cls->IsA(cls))
                         ThrowFault(FaultKind::InvalidCast, Fmt(msg::kCastFailed, {o->cls->name, cls->name}));
-                    AssignManaged(R(in.a), o);
-                    break;
+                    AssignManaged(R(in->a), o);
+                    NEXT;
                 }
-                case Op::Raise:
-                case Op::Reraise: {
-                    ObjRep* o = R(in.a).o;
+                CASE(Raise)
+                CASE(Reraise) {
+                    ObjRep* o = R(in->a).o;
                     if (!o)
                         ThrowFault(FaultKind::NilAccess, std::u16string(msg::kNilAccess));
                     Retain(o);
                     throw ScriptRaise(o);
                 }
-                case Op::ExcIs: {
-                    ObjRep* o = R(in.a).o;
-                    if (!(o && o->cls->IsA(prog.classes[in.b])))
-                        JUMP(in.c);
-                    break;
+                CASE(ExcIs) {
+                    ObjRep* o = R(in->a).o;
+                    if (!(o && o->cls->IsA(prog.classes[in->b])))
+                        JUMP(in->c);
+                    NEXT;
                 }
-                case Op::EndFin: {
-                    int64_t k = R(in.a).i;
+                CASE(EndFin) {
+                    int64_t k = R(in->a).i;
                     if (k == 0)
-                        break;
+                        NEXT;
                     if (k == 1) {
-                        ObjRep* o = R(in.b).o;
-                        R(in.b).o = nullptr;
+                        ObjRep* o = R(in->b).o;
+                        R(in->b).o = nullptr;
                         throw ScriptRaise(o);
                     }
-                    pc = code + rt->jumpTables[in.c][static_cast<size_t>(k - 2)];
-                    break;
-                }
-                case Op::Count: break;
+                    pc = code + rt->jumpTables[in->c][static_cast<size_t>(k - 2)];
+                    NEXT;
                 }
             }
         } catch (...) {
@@ -661,8 +697,8 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
             }
             const Instr* cur = pc;
             bool handled = false;
-            while (frames_.size() > entry) {
-                Frame& f = frames_.back();
+            while (framesTop_ > entry) {
+                Frame& f = framesTop_[-1];
                 RoutineCode* fr = f.routine;
                 int32_t at = static_cast<int32_t>(cur - fr->code.data()) - 1;
                 for (const LiveRange& l : fr->live)
@@ -692,7 +728,7 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                 for (int32_t s : fr->resultCounted)
                     ClearManaged(f.base[s]);
                 cur = f.ret;
-                frames_.pop_back();
+                --framesTop_;
             }
             if (!handled) {
                 if (abort)
@@ -703,6 +739,10 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
     }
 #undef R
 #undef JUMP
+#undef CASE
+#undef DISPATCH
+#undef NEXT
+#undef LOOP_TOP
 }
 
 } // namespace vx::pascal

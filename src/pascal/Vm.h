@@ -52,7 +52,7 @@ public:
     void Attach(Program* prog);
     void Detach();
     Slot* Globals() { return globals_.empty() ? nullptr : globals_.data(); }
-    bool Running() const { return !frames_.empty(); }
+    bool Running() const { return framesTop_ != frames_.get(); }
 
     RunResult Run(RoutineCode* r);
 
@@ -73,7 +73,9 @@ private:
     std::unique_ptr<Slot[]> stack_;
     size_t stackSlots_ = 0;
     Slot* top_ = nullptr; // first free slot (for a re-entrant run)
-    std::vector<Frame> frames_;
+    std::unique_ptr<Frame[]> frames_; // the call stack, maxDepth frames
+    Frame* framesTop_ = nullptr;      // first free frame
+    size_t framesCap_ = 0;
     int32_t tick_ = 1024;
     uint64_t steps_ = 0;
     int nesting_ = 0;

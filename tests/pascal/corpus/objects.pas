@@ -58,6 +58,7 @@ begin
     other.Free;
     other := nil;
     if other = nil then WriteLn('freigegeben');
+    other.Free; // Free on nil does nothing
   finally
     list.Free;
   end;
