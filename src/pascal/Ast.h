@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vx::pascal {
@@ -165,9 +166,9 @@ struct RoutineDecl {
 struct Decl {
     DeclKind kind;
     SrcPos pos;
-    std::u16string name; // Const, Type
+    std::u16string name;               // Const, Type
     std::vector<std::u16string> names; // Var
-    std::vector<SrcPos> positions; // Var
+    std::vector<SrcPos> positions;     // Var
     TypeExpr* type = nullptr;
     Expr* value = nullptr; // Const value, Var initial value
     RoutineDecl* routine = nullptr;
@@ -178,32 +179,21 @@ struct ProgramAst {
     Stmt* main = nullptr;
 };
 
-// Owns every node of one parse.
-class AstArena {
+// Owns objects of the listed types; New<T>() makes one that lives as long as the pool.
+template <class... Ts> class Pool {
 public:
     template <class T> T* New() {
-        auto p = std::make_unique<T>();
-        T* raw = p.get();
-        Holder<T>().push_back(std::move(p));
-        return raw;
+        auto& items = std::get<std::deque<std::unique_ptr<T>>>(items_);
+        items.push_back(std::make_unique<T>());
+        return items.back().get();
     }
 
 private:
-    template <class T> std::deque<std::unique_ptr<T>>& Holder();
-    std::deque<std::unique_ptr<Expr>> exprs_;
-    std::deque<std::unique_ptr<Stmt>> stmts_;
-    std::deque<std::unique_ptr<TypeExpr>> types_;
-    std::deque<std::unique_ptr<Decl>> decls_;
-    std::deque<std::unique_ptr<RoutineDecl>> routines_;
-    std::deque<std::unique_ptr<SigDecl>> sigs_;
+    std::tuple<std::deque<std::unique_ptr<Ts>>...> items_;
 };
 
-template <> inline std::deque<std::unique_ptr<Expr>>& AstArena::Holder<Expr>() { return exprs_; }
-template <> inline std::deque<std::unique_ptr<Stmt>>& AstArena::Holder<Stmt>() { return stmts_; }
-template <> inline std::deque<std::unique_ptr<TypeExpr>>& AstArena::Holder<TypeExpr>() { return types_; }
-template <> inline std::deque<std::unique_ptr<Decl>>& AstArena::Holder<Decl>() { return decls_; }
-template <> inline std::deque<std::unique_ptr<RoutineDecl>>& AstArena::Holder<RoutineDecl>() { return routines_; }
-template <> inline std::deque<std::unique_ptr<SigDecl>>& AstArena::Holder<SigDecl>() { return sigs_; }
+// Owns every node of one parse.
+using AstArena = Pool<Expr, Stmt, TypeExpr, Decl, RoutineDecl, SigDecl>;
 
 // The first error of a parse or compile; warnings and hints collected so far stay valid.
 struct CompileError {

@@ -5,7 +5,8 @@
 namespace vx::pascal {
 
 void DeclareBuiltins(EngineImpl& eng) {
-    eng.DeclareRoutine(u"function IntToStr(Value: Int64): String", [](CallContext& c) { c.Result(IntText(c.Int(0))); });
+    eng.DeclareRoutine(u"function IntToStr(Value: Int64): String",
+                       [](CallContext& c) { c.Result(IntText(c.Int(0))); });
 }
 
 } // namespace vx::pascal

@@ -19,8 +19,12 @@ const char* const kOpKinds[] = {
 };
 } // namespace
 
-const char* OpName(Op op) { return kOpNames[static_cast<int>(op)]; }
-const char* OpKinds(Op op) { return kOpKinds[static_cast<int>(op)]; }
+const char* OpName(Op op) {
+    return kOpNames[static_cast<int>(op)];
+}
+const char* OpKinds(Op op) {
+    return kOpKinds[static_cast<int>(op)];
+}
 
 Program::~Program() {
     for (StrRep* s : strings)
@@ -37,17 +41,23 @@ std::string Disassemble(const Program& prog, const RoutineCode& r) {
         const int32_t ops[4] = {in.a, in.b, in.c, in.d};
         for (int k = 0; k < 4; ++k) {
             char kind = kinds[k];
-            if (kind == '-')
-                continue;
+            if (kind == '-') continue;
             out << (k ? ", " : " ");
             switch (kind) {
-            case 'r': out << "r" << ops[k]; break;
-            case 'g': out << "g" << ops[k]; break;
-            case 'j': out << "@" << ops[k]; break;
+            case 'r':
+                out << "r" << ops[k];
+                break;
+            case 'g':
+                out << "g" << ops[k];
+                break;
+            case 'j':
+                out << "@" << ops[k];
+                break;
             case 's':
-                out << "'" << (ops[k] >= 0 && ops[k] < static_cast<int32_t>(prog.strings.size())
-                                   ? ToUtf8(StrView(prog.strings[ops[k]]))
-                                   : std::string("?"))
+                out << "'"
+                    << (ops[k] >= 0 && ops[k] < static_cast<int32_t>(prog.strings.size())
+                            ? ToUtf8(StrView(prog.strings[ops[k]]))
+                            : std::string("?"))
                     << "'";
                 break;
             case 'f':
@@ -60,11 +70,12 @@ std::string Disassemble(const Program& prog, const RoutineCode& r) {
                             ? ToUtf8(prog.natives[ops[k]]->name)
                             : std::string("?"));
                 break;
-            default: out << ops[k]; break;
+            default:
+                out << ops[k];
+                break;
             }
         }
-        if (pc < r.pos.size())
-            out << "\t; " << r.pos[pc].line << ":" << r.pos[pc].col;
+        if (pc < r.pos.size()) out << "\t; " << r.pos[pc].line << ":" << r.pos[pc].col;
         out << "\n";
     }
     return out.str();

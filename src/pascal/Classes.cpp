@@ -27,7 +27,8 @@ void DeclareBaseClasses(EngineImpl& eng) {
     NativeRoutine* create = eng.AddNativeSig(
         u"Create", ctor,
         [](CallContext& c) {
-            c.Construct(new ExceptionData{c.Str(0), 0, 0}, [](void* p) { delete static_cast<ExceptionData*>(p); });
+            c.Construct(new ExceptionData{c.Str(0), 0, 0},
+                        [](void* p) { delete static_cast<ExceptionData*>(p); });
         },
         exc, false, true);
     exc->methods[u"create"].push_back(create);
@@ -38,14 +39,12 @@ void DeclareBaseClasses(EngineImpl& eng) {
             c.Result(d ? std::u16string_view(d->message) : std::u16string_view());
         },
         [](CallContext& c) {
-            if (ExceptionData* d = EngineImpl::ExcData(c.SelfRef().Rep()))
-                d->message = c.Str(0);
+            if (ExceptionData* d = EngineImpl::ExcData(c.SelfRef().Rep())) d->message = c.Str(0);
         });
 
     auto fault = [&](const char16_t* name, FaultKind kind) {
         ClassInfo* cls = eng.FindClass(name);
-        if (!cls)
-            cls = eng.NewClass(name, exc);
+        if (!cls) cls = eng.NewClass(name, exc);
         eng.faultClasses[static_cast<size_t>(kind)] = cls;
     };
     fault(u"EDivByZero", FaultKind::DivByZero);

@@ -12,8 +12,6 @@ namespace vx::pascal {
 
 namespace {
 
-bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
 int32_t SigSlots(const Signature& sig) {
     int32_t n = sig.result ? sig.result->slots : 0;
     for (const Param& p : sig.params)
@@ -23,15 +21,24 @@ int32_t SigSlots(const Signature& sig) {
 
 ConstTag TagFor(const Type* t) {
     switch (t->kind) {
-    case TK::Int: return t->ik == IntK::S64 || t->ik == IntK::U32 ? ConstTag::Int64 : ConstTag::Integer;
-    case TK::Enum: return ConstTag::Integer;
-    case TK::Float: return t->fk == FloatK::Currency ? ConstTag::Currency : ConstTag::Float;
-    case TK::String: return ConstTag::String;
-    case TK::Char: return ConstTag::Char;
-    case TK::Bool: return ConstTag::Boolean;
-    case TK::Class: return ConstTag::Object;
-    case TK::Nil: return ConstTag::Nil;
-    default: return ConstTag::Nil;
+    case TK::Int:
+        return t->ik == IntK::S64 || t->ik == IntK::U32 ? ConstTag::Int64 : ConstTag::Integer;
+    case TK::Enum:
+        return ConstTag::Integer;
+    case TK::Float:
+        return t->fk == FloatK::Currency ? ConstTag::Currency : ConstTag::Float;
+    case TK::String:
+        return ConstTag::String;
+    case TK::Char:
+        return ConstTag::Char;
+    case TK::Bool:
+        return ConstTag::Boolean;
+    case TK::Class:
+        return ConstTag::Object;
+    case TK::Nil:
+        return ConstTag::Nil;
+    default:
+        return ConstTag::Nil;
     }
 }
 
@@ -40,12 +47,9 @@ ConstTag TagFor(const Type* t) {
 void Compiler::CheckArgCount(const Signature& sig, size_t given, SrcPos pos, const std::u16string& name) {
     size_t required = 0;
     for (const Param& p : sig.params)
-        if (!p.hasDefault)
-            ++required;
-    if (given < required)
-        Fail(pos, Fmt(msg::kTooFewArgs, {name}));
-    if (given > sig.params.size())
-        Fail(pos, Fmt(msg::kTooManyArgs, {name}));
+        if (!p.hasDefault) ++required;
+    if (given < required) Fail(pos, Fmt(msg::kTooFewArgs, {name}));
+    if (given > sig.params.size()) Fail(pos, Fmt(msg::kTooManyArgs, {name}));
 }
 
 void Compiler::PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcPos pos, CallState& cs) {
@@ -81,8 +85,7 @@ void Compiler::PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcP
             Emit(Op::MovMI, slot, tmp);
             cs.live.emplace_back(slot, Pc());
             if (p.ByRef()) {
-                if (!v.lvalue || v.readOnly)
-                    Fail(arg->pos, Fmt(msg::kVarArgNeedsVariable, {p.name}));
+                if (!v.lvalue || v.readOnly) Fail(arg->pos, Fmt(msg::kVarArgNeedsVariable, {p.name}));
                 cs.copyBack.push_back(CopyBack{std::move(v), tmp, static_cast<int32_t>(vt->length)});
             } else {
                 FreeManaged(tmp);
@@ -98,8 +101,7 @@ void Compiler::PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcP
             Emit(Op::CANew, arr, static_cast<int32_t>(arg->args.size()));
             for (size_t k = 0; k < arg->args.size(); ++k) {
                 vx::pascal::Expr* el = arg->args[k];
-                if (el->kind == ExprKind::Range)
-                    Fail(el->pos, Fmt(msg::kExpectedFound, {u"','", u"'..'"}));
+                if (el->kind == ExprKind::Range) Fail(el->pos, Fmt(msg::kExpectedFound, {u"','", u"'..'"}));
                 Operand v = CompileValue(el);
                 Type* t = v.type;
                 if (!(IsOrdinal(t) || t->kind == TK::Float || t->kind == TK::String || t->kind == TK::Class ||
@@ -125,18 +127,15 @@ void Compiler::PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcP
     }
     if (p.ByRef()) {
         Operand lv = Designator(arg, true);
-        if (lv.sym)
-            lv.sym->reads++;
+        if (lv.sym) lv.sym->reads++;
         if (lv.kind == OK::Prop || lv.kind == OK::StrChar || lv.kind == OK::Const || !lv.lvalue)
             Fail(arg->pos, Fmt(msg::kVarArgNeedsVariable, {p.name}));
         CheckWritable(lv, arg->pos);
-        bool same = lv.type == p.type ||
-                    (lv.type->kind == TK::DynArray && p.type->kind == TK::DynArray && lv.type->elem == p.type->elem);
-        if (!same)
-            Fail(arg->pos, Fmt(msg::kVarArgType, {p.name, TypeName(p.type), TypeName(lv.type)}));
+        bool same = lv.type == p.type || (lv.type->kind == TK::DynArray && p.type->kind == TK::DynArray &&
+                                          lv.type->elem == p.type->elem);
+        if (!same) Fail(arg->pos, Fmt(msg::kVarArgType, {p.name, TypeName(p.type), TypeName(lv.type)}));
         int32_t addr = AddressOf(lv);
-        if (!RetargetLast(addr, slot, false))
-            Emit(Op::Mov, slot, addr);
+        if (!RetargetLast(addr, slot, false)) Emit(Op::Mov, slot, addr);
         FreePlain(addr);
         cs.keep.push_back(std::move(lv)); // keeps a pinned array alive during the call
         return;
@@ -163,8 +162,7 @@ void Compiler::PassValue(const Param& p, Operand& raw, int32_t slot, CallState& 
         }
     } else {
         MoveInto(v, slot);
-        if (IsManaged1(t))
-            cs.live.emplace_back(slot, Pc());
+        if (IsManaged1(t)) cs.live.emplace_back(slot, Pc());
     }
     Free(v);
 }
@@ -219,11 +217,21 @@ Operand Compiler::CallResult(Type* result, int32_t area, int32_t areaSlots) {
         o.fromCall = true;
         return o;
     }
-    if (areaSlots > result->slots)
-        FreePlain(area + result->slots, areaSlots - result->slots);
+    if (areaSlots > result->slots) FreePlain(area + result->slots, areaSlots - result->slots);
     Operand o = RegTemp(result, area);
     o.fromCall = true;
     return o;
+}
+
+// Arguments of a script routine or procedural value: the callee's frame layout.
+void Compiler::PassScriptArgs(const Signature& sig, const std::vector<vx::pascal::Expr*>& args, int32_t area,
+                              SrcPos pos, CallState& cs) {
+    int32_t off = sig.result ? sig.result->slots : 0;
+    for (size_t k = 0; k < sig.params.size(); ++k) {
+        PassArg(sig.params[k], k < args.size() ? args[k] : nullptr, area + off, pos, cs);
+        off += ParamSlots(sig.params[k]);
+    }
+    curPos_ = pos;
 }
 
 Operand Compiler::EmitScriptCall(ScriptRoutine* sr, const std::vector<vx::pascal::Expr*>& args, SrcPos pos) {
@@ -232,12 +240,7 @@ Operand Compiler::EmitScriptCall(ScriptRoutine* sr, const std::vector<vx::pascal
     int32_t n = SigSlots(sig);
     int32_t area = AllocArea(n);
     CallState cs;
-    int32_t off = sig.result ? sig.result->slots : 0;
-    for (size_t k = 0; k < sig.params.size(); ++k) {
-        PassArg(sig.params[k], k < args.size() ? args[k] : nullptr, area + off, pos, cs);
-        off += ParamSlots(sig.params[k]);
-    }
-    curPos_ = pos;
+    PassScriptArgs(sig, args, area, pos, cs);
     int32_t pc = Emit(Op::Call, sr->index, area);
     FinishCall(cs, pc);
     Operand o = CallResult(sig.result, area, n);
@@ -253,12 +256,7 @@ Operand Compiler::EmitProcVarCall(Operand& proc, const std::vector<vx::pascal::E
     int32_t n = SigSlots(sig);
     int32_t area = AllocArea(n);
     CallState cs;
-    int32_t off = sig.result ? sig.result->slots : 0;
-    for (size_t k = 0; k < sig.params.size(); ++k) {
-        PassArg(sig.params[k], k < args.size() ? args[k] : nullptr, area + off, pos, cs);
-        off += ParamSlots(sig.params[k]);
-    }
-    curPos_ = pos;
+    PassScriptArgs(sig, args, area, pos, cs);
     int32_t pc = Emit(Op::CallP, pr, area);
     FinishCall(cs, pc);
     Free(proc);
@@ -271,8 +269,7 @@ Operand Compiler::EmitProcVarCall(Operand& proc, const std::vector<vx::pascal::E
 NativeRoutine* Compiler::ChooseOverload(const std::vector<NativeRoutine*>& cands,
                                         const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
                                         const std::u16string& name) {
-    if (cands.size() == 1)
-        return cands[0];
+    if (cands.size() == 1) return cands[0];
     std::vector<Type*> types;
     std::vector<bool> charConst;
     {
@@ -304,22 +301,20 @@ NativeRoutine* Compiler::ChooseOverload(const std::vector<NativeRoutine*>& cands
         const auto& ps = n->sig.params;
         size_t required = 0;
         for (const Param& p : ps)
-            if (!p.hasDefault)
-                ++required;
-        if (args.size() < required || args.size() > ps.size())
-            continue;
+            if (!p.hasDefault) ++required;
+        if (args.size() < required || args.size() > ps.size()) continue;
         int score = 0;
         bool ok = true;
         for (size_t k = 0; k < args.size() && ok; ++k) {
             Type* at = types[k];
             Type* pt = ps[k].type;
             if (!at) { // [..]: open arrays, sets, array of const
-                score += pt->kind == TK::OpenArray || pt->kind == TK::ConstArray || pt->kind == TK::Set ? 0 : 100;
+                score +=
+                    pt->kind == TK::OpenArray || pt->kind == TK::ConstArray || pt->kind == TK::Set ? 0 : 100;
                 ok = pt->kind == TK::OpenArray || pt->kind == TK::ConstArray || pt->kind == TK::Set;
                 continue;
             }
-            if (at == pt)
-                continue;
+            if (at == pt) continue;
             Operand probe;
             probe.type = at;
             probe.kind = charConst[k] ? OK::Const : OK::Reg;
@@ -328,13 +323,13 @@ NativeRoutine* Compiler::ChooseOverload(const std::vector<NativeRoutine*>& cands
                 probe.cval.type = at;
             }
             if (pt->kind == TK::OpenArray)
-                ok = (at->kind == TK::DynArray || at->kind == TK::Array || at->kind == TK::OpenArray) && at->elem == pt->elem;
+                ok = (at->kind == TK::DynArray || at->kind == TK::Array || at->kind == TK::OpenArray) &&
+                     at->elem == pt->elem;
             else if (ps[k].ByRef())
                 ok = at == pt;
             else
                 ok = Assignable(probe, pt);
-            if (!ok)
-                break;
+            if (!ok) break;
             if (at->kind == pt->kind)
                 score += (at->kind == TK::Int && at->ik == IntK::S64 && pt->ik != IntK::S64) ? 50 : 1;
             else
@@ -345,17 +340,15 @@ NativeRoutine* Compiler::ChooseOverload(const std::vector<NativeRoutine*>& cands
             bestScore = score;
         }
     }
-    if (!best)
-        Fail(pos, Fmt(msg::kNoOverload, {name}));
+    if (!best) Fail(pos, Fmt(msg::kNoOverload, {name}));
     return best;
 }
 
-Operand Compiler::EmitNativeCall(const std::vector<NativeRoutine*>& cands, Operand* self, ClassInfo* ctorClass,
-                                 const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
+Operand Compiler::EmitNativeCall(const std::vector<NativeRoutine*>& cands, Operand* self,
+                                 ClassInfo* ctorClass, const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
                                  const std::u16string& name) {
     NativeRoutine* n = ChooseOverload(cands, args, pos, name);
-    if (n->hasSelf && !self)
-        Fail(pos, Fmt(msg::kMethodNeedsObject, {name}));
+    if (n->hasSelf && !self) Fail(pos, Fmt(msg::kMethodNeedsObject, {name}));
     CheckArgCount(n->sig, args.size(), pos, name);
     int32_t area = AllocArea(n->areaSlots);
     CallState cs;
@@ -371,11 +364,9 @@ Operand Compiler::EmitNativeCall(const std::vector<NativeRoutine*>& cands, Opera
     curPos_ = pos;
     int32_t pc = Emit(Op::CallN, n->index, area);
     FinishCall(cs, pc);
-    if (self)
-        Free(*self);
+    if (self) Free(*self);
     Type* result = n->sig.result;
-    if (n->isConstructor && ctorClass)
-        result = ctorClass->type;
+    if (n->isConstructor && ctorClass) result = ctorClass->type;
     Operand o = CallResult(result, area, n->areaSlots);
     o.name = name;
     return o;
@@ -397,8 +388,7 @@ Operand Compiler::EmitAccessorCall(NativeRoutine* n, Operand& self, std::vector<
 
 Operand Compiler::PropertyRead(Operand& o) {
     const PropertyInfo* prop = o.prop;
-    if (!prop->getter)
-        Fail(o.pos, Fmt(msg::kWriteOnlyProperty, {prop->name}));
+    if (!prop->getter) Fail(o.pos, Fmt(msg::kWriteOnlyProperty, {prop->name}));
     std::vector<Operand> args = std::move(o.args);
     o.args.clear();
     Operand r = EmitAccessorCall(prop->getter, o, args, o.pos);
@@ -450,24 +440,30 @@ Operand Compiler::CallExpr(vx::pascal::Expr* e, bool asStatement) {
     default:
         break;
     }
-    if (callee.kind == OK::Prop && callee.prop->indexes.empty())
-        ImplicitCall(callee);
+    if (callee.kind == OK::Prop && callee.prop->indexes.empty()) ImplicitCall(callee);
     if (callee.type && callee.type->kind == TK::Proc && callee.kind != OK::Const && callee.kind != OK::Prop)
         return EmitProcVarCall(callee, e->args, pos);
     Fail(pos, Fmt(msg::kNotCallable, {callee.name.empty() ? TypeName(callee.type) : callee.name}));
 }
 
-Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
-                                bool asStatement, const std::u16string& name) {
+// result = v op imm, for instructions that have no immediate form.
+Operand Compiler::WithImmediate(Op op, Operand& v, int32_t imm, Type* result) {
+    int32_t r = ToReg(v);
+    int32_t t = AllocPlain();
+    Emit(Op::LdI, t, imm);
+    Emit(op, t, r, t);
+    Free(v);
+    return RegTemp(result, t);
+}
+
+Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<vx::pascal::Expr*>& args,
+                                SrcPos pos, bool asStatement, const std::u16string& name) {
     auto argc = [&](size_t lo, size_t hi) {
-        if (args.size() < lo)
-            Fail(pos, Fmt(msg::kTooFewArgs, {name}));
-        if (args.size() > hi)
-            Fail(pos, Fmt(msg::kTooManyArgs, {name}));
+        if (args.size() < lo) Fail(pos, Fmt(msg::kTooFewArgs, {name}));
+        if (args.size() > hi) Fail(pos, Fmt(msg::kTooManyArgs, {name}));
     };
     auto statementOnly = [&]() {
-        if (!asStatement)
-            Fail(pos, Fmt(msg::kNoValue, {name}));
+        if (!asStatement) Fail(pos, Fmt(msg::kNoValue, {name}));
     };
     auto voidResult = []() {
         Operand o;
@@ -480,12 +476,10 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         argc(1, 1);
         Operand v = CompileValue(args[0]);
         Type* t = v.type;
-        if (t->kind == TK::Array)
-            return Free(v), ConstOperand(eng_.t.Integer, t->length);
+        if (t->kind == TK::Array) return Free(v), ConstOperand(eng_.t.Integer, t->length);
         if (v.kind == OK::Const && t->kind == TK::String)
             return ConstOperand(eng_.t.Integer, static_cast<int64_t>(v.cval.s.size()));
-        if (t->kind == TK::Char)
-            return Free(v), ConstOperand(eng_.t.Integer, 1);
+        if (t->kind == TK::Char) return Free(v), ConstOperand(eng_.t.Integer, 1);
         Op op;
         if (t->kind == TK::String)
             op = Op::SLen;
@@ -502,8 +496,7 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
     }
     case Intrinsic::SetLength: {
         statementOnly();
-        if (args.size() < 2)
-            Fail(pos, Fmt(msg::kTooFewArgs, {name}));
+        if (args.size() < 2) Fail(pos, Fmt(msg::kTooFewArgs, {name}));
         Operand lv = Designator(args[0], true);
         if (lv.kind == OK::Prop || !lv.lvalue || lv.kind == OK::StrChar)
             Fail(args[0]->pos, Fmt(msg::kVarArgNeedsVariable, {u"S"}));
@@ -527,8 +520,7 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         const ArrDesc* d = t->arrDesc;
         for (int k = 1; k < dims; ++k) {
             d = d ? d->inner : nullptr;
-            if (!d)
-                Fail(args[k + 1]->pos, Fmt(msg::kTooManyArgs, {name}));
+            if (!d) Fail(args[k + 1]->pos, Fmt(msg::kTooManyArgs, {name}));
         }
         std::vector<Operand> vals;
         for (int k = 0; k < dims; ++k) {
@@ -554,8 +546,7 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         argc(1, 1);
         bool high = which == Intrinsic::High;
         Operand v = CompileExpr(args[0]);
-        if (v.kind != OK::TypeRef)
-            ImplicitCall(v);
+        if (v.kind != OK::TypeRef) ImplicitCall(v);
         Type* t = v.type;
         if (IsOrdinal(t)) {
             Free(v);
@@ -565,11 +556,9 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
             Free(v);
             return ConstOperand(t->index, high ? t->index->hi : t->index->lo);
         }
-        if (v.kind == OK::TypeRef)
-            Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(t)}));
+        if (v.kind == OK::TypeRef) Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(t)}));
         if (t->kind == TK::String) {
-            if (!high)
-                return Free(v), ConstOperand(eng_.t.Integer, 1);
+            if (!high) return Free(v), ConstOperand(eng_.t.Integer, 1);
             if (v.kind == OK::Const)
                 return ConstOperand(eng_.t.Integer, static_cast<int64_t>(v.cval.s.size()));
             int32_t r = ToReg(v);
@@ -579,8 +568,7 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
             return RegTemp(eng_.t.Integer, d);
         }
         if (t->kind == TK::DynArray || t->kind == TK::OpenArray || t->kind == TK::ConstArray) {
-            if (!high)
-                return Free(v), ConstOperand(eng_.t.Integer, 0);
+            if (!high) return Free(v), ConstOperand(eng_.t.Integer, 0);
             int32_t r = ToReg(v);
             int32_t d = AllocPlain();
             Emit(Op::ALen, d, r);
@@ -595,16 +583,15 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         statementOnly();
         argc(1, 2);
         Operand lv = Designator(args[0], true);
-        if (lv.sym)
-            lv.sym->reads++;
+        if (lv.sym) lv.sym->reads++;
         if (lv.kind == OK::Prop || lv.kind == OK::Const || !lv.lvalue)
             Fail(args[0]->pos, Fmt(msg::kVarArgNeedsVariable, {u"X"}));
         CheckWritable(lv, args[0]->pos);
         Type* t = lv.type;
-        if (!IsOrdinal(t))
-            Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(t)}));
+        if (!IsOrdinal(t)) Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(t)}));
         bool wide = t->kind == TK::Int && (t->ik == IntK::S64 || t->ik == IntK::U32);
-        Operand amount = args.size() > 1 ? CompileValue(args[1], eng_.t.Int64) : ConstOperand(eng_.t.Integer, 1);
+        Operand amount =
+            args.size() > 1 ? CompileValue(args[1], eng_.t.Int64) : ConstOperand(eng_.t.Integer, 1);
         if (amount.type->kind != TK::Int)
             Fail(args[1]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(amount.type), u"Integer"}));
         bool dec = which == Intrinsic::Dec;
@@ -612,14 +599,15 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         auto compute = [&](int32_t dst, int32_t src) {
             curPos_ = pos;
             if (amount.kind == OK::Const && FitsInt32(dec ? -amount.cval.i : amount.cval.i)) {
-                Emit(wide ? Op::AddI64 : Op::AddI, dst, src, static_cast<int32_t>(dec ? -amount.cval.i : amount.cval.i));
+                Emit(wide ? Op::AddI64 : Op::AddI, dst, src,
+                     static_cast<int32_t>(dec ? -amount.cval.i : amount.cval.i));
             } else {
                 int32_t a = ToReg(amount);
-                Emit(wide || amount.type->ik == IntK::S64 ? (dec ? Op::Sub64 : Op::Add64) : (dec ? Op::Sub : Op::Add),
+                Emit(wide || amount.type->ik == IntK::S64 ? (dec ? Op::Sub64 : Op::Add64)
+                                                          : (dec ? Op::Sub : Op::Add),
                      dst, src, a);
             }
-            if (ik != IntK::S32 && ik != IntK::S64)
-                Emit(Op::Narrow, dst, dst, static_cast<int32_t>(ik));
+            if (ik != IntK::S32 && ik != IntK::S64) Emit(Op::Narrow, dst, dst, static_cast<int32_t>(ik));
         };
         if (lv.kind == OK::Reg) {
             compute(lv.reg, lv.reg);
@@ -654,15 +642,13 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
     case Intrinsic::Ord: {
         argc(1, 1);
         Operand v = CompileValue(args[0]);
-        if (IsCharConst(v))
-            v = Convert(std::move(v), eng_.t.Char, args[0]->pos);
-        if (!IsOrdinal(v.type))
-            Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(v.type)}));
-        Type* rt = v.type->kind == TK::Int && (v.type->ik == IntK::S64 || v.type->ik == IntK::U32) ? eng_.t.Int64
-                                                                                                 : eng_.t.Integer;
+        if (IsCharConst(v)) v = Convert(std::move(v), eng_.t.Char, args[0]->pos);
+        if (!IsOrdinal(v.type)) Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(v.type)}));
+        Type* rt = v.type->kind == TK::Int && (v.type->ik == IntK::S64 || v.type->ik == IntK::U32)
+                       ? eng_.t.Int64
+                       : eng_.t.Integer;
         v.type = rt;
-        if (v.kind == OK::Const)
-            v.cval.type = rt;
+        if (v.kind == OK::Const) v.cval.type = rt;
         return v;
     }
     case Intrinsic::Chr: {
@@ -670,13 +656,11 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         Operand v = CompileValue(args[0], eng_.t.Integer);
         if (v.type->kind != TK::Int)
             Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(v.type), u"Integer"}));
-        if (v.kind == OK::Const)
-            return ConstOperand(eng_.t.Char, NarrowInt(v.cval.i, IntK::U16));
+        if (v.kind == OK::Const) return ConstOperand(eng_.t.Char, NarrowInt(v.cval.i, IntK::U16));
         int32_t r = ToReg(v);
         int32_t d = v.regOwn == Own::Plain ? r : AllocPlain();
         Emit(Op::Narrow, d, r, static_cast<int32_t>(IntK::U16));
-        if (d == r)
-            v.regOwn = Own::None;
+        if (d == r) v.regOwn = Own::None;
         Free(v);
         return RegTemp(eng_.t.Char, d);
     }
@@ -684,56 +668,44 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
     case Intrinsic::Pred: {
         argc(1, 1);
         Operand v = CompileValue(args[0]);
-        if (IsCharConst(v))
-            v = Convert(std::move(v), eng_.t.Char, args[0]->pos);
-        if (!IsOrdinal(v.type))
-            Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(v.type)}));
+        if (IsCharConst(v)) v = Convert(std::move(v), eng_.t.Char, args[0]->pos);
+        if (!IsOrdinal(v.type)) Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(v.type)}));
         int32_t delta = which == Intrinsic::Succ ? 1 : -1;
         Type* t = v.type;
-        if (v.kind == OK::Const)
-            return ConstOperand(t, v.cval.i + delta);
+        if (v.kind == OK::Const) return ConstOperand(t, v.cval.i + delta);
         int32_t r = ToReg(v);
         int32_t d = v.regOwn == Own::Plain ? r : AllocPlain();
         bool wide = t->kind == TK::Int && (t->ik == IntK::S64 || t->ik == IntK::U32);
         Emit(wide ? Op::AddI64 : Op::AddI, d, r, delta);
-        if (d == r)
-            v.regOwn = Own::None;
+        if (d == r) v.regOwn = Own::None;
         Free(v);
         return RegTemp(t, d);
     }
     case Intrinsic::Assigned: {
         argc(1, 1);
         Operand v = CompileExpr(args[0]);
-        if (v.kind == OK::Prop)
-            ImplicitCall(v);
+        if (v.kind == OK::Prop) ImplicitCall(v);
         Type* t = v.type;
-        if (!t || !(t->kind == TK::Class || t->kind == TK::Proc || t->kind == TK::DynArray || t->kind == TK::Nil))
+        if (!t ||
+            !(t->kind == TK::Class || t->kind == TK::Proc || t->kind == TK::DynArray || t->kind == TK::Nil))
             Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(t), u"TObject"}));
-        if (v.kind == OK::Const)
-            return ConstOperand(eng_.t.Boolean, v.cval.routine ? 1 : 0);
-        int32_t r = ToReg(v);
-        int32_t z = AllocPlain();
-        Emit(Op::LdI, z, 0);
-        Emit(Op::Ne, z, r, z);
-        Free(v);
-        return RegTemp(eng_.t.Boolean, z);
+        if (v.kind == OK::Const) return ConstOperand(eng_.t.Boolean, v.cval.routine ? 1 : 0);
+        return WithImmediate(Op::Ne, v, 0, eng_.t.Boolean);
     }
     case Intrinsic::Include:
     case Intrinsic::Exclude: {
         statementOnly();
         argc(2, 2);
         Operand lv = Designator(args[0], true);
-        if (lv.sym)
-            lv.sym->reads++;
+        if (lv.sym) lv.sym->reads++;
         if (lv.type->kind != TK::Set)
             Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(lv.type), u"set"}));
-        if (lv.kind == OK::Prop || !lv.lvalue)
-            Fail(args[0]->pos, Fmt(msg::kVarArgNeedsVariable, {u"S"}));
+        if (lv.kind == OK::Prop || !lv.lvalue) Fail(args[0]->pos, Fmt(msg::kVarArgNeedsVariable, {u"S"}));
         CheckWritable(lv, args[0]->pos);
         Operand e = CompileValue(args[1], lv.type->elem);
-        if (IsCharConst(e))
-            e = Convert(std::move(e), eng_.t.Char, args[1]->pos);
-        if (!IsOrdinal(e.type) || (lv.type->elem->kind != TK::Nil && e.type->base->kind != lv.type->elem->base->kind))
+        if (IsCharConst(e)) e = Convert(std::move(e), eng_.t.Char, args[1]->pos);
+        if (!IsOrdinal(e.type) ||
+            (lv.type->elem->kind != TK::Nil && e.type->base->kind != lv.type->elem->base->kind))
             Fail(args[1]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(e.type), TypeName(lv.type->elem)}));
         int32_t er = ToReg(e);
         Op op = which == Intrinsic::Include ? Op::SetIncl : Op::SetExcl;
@@ -760,14 +732,14 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
     case Intrinsic::Copy: {
         argc(2, 3);
         Operand s = CompileValue(args[0]);
-        if (s.type->kind == TK::Char)
-            s = Convert(std::move(s), eng_.t.String, args[0]->pos);
+        if (s.type->kind == TK::Char) s = Convert(std::move(s), eng_.t.String, args[0]->pos);
         bool isString = s.type->kind == TK::String;
         if (!isString && s.type->kind != TK::DynArray && s.type->kind != TK::OpenArray)
             Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(s.type), u"String"}));
         Operand i = Convert(CompileValue(args[1], eng_.t.Integer), eng_.t.Int64, args[1]->pos);
-        Operand n = args.size() > 2 ? Convert(CompileValue(args[2], eng_.t.Integer), eng_.t.Int64, args[2]->pos)
-                                    : ConstOperand(eng_.t.Int64, INT32_MAX);
+        Operand n = args.size() > 2
+                        ? Convert(CompileValue(args[2], eng_.t.Integer), eng_.t.Int64, args[2]->pos)
+                        : ConstOperand(eng_.t.Int64, INT32_MAX);
         int32_t sr = ToReg(s), ir = ToReg(i), nr = ToReg(n);
         int32_t d = AllocManaged();
         curPos_ = pos;
@@ -804,14 +776,8 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         Operand v = CompileValue(args[0]);
         if (v.type->kind != TK::Int)
             Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(v.type), u"Integer"}));
-        if (v.kind == OK::Const)
-            return ConstOperand(eng_.t.Boolean, v.cval.i & 1);
-        int32_t r = ToReg(v);
-        int32_t one = AllocPlain();
-        Emit(Op::LdI, one, 1);
-        Emit(Op::And, one, r, one);
-        Free(v);
-        return RegTemp(eng_.t.Boolean, one);
+        if (v.kind == OK::Const) return ConstOperand(eng_.t.Boolean, v.cval.i & 1);
+        return WithImmediate(Op::And, v, 1, eng_.t.Boolean);
     }
     case Intrinsic::Exit:
         statementOnly();
@@ -821,8 +787,7 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
     case Intrinsic::Continue: {
         statementOnly();
         argc(0, 0);
-        if (fs_->loops.empty())
-            Fail(pos, Fmt(msg::kBreakOutsideLoop, {name}));
+        if (fs_->loops.empty()) Fail(pos, Fmt(msg::kBreakOutsideLoop, {name}));
         const LoopCtx& loop = fs_->loops.back();
         JumpOut(which == Intrinsic::Break ? loop.breakLabel : loop.continueLabel, loop.finallyDepth);
         return voidResult();

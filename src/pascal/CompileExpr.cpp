@@ -11,19 +11,7 @@ namespace vx::pascal {
 namespace {
 
 std::u16string OpText(Tok op) {
-    switch (op) {
-    case Tok::Plus: return u"+";
-    case Tok::Minus: return u"-";
-    case Tok::Star: return u"*";
-    case Tok::Slash: return u"/";
-    case Tok::Eq: return u"=";
-    case Tok::NotEq: return u"<>";
-    case Tok::Less: return u"<";
-    case Tok::Greater: return u">";
-    case Tok::LessEq: return u"<=";
-    case Tok::GreaterEq: return u">=";
-    default: return std::u16string(Lexer::KeywordText(op));
-    }
+    return std::u16string(Lexer::TokenText(op));
 }
 
 bool IsRelational(Tok op) {
@@ -31,20 +19,19 @@ bool IsRelational(Tok op) {
            op == Tok::GreaterEq;
 }
 
-bool Wide(const Type* t) { return t->kind == TK::Int && (t->ik == IntK::S64 || t->ik == IntK::U32); }
-
-bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
-// Ordinal families that may be compared and assigned to each other.
-bool SameFamily(const Type* a, const Type* b) {
-    if (a->kind != b->kind)
-        return false;
-    if (a->kind == TK::Enum)
-        return a->base == b->base;
-    return true;
+bool Wide(const Type* t) {
+    return t->kind == TK::Int && (t->ik == IntK::S64 || t->ik == IntK::U32);
 }
 
 } // namespace
+
+// = <> < <= > >= as 0 .. 5, the order of the compare and branch instructions.
+int Compiler::RelationIndex(Tok op) {
+    static const Tok kOrder[] = {Tok::Eq, Tok::NotEq, Tok::Less, Tok::LessEq, Tok::Greater, Tok::GreaterEq};
+    for (int k = 0; k < 6; ++k)
+        if (kOrder[k] == op) return k;
+    return 5;
+}
 
 bool Compiler::IsCharConst(const Operand& o) {
     return o.kind == OK::Const && o.type && o.type->kind == TK::String && o.cval.s.size() == 1;
@@ -61,8 +48,7 @@ Operand Compiler::ConstOperand(Type* t, int64_t v) {
 }
 
 void Compiler::MarkUse(Symbol* sym, bool forWrite) {
-    if (!sym)
-        return;
+    if (!sym) return;
     if (forWrite)
         sym->writes++;
     else
@@ -195,8 +181,7 @@ void Compiler::ImplicitCall(Operand& o) {
         break;
     }
     case OK::Prop:
-        if (o.args.size() < o.prop->indexes.size())
-            Fail(pos, Fmt(msg::kPropertyNeedsIndex, {o.prop->name}));
+        if (o.args.size() < o.prop->indexes.size()) Fail(pos, Fmt(msg::kPropertyNeedsIndex, {o.prop->name}));
         o = PropertyRead(o);
         break;
     default:
@@ -212,11 +197,21 @@ Operand Compiler::Designator(vx::pascal::Expr* e, bool forWrite) {
     curPos_ = e->pos;
     Operand r;
     switch (e->kind) {
-    case ExprKind::Ident: r = Ident(e, forWrite); break;
-    case ExprKind::Member: r = Member(e, forWrite); break;
-    case ExprKind::Index: r = Index(e, forWrite); break;
-    case ExprKind::Call: r = CallExpr(e, false); break;
-    default: r = CompileExpr(e); break;
+    case ExprKind::Ident:
+        r = Ident(e, forWrite);
+        break;
+    case ExprKind::Member:
+        r = Member(e, forWrite);
+        break;
+    case ExprKind::Index:
+        r = Index(e, forWrite);
+        break;
+    case ExprKind::Call:
+        r = CallExpr(e, false);
+        break;
+    default:
+        r = CompileExpr(e);
+        break;
     }
     r.pos = e->pos;
     curPos_ = saved;
@@ -227,11 +222,16 @@ Operand Compiler::FieldOf(const Operand& base, const Field& f) {
     Operand o = base;
     o.type = f.type;
     switch (base.kind) {
-    case OK::Reg: o.reg = base.reg + f.offset; break;
+    case OK::Reg:
+        o.reg = base.reg + f.offset;
+        break;
     case OK::Global:
     case OK::Mem:
-    case OK::Elem: o.off = base.off + f.offset; break;
-    default: Fail(base.pos, Fmt(msg::kNoMember, {TypeName(base.type), f.name}));
+    case OK::Elem:
+        o.off = base.off + f.offset;
+        break;
+    default:
+        Fail(base.pos, Fmt(msg::kNoMember, {TypeName(base.type), f.name}));
     }
     return o;
 }
@@ -263,8 +263,7 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
         }
     }
     Symbol* s = curScope_->Lookup(key);
-    if (!s)
-        Fail(e->pos, Fmt(msg::kUnknownIdent, {e->text}));
+    if (!s) Fail(e->pos, Fmt(msg::kUnknownIdent, {e->text}));
     Operand o;
     o.name = s->name;
     o.pos = e->pos;
@@ -329,8 +328,7 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
 
 Operand Compiler::Member(vx::pascal::Expr* e, bool forWrite) {
     Operand base = Designator(e->a, forWrite);
-    if (base.kind != OK::TypeRef)
-        ImplicitCall(base);
+    if (base.kind != OK::TypeRef) ImplicitCall(base);
     if (base.type && base.type->kind == TK::Class && base.sym && forWrite) {
         // writing through an object reference reads the reference
         base.sym->writes--;
@@ -358,13 +356,11 @@ Operand Compiler::MemberOf(Operand base, const std::u16string& name, SrcPos pos,
         }
         Fail(pos, Fmt(msg::kNoMember, {TypeName(base.type), name}));
     }
-    if (!base.type)
-        Fail(pos, Fmt(msg::kNoMember, {u"?", name}));
+    if (!base.type) Fail(pos, Fmt(msg::kNoMember, {u"?", name}));
     if (base.type->kind == TK::Record) {
         for (const auto& f : base.type->fields)
             if (SameIdent(f.name, name)) {
-                if (base.kind == OK::Const)
-                    Fail(pos, Fmt(msg::kNoMember, {TypeName(base.type), name}));
+                if (base.kind == OK::Const) Fail(pos, Fmt(msg::kNoMember, {TypeName(base.type), name}));
                 return FieldOf(base, f);
             }
         Fail(pos, Fmt(msg::kNoMember, {TypeName(base.type), name}));
@@ -373,10 +369,8 @@ Operand Compiler::MemberOf(Operand base, const std::u16string& name, SrcPos pos,
         ClassInfo* cls = base.type->cls;
         const auto* methods = cls->FindMethod(FoldCase(name));
         const PropertyInfo* prop = methods ? nullptr : cls->FindProperty(name);
-        if (!methods && !prop)
-            Fail(pos, Fmt(msg::kNoMember, {TypeName(base.type), name}));
-        if (base.kind != OK::Reg || base.regOwn == Own::Plain)
-            Load(base);
+        if (!methods && !prop) Fail(pos, Fmt(msg::kNoMember, {TypeName(base.type), name}));
+        if (base.kind != OK::Reg || base.regOwn == Own::Plain) Load(base);
         Operand o;
         o.reg = base.reg;
         o.regOwn = base.regOwn;
@@ -412,17 +406,14 @@ Operand Compiler::IndexInto(Operand base, vx::pascal::Expr* index, SrcPos pos, b
         base.args.push_back(std::move(v));
         return base;
     }
-    if (base.kind == OK::TypeRef)
-        Fail(pos, Fmt(msg::kIndexNotAllowed, {TypeName(base.type)}));
+    if (base.kind == OK::TypeRef) Fail(pos, Fmt(msg::kIndexNotAllowed, {TypeName(base.type)}));
     ImplicitCall(base);
     Type* t = base.type;
     switch (t->kind) {
     case TK::Class: {
         const PropertyInfo* def = t->cls ? t->cls->DefaultProperty() : nullptr;
-        if (!def)
-            Fail(pos, Fmt(msg::kIndexNotAllowed, {TypeName(t)}));
-        if (base.kind != OK::Reg || base.regOwn == Own::Plain)
-            Load(base);
+        if (!def) Fail(pos, Fmt(msg::kIndexNotAllowed, {TypeName(t)}));
+        if (base.kind != OK::Reg || base.regOwn == Own::Plain) Load(base);
         Operand o;
         o.kind = OK::Prop;
         o.reg = base.reg;
@@ -436,9 +427,9 @@ Operand Compiler::IndexInto(Operand base, vx::pascal::Expr* index, SrcPos pos, b
     }
     case TK::String: {
         Operand i = Convert(CompileValue(index, eng_.t.Integer), eng_.t.Integer, index->pos);
-        if (base.kind == OK::Const || base.kind == OK::Reg || base.kind == OK::Global || base.kind == OK::Mem) {
-            if (base.kind == OK::Const)
-                Load(base);
+        if (base.kind == OK::Const || base.kind == OK::Reg || base.kind == OK::Global ||
+            base.kind == OK::Mem) {
+            if (base.kind == OK::Const) Load(base);
         } else {
             Load(base);
         }
@@ -449,22 +440,19 @@ Operand Compiler::IndexInto(Operand base, vx::pascal::Expr* index, SrcPos pos, b
         o.type = eng_.t.Char;
         o.idx = ir;
         o.idxOwn = i.regOwn == Own::Plain ? Own::Plain : Own::None;
-        if (i.regOwn == Own::Managed)
-            Free(i);
+        if (i.regOwn == Own::Managed) Free(i);
         return o;
     }
     case TK::Array: {
         Operand i = CompileValue(index, t->index);
-        if (IsCharConst(i))
-            i = Convert(i, eng_.t.Char, index->pos);
+        if (IsCharConst(i)) i = Convert(i, eng_.t.Char, index->pos);
         if (!IsOrdinal(i.type) || !SameFamily(i.type->base, t->index->base))
             Fail(index->pos, Fmt(msg::kIncompatibleTypes, {TypeName(i.type), TypeName(t->index)}));
-        if (base.kind == OK::Const)
-            Fail(pos, Fmt(msg::kIndexNotAllowed, {TypeName(t)}));
+        if (base.kind == OK::Const) Fail(pos, Fmt(msg::kIndexNotAllowed, {TypeName(t)}));
         if (i.kind == OK::Const) {
             if (i.cval.i < t->index->lo || i.cval.i > t->index->hi)
-                Fail(index->pos, Fmt(msg::kConstOutOfRange, {IntText(i.cval.i), IntText(t->index->lo),
-                                                             IntText(t->index->hi)}));
+                Fail(index->pos, Fmt(msg::kConstOutOfRange,
+                                     {IntText(i.cval.i), IntText(t->index->lo), IntText(t->index->hi)}));
             Operand o = base;
             o.type = t->elem;
             int32_t delta = static_cast<int32_t>((i.cval.i - t->index->lo) * t->elem->slots);
@@ -496,8 +484,7 @@ Operand Compiler::IndexInto(Operand base, vx::pascal::Expr* index, SrcPos pos, b
     case TK::DynArray:
     case TK::OpenArray: {
         Operand i = Convert(CompileValue(index, eng_.t.Integer), eng_.t.Integer, index->pos);
-        if (base.kind != OK::Reg || base.regOwn == Own::Plain)
-            Load(base);
+        if (base.kind != OK::Reg || base.regOwn == Own::Plain) Load(base);
         int32_t ir = ToReg(i);
         Operand o;
         o.kind = OK::Elem;
@@ -527,8 +514,7 @@ Operand Compiler::Unary(vx::pascal::Expr* e) {
     Type* t = v.type;
     if (e->op == Tok::KwNot) {
         if (t->kind == TK::Bool) {
-            if (v.kind == OK::Const)
-                return ConstOperand(eng_.t.Boolean, v.cval.i ? 0 : 1);
+            if (v.kind == OK::Const) return ConstOperand(eng_.t.Boolean, v.cval.i ? 0 : 1);
             int32_t src = ToReg(v);
             Free(v);
             int32_t dst = AllocPlain();
@@ -538,21 +524,18 @@ Operand Compiler::Unary(vx::pascal::Expr* e) {
         }
         if (t->kind == TK::Int) {
             Type* rt = Wide(t) ? eng_.t.Int64 : eng_.t.Integer;
-            if (v.kind == OK::Const)
-                return ConstOperand(rt, NarrowInt(~v.cval.i, rt->ik));
+            if (v.kind == OK::Const) return ConstOperand(rt, NarrowInt(~v.cval.i, rt->ik));
             int32_t src = ToReg(v);
             Free(v);
             int32_t dst = AllocPlain();
             Emit(Op::Not, dst, src);
-            if (rt->ik == IntK::S32)
-                Emit(Op::Narrow, dst, dst, static_cast<int32_t>(IntK::S32));
+            if (rt->ik == IntK::S32) Emit(Op::Narrow, dst, dst, static_cast<int32_t>(IntK::S32));
             return RegTemp(rt, dst);
         }
         Fail(e->pos, Fmt(msg::kOperatorNotApplicable, {u"not", TypeName(t)}));
     }
     if (t->kind == TK::Int || t->kind == TK::Float) {
-        if (e->op == Tok::Plus)
-            return v;
+        if (e->op == Tok::Plus) return v;
         if (t->kind == TK::Float) {
             if (v.kind == OK::Const) {
                 Operand c = ConstOperand(t, 0);
@@ -567,8 +550,9 @@ Operand Compiler::Unary(vx::pascal::Expr* e) {
         }
         Type* rt = Wide(t) ? eng_.t.Int64 : eng_.t.Integer;
         if (v.kind == OK::Const)
-            return ConstOperand(rt, rt->ik == IntK::S32 ? NarrowInt(-v.cval.i, IntK::S32)
-                                                        : static_cast<int64_t>(0ULL - static_cast<uint64_t>(v.cval.i)));
+            return ConstOperand(rt, rt->ik == IntK::S32
+                                        ? NarrowInt(-v.cval.i, IntK::S32)
+                                        : static_cast<int64_t>(0ULL - static_cast<uint64_t>(v.cval.i)));
         int32_t src = ToReg(v);
         Free(v);
         int32_t dst = AllocPlain();
@@ -604,13 +588,15 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
                     // the right side is still checked, but its value cannot matter
                     Operand r = CompileValue(e->b);
                     if (r.type->kind != TK::Bool)
-                        Fail(e->pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
+                        Fail(e->pos, Fmt(msg::kOperatorNotApplicable2,
+                                         {OpText(op), TypeName(l.type), TypeName(r.type)}));
                     Free(r);
                     return ConstOperand(eng_.t.Boolean, lv ? 1 : 0);
                 }
                 Operand r = CompileValue(e->b);
                 if (r.type->kind != TK::Bool)
-                    Fail(e->pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
+                    Fail(e->pos,
+                         Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
                 return r;
             }
             int32_t dst = AllocPlain();
@@ -620,7 +606,8 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
             EmitJump(op == Tok::KwAnd ? Op::JF : Op::JT, skip, dst);
             Operand r = CompileValue(e->b);
             if (r.type->kind != TK::Bool)
-                Fail(e->pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
+                Fail(e->pos,
+                     Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
             MoveInto(r, dst);
             Free(r);
             Bind(skip);
@@ -668,10 +655,8 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
             hint = l.type;
         r = CompileValue(e->b, hint);
     }
-    if (op == Tok::KwIn)
-        return InSet(std::move(l), std::move(r), e->pos);
-    if (IsRelational(op))
-        return Compare(op, std::move(l), std::move(r), e->pos);
+    if (op == Tok::KwIn) return InSet(std::move(l), std::move(r), e->pos);
+    if (IsRelational(op)) return Compare(op, std::move(l), std::move(r), e->pos);
     if (op == Tok::Plus && IsStringLike(l) && IsStringLike(r))
         return Concat(std::move(l), std::move(r), e->pos);
     return Arith(op, std::move(l), std::move(r), e->pos);
@@ -680,58 +665,37 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
 Operand Compiler::Concat(Operand l, Operand r, SrcPos pos) {
     if (l.kind == OK::Const && r.kind == OK::Const) {
         Operand c = ConstOperand(eng_.t.String, 0);
-        c.cval.s = (l.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(l.cval.i)) : l.cval.s) +
-                   (r.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(r.cval.i)) : r.cval.s);
+        c.cval.s =
+            (l.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(l.cval.i)) : l.cval.s) +
+            (r.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(r.cval.i)) : r.cval.s);
         return c;
     }
     curPos_ = pos;
-    // the left side as a fresh string in a counted temp, then append in place
-    int32_t dst;
     Load(l);
+    int32_t dst;
     if (l.regOwn == Own::Managed && l.type->kind == TK::String) {
-        dst = l.reg;
+        dst = l.reg; // a fresh string: the right side is appended in place
         l.regOwn = Own::None;
-    } else if (l.type->kind == TK::Char) {
-        int32_t c = ToReg(l);
+    } else if (l.type->kind == TK::String && r.type->kind == TK::String) {
+        int32_t rs = ToReg(r);
         dst = AllocManaged();
-        Emit(Op::C2S, dst, c);
+        Emit(Op::SCat, dst, l.reg, rs);
         Free(l);
-        if (r.type->kind == TK::Char) {
-            int32_t rc = ToReg(r);
-            Emit(Op::SAppC, dst, rc);
-        } else {
-            int32_t rs = ToReg(r);
-            Emit(Op::SApp, dst, rs);
-        }
         Free(r);
         return RegTemp(eng_.t.String, dst, Own::Managed);
     } else {
-        int32_t ls = ToReg(l);
         dst = AllocManaged();
-        if (r.type->kind == TK::String) {
-            int32_t rs = ToReg(r);
-            Emit(Op::SCat, dst, ls, rs);
-            Free(l);
-            Free(r);
-            return RegTemp(eng_.t.String, dst, Own::Managed);
-        }
-        Emit(Op::MovM, dst, ls);
+        Emit(l.type->kind == TK::Char ? Op::C2S : Op::MovM, dst, l.reg);
         Free(l);
     }
-    if (r.type->kind == TK::Char) {
-        int32_t rc = ToReg(r);
-        Emit(Op::SAppC, dst, rc);
-    } else {
-        int32_t rs = ToReg(r);
-        Emit(Op::SApp, dst, rs);
-    }
+    int32_t rr = ToReg(r);
+    Emit(r.type->kind == TK::Char ? Op::SAppC : Op::SApp, dst, rr);
     Free(r);
     return RegTemp(eng_.t.String, dst, Own::Managed);
 }
 
 Operand Compiler::InSet(Operand l, Operand r, SrcPos pos) {
-    if (IsCharConst(l))
-        l = Convert(l, eng_.t.Char, pos);
+    if (IsCharConst(l)) l = Convert(l, eng_.t.Char, pos);
     if (r.type->kind != TK::Set || !IsOrdinal(l.type))
         Fail(pos, Fmt(msg::kOperatorNotApplicable2, {u"in", TypeName(l.type), TypeName(r.type)}));
     Type* elem = r.type->elem;
@@ -771,52 +735,69 @@ Operand Compiler::FoldBinary(Tok op, const Operand& l, const Operand& r, SrcPos 
         double b = rt->kind == TK::Float ? r.cval.d : static_cast<double>(r.cval.i);
         double v = 0;
         switch (op) {
-        case Tok::Plus: v = a + b; break;
-        case Tok::Minus: v = a - b; break;
-        case Tok::Star: v = a * b; break;
+        case Tok::Plus:
+            v = a + b;
+            break;
+        case Tok::Minus:
+            v = a - b;
+            break;
+        case Tok::Star:
+            v = a * b;
+            break;
         case Tok::Slash:
-            if (b == 0)
-                Fail(pos, std::u16string(msg::kDivByZeroConst));
+            if (b == 0) Fail(pos, std::u16string(msg::kDivByZeroConst));
             v = a / b;
             break;
-        default: Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
+        default:
+            Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
         }
         Operand o = ConstOperand(eng_.t.Extended, 0);
         o.cval.d = v;
         return o;
     }
-    if (lt->kind == TK::Bool) {
-        int64_t v = 0;
-        switch (op) {
-        case Tok::KwAnd: v = l.cval.i & r.cval.i; break;
-        case Tok::KwOr: v = l.cval.i | r.cval.i; break;
-        case Tok::KwXor: v = l.cval.i ^ r.cval.i; break;
-        default: Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
-        }
-        return ConstOperand(eng_.t.Boolean, v);
-    }
-    Type* res = Wide(lt) || Wide(rt) ? eng_.t.Int64 : eng_.t.Integer;
+    bool boolean = lt->kind == TK::Bool;
+    if (boolean && op != Tok::KwAnd && op != Tok::KwOr && op != Tok::KwXor)
+        Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
+    Type* res = boolean ? eng_.t.Boolean : Wide(lt) || Wide(rt) ? eng_.t.Int64 : eng_.t.Integer;
     uint64_t a = static_cast<uint64_t>(l.cval.i), b = static_cast<uint64_t>(r.cval.i);
     int64_t v = 0;
     switch (op) {
-    case Tok::Plus: v = static_cast<int64_t>(a + b); break;
-    case Tok::Minus: v = static_cast<int64_t>(a - b); break;
-    case Tok::Star: v = static_cast<int64_t>(a * b); break;
+    case Tok::Plus:
+        v = static_cast<int64_t>(a + b);
+        break;
+    case Tok::Minus:
+        v = static_cast<int64_t>(a - b);
+        break;
+    case Tok::Star:
+        v = static_cast<int64_t>(a * b);
+        break;
     case Tok::KwDiv:
     case Tok::KwMod:
-        if (r.cval.i == 0)
-            Fail(pos, std::u16string(msg::kDivByZeroConst));
+        if (r.cval.i == 0) Fail(pos, std::u16string(msg::kDivByZeroConst));
         if (l.cval.i == INT64_MIN && r.cval.i == -1)
             v = op == Tok::KwDiv ? INT64_MIN : 0;
         else
             v = op == Tok::KwDiv ? l.cval.i / r.cval.i : l.cval.i % r.cval.i;
         break;
-    case Tok::KwAnd: v = l.cval.i & r.cval.i; break;
-    case Tok::KwOr: v = l.cval.i | r.cval.i; break;
-    case Tok::KwXor: v = l.cval.i ^ r.cval.i; break;
-    case Tok::KwShl: v = res == eng_.t.Int64 ? static_cast<int64_t>(a << (b & 63)) : static_cast<int64_t>(static_cast<uint32_t>(a) << (b & 31)); break;
-    case Tok::KwShr: v = res == eng_.t.Int64 ? static_cast<int64_t>(a >> (b & 63)) : static_cast<int64_t>(static_cast<uint32_t>(a) >> (b & 31)); break;
-    default: Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
+    case Tok::KwAnd:
+        v = l.cval.i & r.cval.i;
+        break;
+    case Tok::KwOr:
+        v = l.cval.i | r.cval.i;
+        break;
+    case Tok::KwXor:
+        v = l.cval.i ^ r.cval.i;
+        break;
+    case Tok::KwShl:
+        v = res == eng_.t.Int64 ? static_cast<int64_t>(a << (b & 63))
+                                : static_cast<int64_t>(static_cast<uint32_t>(a) << (b & 31));
+        break;
+    case Tok::KwShr:
+        v = res == eng_.t.Int64 ? static_cast<int64_t>(a >> (b & 63))
+                                : static_cast<int64_t>(static_cast<uint32_t>(a) >> (b & 31));
+        break;
+    default:
+        Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
     }
     return ConstOperand(res, NarrowInt(v, res->ik));
 }
@@ -824,16 +805,19 @@ Operand Compiler::FoldBinary(Tok op, const Operand& l, const Operand& r, SrcPos 
 Operand Compiler::Arith(Tok op, Operand l, Operand r, SrcPos pos) {
     Type* lt = l.type;
     Type* rt = r.type;
-    auto bad = [&]() { Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)})); };
+    auto bad = [&]() {
+        Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
+    };
     curPos_ = pos;
     // sets
     if (lt->kind == TK::Set || rt->kind == TK::Set) {
-        if (lt->kind != TK::Set || rt->kind != TK::Set || (op != Tok::Plus && op != Tok::Minus && op != Tok::Star))
+        if (lt->kind != TK::Set || rt->kind != TK::Set ||
+            (op != Tok::Plus && op != Tok::Minus && op != Tok::Star))
             bad();
-        if (lt->elem->kind != TK::Nil && rt->elem->kind != TK::Nil && !SameFamily(lt->elem->base, rt->elem->base))
+        if (lt->elem->kind != TK::Nil && rt->elem->kind != TK::Nil &&
+            !SameFamily(lt->elem->base, rt->elem->base))
             bad();
-        if (l.kind == OK::Const && r.kind == OK::Const)
-            return FoldBinary(op, l, r, pos);
+        if (l.kind == OK::Const && r.kind == OK::Const) return FoldBinary(op, l, r, pos);
         int32_t a = SetRegs(l);
         int32_t b = SetRegs(r);
         int32_t dst = l.regOwn == Own::Plain && l.kind == OK::Reg ? a : AllocPlain(kSetSlots);
@@ -845,35 +829,25 @@ Operand Compiler::Arith(Tok op, Operand l, Operand r, SrcPos pos) {
         Free(r);
         return RegTemp(lt->elem->kind == TK::Nil ? rt : lt, dst);
     }
-    bool numeric = (lt->kind == TK::Int || lt->kind == TK::Float) && (rt->kind == TK::Int || rt->kind == TK::Float);
+    bool numeric =
+        (lt->kind == TK::Int || lt->kind == TK::Float) && (rt->kind == TK::Int || rt->kind == TK::Float);
     bool boolean = lt->kind == TK::Bool && rt->kind == TK::Bool;
     if (boolean) {
-        if (op != Tok::KwAnd && op != Tok::KwOr && op != Tok::KwXor)
-            bad();
+        if (op != Tok::KwAnd && op != Tok::KwOr && op != Tok::KwXor) bad();
     } else if (!numeric) {
         bad();
     }
     bool isFloat = numeric && (lt->kind == TK::Float || rt->kind == TK::Float || op == Tok::Slash);
-    if (isFloat && op != Tok::Plus && op != Tok::Minus && op != Tok::Star && op != Tok::Slash)
-        bad();
-    if (l.kind == OK::Const && r.kind == OK::Const)
-        return FoldBinary(op, l, r, pos);
+    if (isFloat && op != Tok::Plus && op != Tok::Minus && op != Tok::Star && op != Tok::Slash) bad();
+    if (l.kind == OK::Const && r.kind == OK::Const) return FoldBinary(op, l, r, pos);
     if (isFloat) {
-        if (lt->kind != TK::Float)
-            l = Convert(std::move(l), eng_.t.Extended, pos);
-        if (rt->kind != TK::Float)
-            r = Convert(std::move(r), eng_.t.Extended, pos);
-        int32_t a = ToReg(l), b = ToReg(r);
-        int32_t dst = l.regOwn == Own::Plain ? a : (r.regOwn == Own::Plain ? b : AllocPlain());
-        Op fop = op == Tok::Plus ? Op::FAdd : op == Tok::Minus ? Op::FSub : op == Tok::Star ? Op::FMul : Op::FDiv;
-        Emit(fop, dst, a, b);
-        if (dst == a)
-            l.regOwn = Own::None;
-        else if (dst == b)
-            r.regOwn = Own::None;
-        Free(l);
-        Free(r);
-        return RegTemp(eng_.t.Extended, dst);
+        if (lt->kind != TK::Float) l = Convert(std::move(l), eng_.t.Extended, pos);
+        if (rt->kind != TK::Float) r = Convert(std::move(r), eng_.t.Extended, pos);
+        Op fop = op == Tok::Plus    ? Op::FAdd
+                 : op == Tok::Minus ? Op::FSub
+                 : op == Tok::Star  ? Op::FMul
+                                    : Op::FDiv;
+        return EmitBinary(fop, l, r, eng_.t.Extended);
     }
     Type* res = boolean ? eng_.t.Boolean : (Wide(lt) || Wide(rt) ? eng_.t.Int64 : eng_.t.Integer);
     bool w = res == eng_.t.Int64;
@@ -892,47 +866,49 @@ Operand Compiler::Arith(Tok op, Operand l, Operand r, SrcPos pos) {
             int32_t a = ToReg(*var);
             int32_t dst = var->regOwn == Own::Plain ? a : AllocPlain();
             Emit(w ? Op::AddI64 : Op::AddI, dst, a, static_cast<int32_t>(c));
-            if (dst == a)
-                var->regOwn = Own::None;
+            if (dst == a) var->regOwn = Own::None;
             Free(l);
             Free(r);
             return RegTemp(res, dst);
         }
     }
-    Op iop;
-    switch (op) {
-    case Tok::Plus: iop = w ? Op::Add64 : Op::Add; break;
-    case Tok::Minus: iop = w ? Op::Sub64 : Op::Sub; break;
-    case Tok::Star: iop = w ? Op::Mul64 : Op::Mul; break;
-    case Tok::KwDiv: iop = w ? Op::Div64 : Op::Div; break;
-    case Tok::KwMod: iop = w ? Op::Mod64 : Op::Mod; break;
-    case Tok::KwAnd: iop = Op::And; break;
-    case Tok::KwOr: iop = Op::Or; break;
-    case Tok::KwXor: iop = Op::Xor; break;
-    case Tok::KwShl: iop = w ? Op::Shl64 : Op::Shl; break;
-    case Tok::KwShr: iop = w ? Op::Shr64 : Op::Shr; break;
-    default: bad();
-    }
+    struct IntOp {
+        Tok tok;
+        Op op32, op64;
+    };
+    static const IntOp kIntOps[] = {
+        {Tok::Plus, Op::Add, Op::Add64},  {Tok::Minus, Op::Sub, Op::Sub64}, {Tok::Star, Op::Mul, Op::Mul64},
+        {Tok::KwDiv, Op::Div, Op::Div64}, {Tok::KwMod, Op::Mod, Op::Mod64}, {Tok::KwAnd, Op::And, Op::And},
+        {Tok::KwOr, Op::Or, Op::Or},      {Tok::KwXor, Op::Xor, Op::Xor},   {Tok::KwShl, Op::Shl, Op::Shl64},
+        {Tok::KwShr, Op::Shr, Op::Shr64},
+    };
+    const IntOp* found = nullptr;
+    for (const auto& io : kIntOps)
+        if (io.tok == op) found = &io;
+    if (!found) bad();
+    Op iop = w ? found->op64 : found->op32;
     if ((op == Tok::KwDiv || op == Tok::KwMod) && r.kind == OK::Const && r.cval.i == 0)
         Fail(pos, std::u16string(msg::kDivByZeroConst));
+    return EmitBinary(iop, l, r, res);
+}
+
+// dst = l op r in a plain register, reusing one of the operands' temporaries when there is one.
+Operand Compiler::EmitBinary(Op op, Operand& l, Operand& r, Type* result) {
     int32_t a = ToReg(l), b = ToReg(r);
     int32_t dst = l.regOwn == Own::Plain ? a : (r.regOwn == Own::Plain ? b : AllocPlain());
-    Emit(iop, dst, a, b);
+    Emit(op, dst, a, b);
     if (dst == a)
         l.regOwn = Own::None;
     else if (dst == b)
         r.regOwn = Own::None;
     Free(l);
     Free(r);
-    return RegTemp(res, dst);
+    return RegTemp(result, dst);
 }
 
-
 int Compiler::CompareKind(Operand& l, Operand& r, Tok op, SrcPos pos) {
-    if (IsCharConst(l) && (r.type->kind == TK::Char))
-        l = Convert(std::move(l), eng_.t.Char, pos);
-    if (IsCharConst(r) && (l.type->kind == TK::Char))
-        r = Convert(std::move(r), eng_.t.Char, pos);
+    if (IsCharConst(l) && (r.type->kind == TK::Char)) l = Convert(std::move(l), eng_.t.Char, pos);
+    if (IsCharConst(r) && (l.type->kind == TK::Char)) r = Convert(std::move(r), eng_.t.Char, pos);
     Type* lt = l.type;
     Type* rt = r.type;
     auto bad = [&]() { Fail(pos, Fmt(msg::kIncompatibleTypes, {TypeName(lt), TypeName(rt)})); };
@@ -940,16 +916,15 @@ int Compiler::CompareKind(Operand& l, Operand& r, Tok op, SrcPos pos) {
     if ((lt->kind == TK::Int || lt->kind == TK::Float) && (rt->kind == TK::Int || rt->kind == TK::Float))
         return lt->kind == TK::Float || rt->kind == TK::Float ? kCmpFloat : kCmpInt;
     if (IsOrdinal(lt) && IsOrdinal(rt)) {
-        if (!SameFamily(lt->base, rt->base))
-            bad();
+        if (!SameFamily(lt->base, rt->base)) bad();
         return kCmpInt;
     }
-    if (IsStringLike(l) && IsStringLike(r))
-        return kCmpString;
+    if (IsStringLike(l) && IsStringLike(r)) return kCmpString;
     if (lt->kind == TK::Set && rt->kind == TK::Set) {
         if (op == Tok::Less || op == Tok::Greater)
             Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
-        if (lt->elem->kind != TK::Nil && rt->elem->kind != TK::Nil && !SameFamily(lt->elem->base, rt->elem->base))
+        if (lt->elem->kind != TK::Nil && rt->elem->kind != TK::Nil &&
+            !SameFamily(lt->elem->base, rt->elem->base))
             bad();
         return kCmpSet;
     }
@@ -958,10 +933,8 @@ int Compiler::CompareKind(Operand& l, Operand& r, Tok op, SrcPos pos) {
     };
     if (pointerLike(lt) && pointerLike(rt) && eqOnly) {
         if (lt->kind != TK::Nil && rt->kind != TK::Nil) {
-            if (lt->kind != rt->kind)
-                bad();
-            if (lt->kind == TK::Class && !lt->cls->IsA(rt->cls) && !rt->cls->IsA(lt->cls))
-                bad();
+            if (lt->kind != rt->kind) bad();
+            if (lt->kind == TK::Class && !lt->cls->IsA(rt->cls) && !rt->cls->IsA(lt->cls)) bad();
         }
         return kCmpInt;
     }
@@ -980,18 +953,18 @@ Operand Compiler::Compare(Tok op, Operand l, Operand r, SrcPos pos) {
             double b = r.type->kind == TK::Float ? r.cval.d : static_cast<double>(r.cval.i);
             c = a < b ? -1 : (a > b ? 1 : 0);
         } else if (kind == kCmpString) {
-            std::u16string a = l.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(l.cval.i)) : l.cval.s;
-            std::u16string b = r.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(r.cval.i)) : r.cval.s;
+            std::u16string a =
+                l.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(l.cval.i)) : l.cval.s;
+            std::u16string b =
+                r.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(r.cval.i)) : r.cval.s;
             c = a.compare(b);
             c = c < 0 ? -1 : (c > 0 ? 1 : 0);
         } else if (kind == kCmpSet) {
             bool eq = l.cval.set == r.cval.set;
             bool sub = true, sup = true;
             for (int k = 0; k < 4; ++k) {
-                if (l.cval.set[k] & ~r.cval.set[k])
-                    sub = false;
-                if (r.cval.set[k] & ~l.cval.set[k])
-                    sup = false;
+                if (l.cval.set[k] & ~r.cval.set[k]) sub = false;
+                if (r.cval.set[k] & ~l.cval.set[k]) sup = false;
             }
             bool v = op == Tok::Eq ? eq : op == Tok::NotEq ? !eq : op == Tok::LessEq ? sub : sup;
             return ConstOperand(eng_.t.Boolean, v ? 1 : 0);
@@ -1000,33 +973,40 @@ Operand Compiler::Compare(Tok op, Operand l, Operand r, SrcPos pos) {
         }
         bool v = false;
         switch (op) {
-        case Tok::Eq: v = c == 0; break;
-        case Tok::NotEq: v = c != 0; break;
-        case Tok::Less: v = c < 0; break;
-        case Tok::Greater: v = c > 0; break;
-        case Tok::LessEq: v = c <= 0; break;
-        default: v = c >= 0; break;
+        case Tok::Eq:
+            v = c == 0;
+            break;
+        case Tok::NotEq:
+            v = c != 0;
+            break;
+        case Tok::Less:
+            v = c < 0;
+            break;
+        case Tok::Greater:
+            v = c > 0;
+            break;
+        case Tok::LessEq:
+            v = c <= 0;
+            break;
+        default:
+            v = c >= 0;
+            break;
         }
         return ConstOperand(eng_.t.Boolean, v ? 1 : 0);
     }
     int32_t a, b;
-    int opIndex = op == Tok::Eq ? 0 : op == Tok::NotEq ? 1 : op == Tok::Less ? 2 : op == Tok::LessEq ? 3
-                                                              : op == Tok::Greater ? 4 : 5;
+    int opIndex = RelationIndex(op);
     Op cop;
     if (kind == kCmpFloat) {
-        if (l.type->kind != TK::Float)
-            l = Convert(std::move(l), eng_.t.Extended, pos);
-        if (r.type->kind != TK::Float)
-            r = Convert(std::move(r), eng_.t.Extended, pos);
+        if (l.type->kind != TK::Float) l = Convert(std::move(l), eng_.t.Extended, pos);
+        if (r.type->kind != TK::Float) r = Convert(std::move(r), eng_.t.Extended, pos);
         static const Op ops[] = {Op::FEq, Op::FNe, Op::FLt, Op::FLe, Op::FGt, Op::FGe};
         cop = ops[opIndex];
         a = ToReg(l);
         b = ToReg(r);
     } else if (kind == kCmpString) {
-        if (l.type->kind == TK::Char)
-            l = Convert(std::move(l), eng_.t.String, pos);
-        if (r.type->kind == TK::Char)
-            r = Convert(std::move(r), eng_.t.String, pos);
+        if (l.type->kind == TK::Char) l = Convert(std::move(l), eng_.t.String, pos);
+        if (r.type->kind == TK::Char) r = Convert(std::move(r), eng_.t.String, pos);
         static const Op ops[] = {Op::SEq, Op::SNe, Op::SLt, Op::SLe, Op::SGt, Op::SGe};
         cop = ops[opIndex];
         a = ToReg(l);
@@ -1075,25 +1055,20 @@ Operand Compiler::SetConstructor(vx::pascal::Expr* e, Type* expected) {
         Part p;
         p.range = el->kind == ExprKind::Range;
         p.lo = CompileValue(p.range ? el->a : el, elemType);
-        if (IsCharConst(p.lo))
-            p.lo = Convert(std::move(p.lo), eng_.t.Char, el->pos);
-        if (!IsOrdinal(p.lo.type))
-            Fail(el->pos, Fmt(msg::kOrdinalExpected, {TypeName(p.lo.type)}));
-        if (!elemType)
-            elemType = p.lo.type;
+        if (IsCharConst(p.lo)) p.lo = Convert(std::move(p.lo), eng_.t.Char, el->pos);
+        if (!IsOrdinal(p.lo.type)) Fail(el->pos, Fmt(msg::kOrdinalExpected, {TypeName(p.lo.type)}));
+        if (!elemType) elemType = p.lo.type;
         if (elemType->kind != TK::Nil && !SameFamily(p.lo.type->base, elemType->base))
             Fail(el->pos, Fmt(msg::kIncompatibleTypes, {TypeName(p.lo.type), TypeName(elemType)}));
         if (p.range) {
             p.hi = CompileValue(el->b, elemType);
-            if (IsCharConst(p.hi))
-                p.hi = Convert(std::move(p.hi), eng_.t.Char, el->pos);
+            if (IsCharConst(p.hi)) p.hi = Convert(std::move(p.hi), eng_.t.Char, el->pos);
             if (!IsOrdinal(p.hi.type) || !SameFamily(p.hi.type->base, elemType->base))
                 Fail(el->b->pos, Fmt(msg::kIncompatibleTypes, {TypeName(p.hi.type), TypeName(elemType)}));
         }
         parts.push_back(std::move(p));
     }
-    if (!setType)
-        setType = elemType ? SetTypeOf(elemType) : eng_.t.EmptySet;
+    if (!setType) setType = elemType ? SetTypeOf(elemType) : eng_.t.EmptySet;
     std::array<uint64_t, 4> bits{};
     bool allConst = true;
     for (auto& p : parts) {
@@ -1118,8 +1093,7 @@ Operand Compiler::SetConstructor(vx::pascal::Expr* e, Type* expected) {
     else
         Emit(Op::SetClr, dst);
     for (auto& p : parts) {
-        if (p.lo.kind == OK::Const && (!p.range || p.hi.kind == OK::Const))
-            continue;
+        if (p.lo.kind == OK::Const && (!p.range || p.hi.kind == OK::Const)) continue;
         int32_t a = ToReg(p.lo);
         if (p.range) {
             int32_t b = ToReg(p.hi);
@@ -1145,8 +1119,7 @@ Operand Compiler::ArrayConstructor(vx::pascal::Expr* e, Type* arrayType) {
     Emit(Op::ANew, arr, static_cast<int32_t>(e->args.size()), ArrDescIndex(dynType));
     for (size_t k = 0; k < e->args.size(); ++k) {
         vx::pascal::Expr* el = e->args[k];
-        if (el->kind == ExprKind::Range)
-            Fail(el->pos, Fmt(msg::kExpectedFound, {u"','", u"'..'"}));
+        if (el->kind == ExprKind::Range) Fail(el->pos, Fmt(msg::kExpectedFound, {u"','", u"'..'"}));
         Operand v = Convert(CompileValue(el, elem), elem, el->pos);
         int32_t idx = AllocPlain();
         Emit(Op::LdI, idx, static_cast<int32_t>(k));
@@ -1164,18 +1137,16 @@ Operand Compiler::ArrayConstructor(vx::pascal::Expr* e, Type* arrayType) {
 
 Operand Compiler::TypeCast(Type* to, vx::pascal::Expr* arg, SrcPos pos) {
     Operand v = CompileValue(arg, to);
-    if (IsCharConst(v) && to->kind != TK::String)
-        v = Convert(std::move(v), eng_.t.Char, pos);
+    if (IsCharConst(v) && to->kind != TK::String) v = Convert(std::move(v), eng_.t.Char, pos);
     Type* from = v.type;
     auto bad = [&]() { Fail(pos, Fmt(msg::kInvalidTypecast, {TypeName(from), TypeName(to)})); };
     curPos_ = pos;
-    if (from == to)
-        return v;
+    if (from == to) return v;
     if (IsOrdinal(to)) {
-        if (!IsOrdinal(from))
-            bad();
+        if (!IsOrdinal(from)) bad();
         if (v.kind == OK::Const) {
-            int64_t x = to->kind == TK::Bool ? (v.cval.i != 0) : NarrowInt(v.cval.i, to->kind == TK::Char ? IntK::U16 : to->ik);
+            int64_t x = to->kind == TK::Bool ? (v.cval.i != 0)
+                                             : NarrowInt(v.cval.i, to->kind == TK::Char ? IntK::U16 : to->ik);
             return ConstOperand(to, x);
         }
         int32_t src = ToReg(v);
@@ -1184,26 +1155,21 @@ Operand Compiler::TypeCast(Type* to, vx::pascal::Expr* arg, SrcPos pos) {
             Emit(Op::Narrow, dst, src, kNarrowBool);
         else
             Emit(Op::Narrow, dst, src, static_cast<int32_t>(to->kind == TK::Char ? IntK::U16 : to->ik));
-        if (dst == src)
-            v.regOwn = Own::None;
+        if (dst == src) v.regOwn = Own::None;
         Free(v);
         return RegTemp(to, dst);
     }
     if (to->kind == TK::Float) {
-        if (from->kind != TK::Int && from->kind != TK::Float)
-            bad();
+        if (from->kind != TK::Int && from->kind != TK::Float) bad();
         return Convert(std::move(v), to, pos);
     }
     if (to->kind == TK::String) {
-        if (from->kind != TK::String && from->kind != TK::Char)
-            bad();
+        if (from->kind != TK::String && from->kind != TK::Char) bad();
         return Convert(std::move(v), to, pos);
     }
     if (to->kind == TK::Class) {
-        if (from->kind == TK::Nil)
-            return Convert(std::move(v), to, pos);
-        if (from->kind != TK::Class)
-            bad();
+        if (from->kind == TK::Nil) return Convert(std::move(v), to, pos);
+        if (from->kind != TK::Class) bad();
         if (from->cls->IsA(to->cls)) {
             v.type = to;
             return v;
@@ -1214,8 +1180,7 @@ Operand Compiler::TypeCast(Type* to, vx::pascal::Expr* arg, SrcPos pos) {
         Free(v);
         return RegTemp(to, dst, Own::Managed);
     }
-    if (Assignable(v, to))
-        return Convert(std::move(v), to, pos);
+    if (Assignable(v, to)) return Convert(std::move(v), to, pos);
     Fail(pos, Fmt(msg::kInvalidTypecast, {TypeName(from), TypeName(to)}));
 }
 

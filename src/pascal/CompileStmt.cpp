@@ -8,34 +8,54 @@
 
 namespace vx::pascal {
 
-namespace {
-bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-} // namespace
-
 void Compiler::Statements(const std::vector<Stmt*>& list) {
     for (Stmt* s : list)
         Statement(s);
 }
 
 void Compiler::Statement(Stmt* s) {
-    if (!s)
-        return;
+    if (!s) return;
     SrcPos saved = curPos_;
     curPos_ = s->pos;
     switch (s->kind) {
-    case StmtKind::Empty: break;
-    case StmtKind::Assign: AssignStmt(s); break;
-    case StmtKind::Call: CallStmt(s); break;
-    case StmtKind::Compound: Statements(s->list); break;
-    case StmtKind::If: IfStmt(s); break;
-    case StmtKind::Case: CaseStmt(s); break;
-    case StmtKind::For: ForStmt(s); break;
-    case StmtKind::While: WhileStmt(s); break;
-    case StmtKind::Repeat: RepeatStmt(s); break;
-    case StmtKind::TryExcept: TryExceptStmt(s); break;
-    case StmtKind::TryFinally: TryFinallyStmt(s); break;
-    case StmtKind::Raise: RaiseStmt(s); break;
-    case StmtKind::With: WithStmt(s); break;
+    case StmtKind::Empty:
+        break;
+    case StmtKind::Assign:
+        AssignStmt(s);
+        break;
+    case StmtKind::Call:
+        CallStmt(s);
+        break;
+    case StmtKind::Compound:
+        Statements(s->list);
+        break;
+    case StmtKind::If:
+        IfStmt(s);
+        break;
+    case StmtKind::Case:
+        CaseStmt(s);
+        break;
+    case StmtKind::For:
+        ForStmt(s);
+        break;
+    case StmtKind::While:
+        WhileStmt(s);
+        break;
+    case StmtKind::Repeat:
+        RepeatStmt(s);
+        break;
+    case StmtKind::TryExcept:
+        TryExceptStmt(s);
+        break;
+    case StmtKind::TryFinally:
+        TryFinallyStmt(s);
+        break;
+    case StmtKind::Raise:
+        RaiseStmt(s);
+        break;
+    case StmtKind::With:
+        WithStmt(s);
+        break;
     }
     curPos_ = saved;
 }
@@ -63,8 +83,7 @@ void Compiler::AssignStmt(Stmt* s) {
 }
 
 void Compiler::DiscardResult(Operand& o) {
-    if (o.kind == OK::Reg && o.regOwn == Own::Managed)
-        Emit(Op::Clr, o.reg);
+    if (o.kind == OK::Reg && o.regOwn == Own::Managed) Emit(Op::Clr, o.reg);
     Free(o);
 }
 
@@ -85,7 +104,8 @@ void Compiler::CallStmt(Stmt* s) {
             ImplicitCall(o);
             break;
         default:
-            if (o.type && o.type->kind == TK::Proc && o.kind != OK::Const && o.kind != OK::Prop && !o.fromCall) {
+            if (o.type && o.type->kind == TK::Proc && o.kind != OK::Const && o.kind != OK::Prop &&
+                !o.fromCall) {
                 o = EmitProcVarCall(o, {}, e->pos);
                 break;
             }
@@ -113,11 +133,9 @@ void Compiler::IfStmt(Stmt* s) {
 
 void Compiler::CaseStmt(Stmt* s) {
     Operand sel = CompileValue(s->a);
-    if (IsCharConst(sel))
-        sel = Convert(std::move(sel), eng_.t.Char, s->a->pos);
+    if (IsCharConst(sel)) sel = Convert(std::move(sel), eng_.t.Char, s->a->pos);
     bool isString = sel.type->kind == TK::String;
-    if (!IsOrdinal(sel.type) && !isString)
-        Fail(s->a->pos, Fmt(msg::kOrdinalExpected, {TypeName(sel.type)}));
+    if (!IsOrdinal(sel.type) && !isString) Fail(s->a->pos, Fmt(msg::kOrdinalExpected, {TypeName(sel.type)}));
     int32_t sr = ToReg(sel);
     int endL = NewLabel();
     std::vector<int> labels;
@@ -125,17 +143,14 @@ void Compiler::CaseStmt(Stmt* s) {
     std::vector<std::u16string> seenStr;
     auto constLabel = [&](vx::pascal::Expr* x) {
         Operand v = CompileValue(x, sel.type);
-        if (v.kind != OK::Const)
-            Fail(x->pos, std::u16string(msg::kConstExpected));
+        if (v.kind != OK::Const) Fail(x->pos, std::u16string(msg::kConstExpected));
         if (isString) {
-            if (v.type->kind == TK::Char)
-                v = Convert(std::move(v), eng_.t.String, x->pos);
+            if (v.type->kind == TK::Char) v = Convert(std::move(v), eng_.t.String, x->pos);
             if (v.type->kind != TK::String)
                 Fail(x->pos, Fmt(msg::kIncompatibleTypes, {TypeName(v.type), TypeName(sel.type)}));
             return v;
         }
-        if (IsCharConst(v))
-            v = Convert(std::move(v), eng_.t.Char, x->pos);
+        if (IsCharConst(v)) v = Convert(std::move(v), eng_.t.Char, x->pos);
         if (!IsOrdinal(v.type) || v.type->kind != sel.type->kind ||
             (v.type->kind == TK::Enum && v.type->base != sel.type->base))
             Fail(x->pos, Fmt(msg::kIncompatibleTypes, {TypeName(v.type), TypeName(sel.type)}));
@@ -158,8 +173,7 @@ void Compiler::CaseStmt(Stmt* s) {
             bool range = x->kind == ExprKind::Range;
             Operand lo = constLabel(range ? x->a : x);
             if (isString) {
-                if (range)
-                    Fail(x->pos, Fmt(msg::kOrdinalExpected, {u"String"}));
+                if (range) Fail(x->pos, Fmt(msg::kOrdinalExpected, {u"String"}));
                 if (std::find(seenStr.begin(), seenStr.end(), lo.cval.s) != seenStr.end())
                     Fail(x->pos, std::u16string(msg::kDuplicateCase));
                 seenStr.push_back(lo.cval.s);
@@ -175,12 +189,10 @@ void Compiler::CaseStmt(Stmt* s) {
             if (range) {
                 Operand hi = constLabel(x->b);
                 z = hi.cval.i;
-                if (z < a)
-                    Fail(x->pos, std::u16string(msg::kLowAboveHigh));
+                if (z < a) Fail(x->pos, std::u16string(msg::kLowAboveHigh));
             }
             for (auto [p, q] : seen)
-                if (a <= q && p <= z)
-                    Fail(x->pos, std::u16string(msg::kDuplicateCase));
+                if (a <= q && p <= z) Fail(x->pos, std::u16string(msg::kDuplicateCase));
             seen.emplace_back(a, z);
             if (a == z) {
                 jumpIfEqual(a, l);
@@ -202,8 +214,7 @@ void Compiler::CaseStmt(Stmt* s) {
         }
     }
     Free(sel);
-    if (s->hasElse)
-        Statements(s->list);
+    if (s->hasElse) Statements(s->list);
     EmitJump(Op::Jmp, endL);
     for (size_t k = 0; k < s->branches.size(); ++k) {
         Bind(labels[k]);
@@ -234,25 +245,20 @@ void Compiler::ForStmt(Stmt* s) {
     int endL = NewLabel(), bodyL = NewLabel(), contL = NewLabel();
     fs_->loops.push_back(LoopCtx{endL, contL, fs_->finallys.size()});
     curPos_ = s->pos;
+    // a local counter counts in its register, a global one is loaded for each test
+    int32_t counter = var.kind == OK::Reg ? var.reg : AllocPlain();
+    if (var.kind == OK::Global) Emit(Op::GLd, counter, var.off);
+    EmitJump(s->downto ? Op::JLt : Op::JGt, endL, counter, limit);
+    Bind(bodyL);
+    sym->loopActive = true;
+    Statement(s->s1);
+    sym->loopActive = false;
+    Bind(contL);
+    curPos_ = s->pos;
     if (var.kind == OK::Reg) {
-        EmitJump(s->downto ? Op::JLt : Op::JGt, endL, var.reg, limit);
-        Bind(bodyL);
-        sym->loopActive = true;
-        Statement(s->s1);
-        sym->loopActive = false;
-        Bind(contL);
-        curPos_ = s->pos;
         EmitJump(s->downto ? Op::ForDec : Op::ForInc, bodyL, var.reg, limit);
     } else {
-        int32_t t = AllocPlain();
-        Emit(Op::GLd, t, var.off);
-        EmitJump(s->downto ? Op::JLt : Op::JGt, endL, t, limit);
-        Bind(bodyL);
-        sym->loopActive = true;
-        Statement(s->s1);
-        sym->loopActive = false;
-        Bind(contL);
-        curPos_ = s->pos;
+        int32_t t = counter;
         Emit(Op::GLd, t, var.off);
         EmitJump(s->downto ? Op::JLe : Op::JGe, endL, t, limit);
         Emit(Op::AddI64, t, t, s->downto ? -1 : 1);
@@ -297,14 +303,12 @@ void Compiler::TryExceptStmt(Stmt* s) {
     int32_t end = Pc();
     curPos_ = s->endPos;
     EmitJump(Op::Jmp, afterL);
-    if (start < end)
-        fs_->code->handlers.push_back(Handler{start, end, Pc(), exc, -1});
+    if (start < end) fs_->code->handlers.push_back(Handler{start, end, Pc(), exc, -1});
     fs_->exceptRegs.push_back(exc);
     if (!s->handlers.empty()) {
         for (const ExceptHandler& h : s->handlers) {
             Symbol* ts = curScope_->Lookup(FoldCase(h.typeName));
-            if (!ts)
-                Fail(h.typePos, Fmt(msg::kUnknownIdent, {h.typeName}));
+            if (!ts) Fail(h.typePos, Fmt(msg::kUnknownIdent, {h.typeName}));
             if (ts->kind != SymKind::Type || ts->type->kind != TK::Class)
                 Fail(h.typePos, Fmt(msg::kClassExpected, {h.typeName}));
             int nextL = NewLabel();
@@ -360,8 +364,7 @@ void Compiler::TryFinallyStmt(Stmt* s) {
     curPos_ = s->endPos;
     Emit(Op::LdI, kind, 0);
     Bind(finL);
-    if (start < end)
-        fs_->code->handlers.push_back(Handler{start, end, Pc(), exc, kind});
+    if (start < end) fs_->code->handlers.push_back(Handler{start, end, Pc(), exc, kind});
     Statements(s->list2);
     curPos_ = s->endPos;
     Emit(Op::EndFin, kind, exc, table);
@@ -383,11 +386,9 @@ void Compiler::JumpOut(int targetLabel, size_t finallyDepth) {
 }
 
 void Compiler::ExitStmt(const std::vector<vx::pascal::Expr*>& args, SrcPos pos) {
-    if (args.size() > 1)
-        Fail(pos, Fmt(msg::kTooManyArgs, {u"Exit"}));
+    if (args.size() > 1) Fail(pos, Fmt(msg::kTooManyArgs, {u"Exit"}));
     if (args.size() == 1) {
-        if (!fs_->result)
-            Fail(pos, std::u16string(msg::kExitValueInProcedure));
+        if (!fs_->result) Fail(pos, std::u16string(msg::kExitValueInProcedure));
         Operand r;
         r.kind = OK::Reg;
         r.reg = 0;
@@ -405,8 +406,7 @@ void Compiler::ExitStmt(const std::vector<vx::pascal::Expr*>& args, SrcPos pos) 
 
 void Compiler::RaiseStmt(Stmt* s) {
     if (!s->a) {
-        if (fs_->exceptRegs.empty())
-            Fail(s->pos, std::u16string(msg::kReraiseOutsideExcept));
+        if (fs_->exceptRegs.empty()) Fail(s->pos, std::u16string(msg::kReraiseOutsideExcept));
         Emit(Op::Reraise, fs_->exceptRegs.back());
         return;
     }
@@ -428,8 +428,7 @@ void Compiler::WithStmt(Stmt* s) {
         if (!t || (t->kind != TK::Record && t->kind != TK::Class))
             Fail(e->pos, Fmt(msg::kWithNeedsRecord, {TypeName(t)}));
         if (t->kind == TK::Class) {
-            if (base.kind != OK::Reg || base.regOwn == Own::Plain)
-                Load(base);
+            if (base.kind != OK::Reg || base.regOwn == Own::Plain) Load(base);
         } else if (base.kind == OK::Elem) {
             ElemToMem(base);
         } else if (base.kind == OK::Const) {

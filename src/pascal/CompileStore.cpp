@@ -4,76 +4,54 @@
 #include "pascal/Messages.h"
 #include "pascal/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx::pascal {
 
 namespace {
 
-bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
-bool SameFamily(const Type* a, const Type* b) {
-    if (a->kind != b->kind)
-        return false;
-    if (a->kind == TK::Enum)
-        return a->base == b->base;
-    return true;
-}
-
 bool SameProcSig(const Signature* a, const Signature* b) {
-    if (!a || !b || a->params.size() != b->params.size() || a->result != b->result)
-        return false;
+    if (!a || !b || a->params.size() != b->params.size() || a->result != b->result) return false;
     for (size_t k = 0; k < a->params.size(); ++k) {
-        if (a->params[k].mode != b->params[k].mode)
-            return false;
+        if (a->params[k].mode != b->params[k].mode) return false;
         const Type* x = a->params[k].type;
         const Type* y = b->params[k].type;
-        if (x != y && !(x->kind == y->kind && (x->kind == TK::OpenArray || x->kind == TK::DynArray) && x->elem == y->elem))
+        if (x != y && !(x->kind == y->kind && (x->kind == TK::OpenArray || x->kind == TK::DynArray) &&
+                        x->elem == y->elem))
             return false;
     }
     return true;
 }
 
 // Plain single-slot instructions that only write operand a after reading their inputs.
-bool Retargetable(Op op) {
-    switch (op) {
-    case Op::Mov: case Op::LdI: case Op::LdK: case Op::GLd: case Op::Ld: case Op::ALd: case Op::SChr:
-    case Op::SLen: case Op::ALen: case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
-    case Op::AddI: case Op::Neg: case Op::Shl: case Op::Shr: case Op::Add64: case Op::Sub64: case Op::Mul64:
-    case Op::Div64: case Op::Mod64: case Op::AddI64: case Op::Neg64: case Op::Shl64: case Op::Shr64:
-    case Op::And: case Op::Or: case Op::Xor: case Op::Not: case Op::NotB: case Op::Narrow: case Op::I2F:
-    case Op::FRound: case Op::FAdd: case Op::FSub: case Op::FMul: case Op::FDiv: case Op::FNeg: case Op::Eq:
-    case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: case Op::FEq: case Op::FNe: case Op::FLt:
-    case Op::FLe: case Op::FGt: case Op::FGe: case Op::SEq: case Op::SNe: case Op::SLt: case Op::SLe:
-    case Op::SGt: case Op::SGe: case Op::SetIn: case Op::SetInK: case Op::IsCls: case Op::SPos: case Op::LdF:
-        return true;
-    default:
-        return false;
-    }
-}
+constexpr Op kRetargetable[] = {
+    Op::Mov,   Op::LdI,   Op::LdK,   Op::GLd,   Op::Ld,    Op::ALd,    Op::SChr,  Op::SLen,   Op::ALen,
+    Op::Add,   Op::Sub,   Op::Mul,   Op::Div,   Op::Mod,   Op::AddI,   Op::Neg,   Op::Shl,    Op::Shr,
+    Op::Add64, Op::Sub64, Op::Mul64, Op::Div64, Op::Mod64, Op::AddI64, Op::Neg64, Op::Shl64,  Op::Shr64,
+    Op::And,   Op::Or,    Op::Xor,   Op::Not,   Op::NotB,  Op::Narrow, Op::I2F,   Op::FRound, Op::FAdd,
+    Op::FSub,  Op::FMul,  Op::FDiv,  Op::FNeg,  Op::Eq,    Op::Ne,     Op::Lt,    Op::Le,     Op::Gt,
+    Op::Ge,    Op::FEq,   Op::FNe,   Op::FLt,   Op::FLe,   Op::FGt,    Op::FGe,   Op::SEq,    Op::SNe,
+    Op::SLt,   Op::SLe,   Op::SGt,   Op::SGe,   Op::SetIn, Op::SetInK, Op::IsCls, Op::SPos,   Op::LdF,
+    Op::LAddr, Op::GAddr, Op::PAdd,
+};
 
 // Counted instructions that release the old value of operand a after computing the new one.
-bool RetargetableManaged(Op op) {
-    switch (op) {
-    case Op::Steal: case Op::SCat: case Op::GLdM: case Op::LdM: case Op::ALdM: case Op::MovM: case Op::LdS:
-    case Op::C2S: case Op::SCopy: case Op::ACopy: case Op::AsCls:
-        return true;
-    default:
-        return false;
-    }
+constexpr Op kRetargetableManaged[] = {Op::Steal, Op::SCat, Op::GLdM,  Op::LdM,   Op::ALdM, Op::MovM,
+                                       Op::LdS,   Op::C2S,  Op::SCopy, Op::ACopy, Op::AsCls};
+
+template <size_t N> bool Contains(const Op (&ops)[N], Op op) {
+    return std::find(ops, ops + N, op) != ops + N;
 }
 
 } // namespace
 
 bool Compiler::RetargetLast(int32_t temp, int32_t dst, bool managed) {
     auto& code = fs_->code->code;
-    if (code.empty() || fs_->lastBoundPc == Pc())
-        return false;
+    if (code.empty() || fs_->lastBoundPc == Pc()) return false;
     Instr& last = code.back();
-    if (last.a != temp)
-        return false;
-    if (managed ? !RetargetableManaged(last.op) : !Retargetable(last.op))
-        return false;
+    if (last.a != temp) return false;
+    if (managed ? !Contains(kRetargetableManaged, last.op) : !Contains(kRetargetable, last.op)) return false;
     last.a = dst;
     return true;
 }
@@ -133,6 +111,22 @@ Operand Compiler::MaterializeAt(const ConstVal& c) {
     }
 }
 
+// Copies n plain slots between two addresses and frees both pointer temporaries.
+void Compiler::CopySlots(int32_t dstPtr, int32_t srcPtr, int32_t n) {
+    Emit(Op::CopyP, dstPtr, srcPtr, n);
+    FreePlain(srcPtr);
+    FreePlain(dstPtr);
+}
+
+// The string that a character operand s[i] indexes, as a location that owns nothing.
+Operand Compiler::StringBase(const Operand& strChar) const {
+    Operand str = strChar;
+    str.kind = strChar.baseKind;
+    str.type = eng_.t.String;
+    str.Disown();
+    return str;
+}
+
 void Compiler::ElemToMem(Operand& o) {
     if (o.arrayVar) {
         int32_t pin = AllocManaged();
@@ -143,8 +137,7 @@ void Compiler::ElemToMem(Operand& o) {
     }
     int32_t p = AllocPlain();
     Emit(Op::AAddr, p, o.reg, o.idx, o.elemSlots);
-    if (o.off)
-        Emit(Op::PAdd, p, p, o.off);
+    if (o.off) Emit(Op::PAdd, p, p, o.off);
     int32_t pin = o.regOwn == Own::Managed ? o.reg : o.pin;
     o.regOwn = Own::None;
     o.pin = -1;
@@ -160,8 +153,7 @@ void Compiler::ElemToMem(Operand& o) {
 // Instructions that load a value carry the position of that value: a failing index points at it.
 void Compiler::Load(Operand& o) {
     SrcPos saved = curPos_;
-    if (o.pos.line)
-        curPos_ = o.pos;
+    if (o.pos.line) curPos_ = o.pos;
     LoadHere(o);
     curPos_ = saved;
 }
@@ -202,13 +194,7 @@ void Compiler::LoadHere(Operand& o) {
         return;
     case OK::StrChar: {
         int32_t s;
-        Operand str = o;
-        str.kind = o.baseKind;
-        str.type = eng_.t.String;
-        str.regOwn = Own::None;
-        str.idxOwn = Own::None;
-        str.pin = -1;
-        str.args.clear();
+        Operand str = StringBase(o);
         Load(str);
         s = str.reg;
         int32_t r = AllocPlain();
@@ -222,16 +208,13 @@ void Compiler::LoadHere(Operand& o) {
     case OK::Global:
     case OK::Mem: {
         Type* t = o.type;
-        if (t->kind == TK::Record || t->kind == TK::Array)
-            return; // used through its address
+        if (t->kind == TK::Record || t->kind == TK::Array) return; // used through its address
         if (t->kind == TK::Set) {
             int32_t src = AddressOf(o);
             int32_t dst = AllocPlain(kSetSlots);
             int32_t q = AllocPlain();
             Emit(Op::LAddr, q, dst);
-            Emit(Op::CopyP, q, src, kSetSlots);
-            FreePlain(q);
-            FreePlain(src);
+            CopySlots(q, src, kSetSlots);
             Free(o);
             o = RegTemp(t, dst);
             o.pos = pos;
@@ -259,8 +242,7 @@ void Compiler::LoadHere(Operand& o) {
 
 int32_t Compiler::ToReg(Operand& o) {
     Load(o);
-    if (o.kind != OK::Reg)
-        Fail(o.pos, Fmt(msg::kIncompatibleTypes, {TypeName(o.type), u"Integer"}));
+    if (o.kind != OK::Reg) Fail(o.pos, Fmt(msg::kIncompatibleTypes, {TypeName(o.type), u"Integer"}));
     return o.reg;
 }
 
@@ -284,8 +266,7 @@ void Compiler::MoveInto(Operand& v, int32_t dst) {
             Emit(Op::MovMI, dst, v.reg);
         return;
     }
-    if (v.regOwn == Own::Plain && RetargetLast(v.reg, dst, false))
-        return;
+    if (v.regOwn == Own::Plain && RetargetLast(v.reg, dst, false)) return;
     Emit(Op::Mov, dst, v.reg);
 }
 
@@ -322,35 +303,39 @@ int32_t Compiler::AddressOf(Operand& o) {
 
 bool Compiler::Assignable(const Operand& o, Type* to) const {
     const Type* from = o.type;
-    if (!from || !to)
-        return false;
-    if (from == to)
-        return true;
-    if (IsCharConst(o) && to->kind == TK::Char)
-        return true;
+    if (!from || !to) return false;
+    if (from == to) return true;
+    if (IsCharConst(o) && to->kind == TK::Char) return true;
     switch (to->kind) {
-    case TK::Int: return from->kind == TK::Int;
-    case TK::Char: return from->kind == TK::Char;
-    case TK::Bool: return from->kind == TK::Bool;
-    case TK::Enum: return from->kind == TK::Enum && from->base == to->base;
-    case TK::Float: return from->kind == TK::Int || from->kind == TK::Float;
-    case TK::String: return from->kind == TK::String || from->kind == TK::Char;
+    case TK::Int:
+        return from->kind == TK::Int;
+    case TK::Char:
+        return from->kind == TK::Char;
+    case TK::Bool:
+        return from->kind == TK::Bool;
+    case TK::Enum:
+        return from->kind == TK::Enum && from->base == to->base;
+    case TK::Float:
+        return from->kind == TK::Int || from->kind == TK::Float;
+    case TK::String:
+        return from->kind == TK::String || from->kind == TK::Char;
     case TK::Set:
         return from->kind == TK::Set &&
                (from->elem->kind == TK::Nil || SameFamily(from->elem->base, to->elem->base));
     case TK::DynArray:
         return from->kind == TK::Nil || (from->kind == TK::DynArray && from->elem == to->elem);
-    case TK::Class: return from->kind == TK::Nil || (from->kind == TK::Class && from->cls->IsA(to->cls));
+    case TK::Class:
+        return from->kind == TK::Nil || (from->kind == TK::Class && from->cls->IsA(to->cls));
     case TK::Proc:
         return from->kind == TK::Nil || (from->kind == TK::Proc && SameProcSig(from->sig, to->sig));
-    default: return false;
+    default:
+        return false;
     }
 }
 
 Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
     Type* from = o.type;
-    if (from == to)
-        return o;
+    if (from == to) return o;
     if (IsCharConst(o) && to->kind == TK::Char) {
         Operand c = ConstOperand(to, o.cval.s[0]);
         c.pos = o.pos;
@@ -378,8 +363,7 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
             int32_t src = ToReg(o);
             int32_t dst = o.regOwn == Own::Plain ? src : AllocPlain();
             Emit(Op::Narrow, dst, src, static_cast<int32_t>(to->ik));
-            if (dst == src)
-                o.regOwn = Own::None;
+            if (dst == src) o.regOwn = Own::None;
             Free(o);
             return RegTemp(to, dst);
         }
@@ -405,16 +389,14 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
             Emit(Op::I2F, dst, src);
         }
         if (to->fk == FloatK::Single || to->fk == FloatK::Currency) {
-            if (dst == src && o.regOwn != Own::Plain)
-                dst = AllocPlain();
+            if (dst == src && o.regOwn != Own::Plain) dst = AllocPlain();
             Emit(Op::FRound, dst, dst == src ? src : dst, to->fk == FloatK::Single ? 0 : 1);
         }
         if (dst == src) {
             o.type = to;
             return o;
         }
-        if (o.regOwn == Own::Plain && o.reg == dst)
-            o.regOwn = Own::None;
+        if (o.regOwn == Own::Plain && o.reg == dst) o.regOwn = Own::None;
         Free(o);
         return RegTemp(to, dst);
     }
@@ -436,8 +418,7 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
         return o;
     }
     default:
-        if (o.kind == OK::Const)
-            o.cval.type = to;
+        if (o.kind == OK::Const) o.cval.type = to;
         o.type = to;
         return o;
     }
@@ -447,22 +428,19 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
 
 void Compiler::CheckWritable(const Operand& dst, SrcPos pos) {
     if (dst.kind == OK::Prop) {
-        if (!dst.prop->setter)
-            Fail(pos, Fmt(msg::kReadOnlyProperty, {dst.prop->name}));
+        if (!dst.prop->setter) Fail(pos, Fmt(msg::kReadOnlyProperty, {dst.prop->name}));
         return;
     }
     if (dst.kind == OK::Const)
         Fail(pos, std::u16string(dst.isConstObj ? msg::kAssignConst : msg::kAssignNotVariable));
-    if (!dst.lvalue)
-        Fail(pos, std::u16string(msg::kAssignNotVariable));
+    if (!dst.lvalue) Fail(pos, std::u16string(msg::kAssignNotVariable));
     if (dst.readOnly) {
         if (dst.sym && dst.sym->isParam) {
             if (dst.type->kind != dst.sym->type->kind || dst.kind == OK::Elem || dst.kind == OK::Mem)
                 Fail(pos, std::u16string(msg::kOpenArrayAssign));
             Fail(pos, Fmt(msg::kConstParamAssign, {dst.sym->name}));
         }
-        if (dst.sym && dst.sym->isHostObject)
-            Fail(pos, std::u16string(msg::kAssignNotVariable));
+        if (dst.sym && dst.sym->isHostObject) Fail(pos, std::u16string(msg::kAssignNotVariable));
         Fail(pos, std::u16string(msg::kAssignConst));
     }
     if (dst.sym && dst.sym->loopActive && dst.type == dst.sym->type)
@@ -471,8 +449,7 @@ void Compiler::CheckWritable(const Operand& dst, SrcPos pos) {
 
 void Compiler::Assign(Operand& dst, Operand& src, SrcPos pos, bool init) {
     curPos_ = pos;
-    if (!init)
-        CheckWritable(dst, pos);
+    if (!init) CheckWritable(dst, pos);
     if (dst.kind == OK::Prop) {
         PropertyWrite(dst, src, pos);
         return;
@@ -496,9 +473,7 @@ void Compiler::Assign(Operand& dst, Operand& src, SrcPos pos, bool init) {
             int32_t dp = AddressOf(dst);
             int32_t q = AllocPlain();
             Emit(Op::LAddr, q, sr);
-            Emit(Op::CopyP, dp, q, kSetSlots);
-            FreePlain(q);
-            FreePlain(dp);
+            CopySlots(dp, q, kSetSlots);
         }
     } else {
         StoreSingle(dst, v);
@@ -534,12 +509,10 @@ void Compiler::StoreSingle(Operand& dst, Operand& src) {
             return;
         }
         Load(src);
-        if (src.reg == dst.reg)
-            return;
+        if (src.reg == dst.reg) return;
         if (managed) {
             if (src.regOwn == Own::Managed) {
-                if (!RetargetLast(src.reg, dst.reg, true))
-                    Emit(Op::Steal, dst.reg, src.reg);
+                if (!RetargetLast(src.reg, dst.reg, true)) Emit(Op::Steal, dst.reg, src.reg);
             } else {
                 Emit(Op::MovM, dst.reg, src.reg);
             }
@@ -567,12 +540,7 @@ void Compiler::StoreSingle(Operand& dst, Operand& src) {
         return;
     case OK::StrChar: {
         Load(src);
-        Operand str = dst;
-        str.kind = dst.baseKind;
-        str.type = eng_.t.String;
-        str.regOwn = Own::None;
-        str.idxOwn = Own::None;
-        str.pin = -1;
+        Operand str = StringBase(dst);
         int32_t p = AddressOf(str);
         Emit(Op::SSetC, p, dst.idx, src.reg);
         FreePlain(p);
@@ -585,41 +553,32 @@ void Compiler::StoreSingle(Operand& dst, Operand& src) {
 
 // s := s + a (+ b ...): appended in place, so that building a string in a loop stays linear.
 bool Compiler::TryAppendAssign(Operand& dst, vx::pascal::Expr* rhs) {
-    if (!dst.sym || dst.type->kind != TK::String || dst.type != dst.sym->type)
-        return false;
-    if (dst.kind != OK::Reg && dst.kind != OK::Global && dst.kind != OK::Mem)
-        return false;
+    if (!dst.sym || dst.type->kind != TK::String || dst.type != dst.sym->type) return false;
+    if (dst.kind != OK::Reg && dst.kind != OK::Global && dst.kind != OK::Mem) return false;
     std::vector<vx::pascal::Expr*> parts;
     vx::pascal::Expr* e = rhs;
     while (e->kind == ExprKind::Binary && e->op == Tok::Plus) {
         parts.insert(parts.begin(), e->b);
         e = e->a;
     }
-    if (parts.empty() || e->kind != ExprKind::Ident || !SameIdent(e->text, dst.sym->name))
-        return false;
+    if (parts.empty() || e->kind != ExprKind::Ident || !SameIdent(e->text, dst.sym->name)) return false;
     if (fs_) // a with-field of the same name would shadow the variable
         for (auto& w : fs_->withs)
-            if (w.base.type->kind == TK::Record || w.base.type->kind == TK::Class)
-                return false;
+            if (w.base.type->kind == TK::Record || w.base.type->kind == TK::Class) return false;
     std::u16string name = FoldCase(dst.sym->name);
     auto mentions = [&](vx::pascal::Expr* x, bool callsToo, auto& self) -> bool {
-        if (!x)
-            return false;
+        if (!x) return false;
         if ((x->kind == ExprKind::Ident || x->kind == ExprKind::Member) && SameIdent(x->text, name))
             return true;
-        if (callsToo && x->kind == ExprKind::Call)
-            return true;
-        if (self(x->a, callsToo, self) || self(x->b, callsToo, self))
-            return true;
+        if (callsToo && x->kind == ExprKind::Call) return true;
+        if (self(x->a, callsToo, self) || self(x->b, callsToo, self)) return true;
         for (vx::pascal::Expr* a : x->args)
-            if (self(a, callsToo, self))
-                return true;
+            if (self(a, callsToo, self)) return true;
         return false;
     };
     bool global = dst.kind != OK::Reg;
     for (size_t k = 0; k < parts.size(); ++k)
-        if (mentions(parts[k], k > 0 || (global && false), mentions))
-            return false;
+        if (mentions(parts[k], k > 0 || (global && false), mentions)) return false;
     dst.sym->reads++;
     for (size_t k = 0; k < parts.size(); ++k) {
         Operand v = CompileValue(parts[k], eng_.t.String);
@@ -647,8 +606,7 @@ bool Compiler::TryAppendAssign(Operand& dst, vx::pascal::Expr* rhs) {
 std::optional<bool> Compiler::ConstBool(vx::pascal::Expr* e) {
     if (e->kind == ExprKind::Ident) {
         Symbol* s = curScope_->Lookup(FoldCase(e->text));
-        if (s && s->kind == SymKind::Const && s->type->kind == TK::Bool)
-            return s->value.i != 0;
+        if (s && s->kind == SymKind::Const && s->type->kind == TK::Bool) return s->value.i != 0;
     }
     return std::nullopt;
 }
@@ -659,11 +617,9 @@ void Compiler::Cond(vx::pascal::Expr* e, bool jumpIf, int label) {
     if (e->kind == ExprKind::Unary && e->op == Tok::KwNot) {
         // "not x" on a Boolean flips the jump; on integers it is bitwise and not a condition
         Operand probe = CompileValue(e->a);
-        if (probe.type->kind != TK::Bool)
-            Fail(e->pos, Fmt(msg::kBooleanExpected, {TypeName(probe.type)}));
+        if (probe.type->kind != TK::Bool) Fail(e->pos, Fmt(msg::kBooleanExpected, {TypeName(probe.type)}));
         if (probe.kind == OK::Const) {
-            if ((probe.cval.i == 0) == jumpIf)
-                EmitJump(Op::Jmp, label);
+            if ((probe.cval.i == 0) == jumpIf) EmitJump(Op::Jmp, label);
         } else {
             int32_t r = ToReg(probe);
             EmitJump(jumpIf ? Op::JF : Op::JT, label, r);
@@ -691,21 +647,28 @@ void Compiler::Cond(vx::pascal::Expr* e, bool jumpIf, int label) {
         (e->op == Tok::Eq || e->op == Tok::NotEq || e->op == Tok::Less || e->op == Tok::Greater ||
          e->op == Tok::LessEq || e->op == Tok::GreaterEq)) {
         Operand l = CompileValue(e->a);
-        Operand r = CompileValue(e->b, l.type && (l.type->kind == TK::Set || l.type->kind == TK::Proc) ? l.type : nullptr);
+        Operand r = CompileValue(
+            e->b, l.type && (l.type->kind == TK::Set || l.type->kind == TK::Proc) ? l.type : nullptr);
         int kind = CompareKind(l, r, e->op, e->pos);
         if (kind == kCmpInt && !(l.kind == OK::Const && r.kind == OK::Const)) {
             Tok op = e->op;
             if (l.kind == OK::Const) {
                 std::swap(l, r);
-                op = op == Tok::Less ? Tok::Greater : op == Tok::Greater ? Tok::Less
-                   : op == Tok::LessEq ? Tok::GreaterEq : op == Tok::GreaterEq ? Tok::LessEq : op;
+                op = op == Tok::Less        ? Tok::Greater
+                     : op == Tok::Greater   ? Tok::Less
+                     : op == Tok::LessEq    ? Tok::GreaterEq
+                     : op == Tok::GreaterEq ? Tok::LessEq
+                                            : op;
             }
             if (!jumpIf) {
-                op = op == Tok::Eq ? Tok::NotEq : op == Tok::NotEq ? Tok::Eq : op == Tok::Less ? Tok::GreaterEq
-                   : op == Tok::GreaterEq ? Tok::Less : op == Tok::Greater ? Tok::LessEq : Tok::Greater;
+                op = op == Tok::Eq          ? Tok::NotEq
+                     : op == Tok::NotEq     ? Tok::Eq
+                     : op == Tok::Less      ? Tok::GreaterEq
+                     : op == Tok::GreaterEq ? Tok::Less
+                     : op == Tok::Greater   ? Tok::LessEq
+                                            : Tok::Greater;
             }
-            int idx = op == Tok::Eq ? 0 : op == Tok::NotEq ? 1 : op == Tok::Less ? 2 : op == Tok::LessEq ? 3
-                    : op == Tok::Greater ? 4 : 5;
+            int idx = RelationIndex(op);
             int32_t a = ToReg(l);
             curPos_ = e->pos;
             if (r.kind == OK::Const && FitsInt32(r.cval.i)) {
@@ -725,8 +688,7 @@ void Compiler::Cond(vx::pascal::Expr* e, bool jumpIf, int label) {
         }
         Operand v = Compare(e->op, std::move(l), std::move(r), e->pos);
         if (v.kind == OK::Const) {
-            if ((v.cval.i != 0) == jumpIf)
-                EmitJump(Op::Jmp, label);
+            if ((v.cval.i != 0) == jumpIf) EmitJump(Op::Jmp, label);
         } else {
             EmitJump(jumpIf ? Op::JT : Op::JF, label, v.reg);
             Free(v);
@@ -735,11 +697,9 @@ void Compiler::Cond(vx::pascal::Expr* e, bool jumpIf, int label) {
         return;
     }
     Operand v = CompileValue(e);
-    if (v.type->kind != TK::Bool)
-        Fail(e->pos, Fmt(msg::kBooleanExpected, {TypeName(v.type)}));
+    if (v.type->kind != TK::Bool) Fail(e->pos, Fmt(msg::kBooleanExpected, {TypeName(v.type)}));
     if (v.kind == OK::Const) {
-        if ((v.cval.i != 0) == jumpIf)
-            EmitJump(Op::Jmp, label);
+        if ((v.cval.i != 0) == jumpIf) EmitJump(Op::Jmp, label);
     } else {
         int32_t r = ToReg(v);
         curPos_ = e->pos;

@@ -16,30 +16,31 @@ Compiler::Compiler(EngineImpl& engine, Program& prog, std::vector<Message>& mess
     curScope_ = globalScope_;
 }
 
-void Compiler::Fail(SrcPos pos, std::u16string text) { throw CompileError{pos, std::move(text)}; }
+void Compiler::Fail(SrcPos pos, std::u16string text) {
+    throw CompileError{pos, std::move(text)};
+}
 
 void Compiler::Warn(MessageKind kind, SrcPos pos, std::u16string text) {
-    if (systemMode_)
-        return;
+    if (systemMode_) return;
     messages_.push_back(Message{kind, pos.line, pos.col, std::move(text)});
 }
 
 // ---------------------------------------------------------------- emission
 
 int32_t Compiler::Emit(Op op, int32_t a, int32_t b, int32_t c, int32_t d) {
-    if (!fs_)
-        Fail(curPos_, std::u16string(msg::kConstExpected));
+    if (!fs_) Fail(curPos_, std::u16string(msg::kConstExpected));
     auto& code = fs_->code->code;
     code.push_back(Instr{op, a, b, c, d});
     fs_->code->pos.push_back(curPos_);
     return static_cast<int32_t>(code.size()) - 1;
 }
 
-int32_t Compiler::Pc() const { return fs_ ? static_cast<int32_t>(fs_->code->code.size()) : 0; }
+int32_t Compiler::Pc() const {
+    return fs_ ? static_cast<int32_t>(fs_->code->code.size()) : 0;
+}
 
 int Compiler::NewLabel() {
-    if (!fs_)
-        Fail(curPos_, std::u16string(msg::kConstExpected));
+    if (!fs_) Fail(curPos_, std::u16string(msg::kConstExpected));
     fs_->labels.emplace_back();
     return static_cast<int>(fs_->labels.size()) - 1;
 }
@@ -47,10 +48,14 @@ int Compiler::NewLabel() {
 namespace {
 int32_t& OperandRef(Instr& in, int k) {
     switch (k) {
-    case 0: return in.a;
-    case 1: return in.b;
-    case 2: return in.c;
-    default: return in.d;
+    case 0:
+        return in.a;
+    case 1:
+        return in.b;
+    case 2:
+        return in.c;
+    default:
+        return in.d;
     }
 }
 } // namespace
@@ -80,15 +85,13 @@ void Compiler::EmitJump(Op op, int label, int32_t a, int32_t b) {
 }
 
 void Compiler::AddLive(int32_t reg, int32_t start, int32_t end) {
-    if (start < end)
-        fs_->code->live.push_back(LiveRange{start, end, reg});
+    if (start < end) fs_->code->live.push_back(LiveRange{start, end, reg});
 }
 
 // ---------------------------------------------------------------- temporaries
 
 int32_t Compiler::AllocPlain(int32_t n) {
-    if (!fs_)
-        Fail(curPos_, std::u16string(msg::kConstExpected));
+    if (!fs_) Fail(curPos_, std::u16string(msg::kConstExpected));
     auto& used = fs_->plainUsed;
     int32_t size = static_cast<int32_t>(used.size());
     int32_t run = 0;
@@ -110,8 +113,7 @@ int32_t Compiler::AllocPlain(int32_t n) {
 }
 
 int32_t Compiler::AllocArea(int32_t n) {
-    if (!fs_)
-        Fail(curPos_, std::u16string(msg::kConstExpected));
+    if (!fs_) Fail(curPos_, std::u16string(msg::kConstExpected));
     auto& used = fs_->plainUsed;
     int32_t start = static_cast<int32_t>(used.size());
     while (start > 0 && !used[start - 1])
@@ -136,8 +138,7 @@ void Compiler::FreePlain(int32_t reg, int32_t n) {
 }
 
 int32_t Compiler::AllocManaged() {
-    if (!fs_)
-        Fail(curPos_, std::u16string(msg::kConstExpected));
+    if (!fs_) Fail(curPos_, std::u16string(msg::kConstExpected));
     if (!fs_->freeManaged.empty()) {
         int32_t r = fs_->freeManaged.back();
         fs_->freeManaged.pop_back();
@@ -156,8 +157,7 @@ void Compiler::FreeManaged(int32_t reg) {
 }
 
 int32_t Compiler::AllocLocal(Type* t) {
-    if (!fs_)
-        Fail(curPos_, std::u16string(msg::kConstExpected));
+    if (!fs_) Fail(curPos_, std::u16string(msg::kConstExpected));
     int32_t r = fs_->localsTop;
     if (static_cast<int64_t>(r) + t->slots > kMaxTypeSlots)
         Fail(curPos_, Fmt(msg::kFrameTooLarge, {fs_->code->name}));
@@ -186,13 +186,19 @@ int32_t Compiler::AllocRecord(Type* t) {
 }
 
 void Compiler::Free(Operand& o) {
-    if (!fs_)
-        return;
+    if (!fs_) return;
     switch (o.regOwn) {
-    case Own::Plain: FreePlain(o.reg, o.regCount); break;
-    case Own::Managed: FreeManaged(o.reg); break;
-    case Own::Record: fs_->freeRecords.emplace_back(o.ownType, o.ownReg); break;
-    case Own::None: break;
+    case Own::Plain:
+        FreePlain(o.reg, o.regCount);
+        break;
+    case Own::Managed:
+        FreeManaged(o.reg);
+        break;
+    case Own::Record:
+        fs_->freeRecords.emplace_back(o.ownType, o.ownReg);
+        break;
+    case Own::None:
+        break;
     }
     o.regOwn = Own::None;
     FreeIdx(o);
@@ -206,8 +212,7 @@ void Compiler::Free(Operand& o) {
 }
 
 void Compiler::FreeIdx(Operand& o) {
-    if (o.idxOwn == Own::Plain)
-        FreePlain(o.idx, 1);
+    if (o.idxOwn == Own::Plain) FreePlain(o.idx, 1);
     o.idxOwn = Own::None;
 }
 
@@ -234,50 +239,37 @@ int32_t Compiler::SetConstIndex(const std::array<uint64_t, 4>& bits) {
 
 int32_t Compiler::StringIndex(const std::u16string& s) {
     auto it = stringIndex_.find(s);
-    if (it != stringIndex_.end())
-        return it->second;
+    if (it != stringIndex_.end()) return it->second;
     prog_.strings.push_back(StrImmortal(s));
     int32_t idx = static_cast<int32_t>(prog_.strings.size()) - 1;
     stringIndex_.emplace(s, idx);
     return idx;
 }
 
-int32_t Compiler::LayoutIndex(Type* t) {
-    auto [it, fresh] = indexCache_.emplace(t->layout, 0);
+template <class V> int32_t Compiler::CachedIndex(const void* key, std::vector<V>& table, V value) {
+    auto [it, fresh] = indexCache_.emplace(key, 0);
     if (fresh) {
-        prog_.layouts.push_back(t->layout);
-        it->second = static_cast<int32_t>(prog_.layouts.size()) - 1;
+        table.push_back(value);
+        it->second = static_cast<int32_t>(table.size()) - 1;
     }
     return it->second;
+}
+
+int32_t Compiler::LayoutIndex(Type* t) {
+    return CachedIndex<const Layout*>(t->layout, prog_.layouts, t->layout);
 }
 
 int32_t Compiler::ArrDescIndex(Type* t) {
-    auto [it, fresh] = indexCache_.emplace(t->arrDesc, 0);
-    if (fresh) {
-        prog_.arrDescs.push_back(t->arrDesc);
-        it->second = static_cast<int32_t>(prog_.arrDescs.size()) - 1;
-    }
-    return it->second;
+    return CachedIndex<const ArrDesc*>(t->arrDesc, prog_.arrDescs, t->arrDesc);
 }
 
 int32_t Compiler::StaticDescIndex(Type* t) {
-    auto [it, fresh] = indexCache_.emplace(t, 0);
-    if (fresh) {
-        prog_.staticArrays.push_back(StaticArrDesc{t->index->lo, t->length, t->elem->slots});
-        it->second = static_cast<int32_t>(prog_.staticArrays.size()) - 1;
-    }
-    return it->second;
+    return CachedIndex(t, prog_.staticArrays, StaticArrDesc{t->index->lo, t->length, t->elem->slots});
 }
 
 int32_t Compiler::ClassIndex(const ClassInfo* c) {
-    auto [it, fresh] = indexCache_.emplace(c, 0);
-    if (fresh) {
-        prog_.classes.push_back(c);
-        it->second = static_cast<int32_t>(prog_.classes.size()) - 1;
-    }
-    return it->second;
+    return CachedIndex(c, prog_.classes, c);
 }
-
 
 // ---------------------------------------------------------------- program
 
@@ -345,19 +337,26 @@ void Compiler::DeclareDecls(const std::vector<Decl*>& decls, bool global) {
     for (Decl* d : decls) {
         curPos_ = d->pos;
         switch (d->kind) {
-        case DeclKind::Const: DeclareConst(d, global); break;
-        case DeclKind::Type: DeclareType(d); break;
-        case DeclKind::Var: DeclareVars(d, global); break;
-        case DeclKind::Routine: DeclareRoutine(d->routine); break;
+        case DeclKind::Const:
+            DeclareConst(d, global);
+            break;
+        case DeclKind::Type:
+            DeclareType(d);
+            break;
+        case DeclKind::Var:
+            DeclareVars(d, global);
+            break;
+        case DeclKind::Routine:
+            DeclareRoutine(d->routine);
+            break;
         }
     }
 }
 
 Symbol* Compiler::AddSymbol(const std::u16string& name, SrcPos pos, SymKind kind) {
     std::u16string key = FoldCase(name);
-    if (curScope_->Find(key))
-        Fail(pos, Fmt(msg::kDuplicateIdent, {name}));
-    Symbol* s = pool_.NewSymbol();
+    if (curScope_->Find(key)) Fail(pos, Fmt(msg::kDuplicateIdent, {name}));
+    Symbol* s = pool_.New<Symbol>();
     s->kind = kind;
     s->name = name;
     s->pos = pos;
@@ -367,8 +366,7 @@ Symbol* Compiler::AddSymbol(const std::u16string& name, SrcPos pos, SymKind kind
 
 int32_t Compiler::AllocGlobal(Type* t) {
     int64_t off = prog_.globalSlots;
-    if (off + t->slots > kMaxTypeSlots)
-        Fail(curPos_, std::u16string(msg::kTooLarge));
+    if (off + t->slots > kMaxTypeSlots) Fail(curPos_, std::u16string(msg::kTooLarge));
     prog_.globalSlots += t->slots;
     if (IsManaged1(t)) {
         prog_.globalCleanup.push_back(static_cast<int32_t>(off));
@@ -403,8 +401,7 @@ void Compiler::DeclareConst(Decl* d, bool global) {
     fs_ = nullptr;
     Operand v = CompileValue(d->value);
     fs_ = saved;
-    if (v.kind != OK::Const)
-        Fail(d->value->pos, std::u16string(msg::kConstExpected));
+    if (v.kind != OK::Const) Fail(d->value->pos, std::u16string(msg::kConstExpected));
     Symbol* s = AddSymbol(d->name, d->pos, SymKind::Const);
     s->type = v.type;
     s->value = v.cval;
@@ -413,8 +410,7 @@ void Compiler::DeclareConst(Decl* d, bool global) {
 void Compiler::DeclareType(Decl* d) {
     Symbol* s = AddSymbol(d->name, d->pos, SymKind::Type);
     Type* t = ResolveTypeExpr(d->type);
-    if (d->type->kind != TypeExprKind::Named && t->name.empty())
-        t->name = d->name;
+    if (d->type->kind != TypeExprKind::Named && t->name.empty()) t->name = d->name;
     s->type = t;
 }
 
@@ -422,8 +418,7 @@ void Compiler::DeclareVars(Decl* d, bool global) {
     Type* t = ResolveTypeExpr(d->type);
     if (t->kind == TK::ConstArray || t->kind == TK::OpenArray)
         Fail(d->type->pos, Fmt(msg::kNotSupported, {u"Dieser Typ ist nur für Parameter erlaubt und"}));
-    if (d->value && d->names.size() > 1)
-        Fail(d->value->pos, std::u16string(msg::kInitSeveral));
+    if (d->value && d->names.size() > 1) Fail(d->value->pos, std::u16string(msg::kInitSeveral));
     for (size_t k = 0; k < d->names.size(); ++k) {
         Symbol* s = AddSymbol(d->names[k], d->positions[k], SymKind::Var);
         s->type = t;
@@ -461,16 +456,15 @@ void Compiler::InitValueAt(Type* t, vx::pascal::Expr* init, const Operand& dst) 
     curPos_ = init->pos;
     if (init->kind == ExprKind::InitList) {
         if (t->kind == TK::Array) {
-            if (!init->names.empty())
-                Fail(init->pos, Fmt(msg::kIncompatibleTypes, {u"record", TypeName(t)}));
+            if (!init->names.empty()) Fail(init->pos, Fmt(msg::kIncompatibleTypes, {u"record", TypeName(t)}));
             if (static_cast<int64_t>(init->args.size()) != t->length)
-                Fail(init->pos, Fmt(msg::kInitCount, {IntText(t->length), IntText(static_cast<int64_t>(init->args.size()))}));
+                Fail(init->pos, Fmt(msg::kInitCount,
+                                    {IntText(t->length), IntText(static_cast<int64_t>(init->args.size()))}));
             for (size_t k = 0; k < init->args.size(); ++k) {
                 Operand e = dst;
                 e.type = t->elem;
                 e.off += static_cast<int32_t>(k) * t->elem->slots;
-                if (e.kind == OK::Reg)
-                    e.reg += static_cast<int32_t>(k) * t->elem->slots, e.off = 0;
+                if (e.kind == OK::Reg) e.reg += static_cast<int32_t>(k) * t->elem->slots, e.off = 0;
                 InitValueAt(t->elem, init->args[k], e);
             }
             return;
@@ -479,10 +473,8 @@ void Compiler::InitValueAt(Type* t, vx::pascal::Expr* init, const Operand& dst) 
             for (size_t k = 0; k < init->args.size(); ++k) {
                 const Field* f = nullptr;
                 for (const auto& fld : t->fields)
-                    if (SameIdent(fld.name, init->names[k]))
-                        f = &fld;
-                if (!f)
-                    Fail(init->args[k]->pos, Fmt(msg::kNoMember, {TypeName(t), init->names[k]}));
+                    if (SameIdent(fld.name, init->names[k])) f = &fld;
+                if (!f) Fail(init->args[k]->pos, Fmt(msg::kNoMember, {TypeName(t), init->names[k]}));
                 Operand e = dst;
                 e.type = f->type;
                 if (e.kind == OK::Reg)
@@ -515,8 +507,7 @@ void Compiler::InitValueAt(Type* t, vx::pascal::Expr* init, const Operand& dst) 
 // ---------------------------------------------------------------- types
 
 Type* Compiler::MakeSubrange(Type* base, int64_t lo, int64_t hi, SrcPos pos) {
-    if (lo > hi)
-        Fail(pos, std::u16string(msg::kLowAboveHigh));
+    if (lo > hi) Fail(pos, std::u16string(msg::kLowAboveHigh));
     Type* t = pool_.NewType(base->kind, u"");
     t->base = base->base;
     t->lo = lo;
@@ -531,10 +522,8 @@ Type* Compiler::ResolveTypeExpr(TypeExpr* te) {
     switch (te->kind) {
     case TypeExprKind::Named: {
         Symbol* s = curScope_->Lookup(FoldCase(te->name));
-        if (!s)
-            Fail(te->pos, Fmt(msg::kUnknownIdent, {te->name}));
-        if (s->kind != SymKind::Type)
-            Fail(te->pos, Fmt(msg::kNotAType, {te->name}));
+        if (!s) Fail(te->pos, Fmt(msg::kUnknownIdent, {te->name}));
+        if (s->kind != SymKind::Type) Fail(te->pos, Fmt(msg::kNotAType, {te->name}));
         return s->type;
     }
     case TypeExprKind::Subrange: {
@@ -543,16 +532,11 @@ Type* Compiler::ResolveTypeExpr(TypeExpr* te) {
         Operand lo = CompileValue(te->lo);
         Operand hi = CompileValue(te->hi, lo.type);
         fs_ = saved;
-        if (lo.kind != OK::Const)
-            Fail(te->lo->pos, std::u16string(msg::kConstExpected));
-        if (hi.kind != OK::Const)
-            Fail(te->hi->pos, std::u16string(msg::kConstExpected));
-        if (IsCharConst(lo))
-            lo = Convert(lo, eng_.t.Char, te->lo->pos);
-        if (IsCharConst(hi))
-            hi = Convert(hi, eng_.t.Char, te->hi->pos);
-        if (!IsOrdinal(lo.type))
-            Fail(te->lo->pos, Fmt(msg::kOrdinalExpected, {TypeName(lo.type)}));
+        if (lo.kind != OK::Const) Fail(te->lo->pos, std::u16string(msg::kConstExpected));
+        if (hi.kind != OK::Const) Fail(te->hi->pos, std::u16string(msg::kConstExpected));
+        if (IsCharConst(lo)) lo = Convert(lo, eng_.t.Char, te->lo->pos);
+        if (IsCharConst(hi)) hi = Convert(hi, eng_.t.Char, te->hi->pos);
+        if (!IsOrdinal(lo.type)) Fail(te->lo->pos, Fmt(msg::kOrdinalExpected, {TypeName(lo.type)}));
         if (!Assignable(hi, lo.type) || !IsOrdinal(hi.type))
             Fail(te->hi->pos, Fmt(msg::kIncompatibleTypes, {TypeName(lo.type), TypeName(hi.type)}));
         return MakeSubrange(lo.type, lo.cval.i, hi.cval.i, te->pos);
@@ -582,8 +566,7 @@ Type* Compiler::ResolveTypeExpr(TypeExpr* te) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
             next = v + 1;
-            if (t->enumNames.size() < 4096)
-                t->enumNames.push_back(item.name);
+            if (t->enumNames.size() < 4096) t->enumNames.push_back(item.name);
         }
         t->lo = lo;
         t->hi = hi;
@@ -592,11 +575,9 @@ Type* Compiler::ResolveTypeExpr(TypeExpr* te) {
     }
     case TypeExprKind::Set: {
         Type* elem = ResolveTypeExpr(te->elem);
-        if (!IsOrdinal(elem))
-            Fail(te->elem->pos, Fmt(msg::kOrdinalExpected, {TypeName(elem)}));
+        if (!IsOrdinal(elem)) Fail(te->elem->pos, Fmt(msg::kOrdinalExpected, {TypeName(elem)}));
         if (elem->kind == TK::Char) {
-            if (elem->hi > 255)
-                elem = MakeSubrange(elem, std::max<int64_t>(0, elem->lo), 255, te->pos);
+            if (elem->hi > 255) elem = MakeSubrange(elem, std::max<int64_t>(0, elem->lo), 255, te->pos);
         } else if (elem->lo < 0 || elem->hi > 255) {
             Fail(te->elem->pos, std::u16string(msg::kSetTooLarge));
         }
@@ -633,13 +614,12 @@ Type* Compiler::ResolveTypeExpr(TypeExpr* te) {
                 t->fields.push_back(Field{f.names[k], ft, 0});
             }
         }
-        if (!FinishType(pool_, t))
-            Fail(te->pos, std::u16string(msg::kTooLarge));
+        if (!FinishType(pool_, t)) Fail(te->pos, std::u16string(msg::kTooLarge));
         return t;
     }
     case TypeExprKind::Proc: {
         Type* t = pool_.NewType(TK::Proc, u"");
-        Signature* sig = pool_.NewSig();
+        Signature* sig = pool_.New<Signature>();
         *sig = BuildSignature(*te->sig);
         t->sig = sig;
         return t;
@@ -652,19 +632,16 @@ Type* Compiler::ResolveTypeExpr(TypeExpr* te) {
 
 Type* Compiler::ArrayType(TypeExpr* te, size_t indexPos) {
     Type* index = ResolveTypeExpr(te->indexes[indexPos]);
-    if (!IsOrdinal(index))
-        Fail(te->indexes[indexPos]->pos, Fmt(msg::kOrdinalExpected, {TypeName(index)}));
+    if (!IsOrdinal(index)) Fail(te->indexes[indexPos]->pos, Fmt(msg::kOrdinalExpected, {TypeName(index)}));
     Type* elem = indexPos + 1 < te->indexes.size() ? ArrayType(te, indexPos + 1) : ResolveTypeExpr(te->elem);
     if (elem->kind == TK::ConstArray || elem->kind == TK::OpenArray)
         Fail(te->elem->pos, Fmt(msg::kNotSupported, {u"Dieser Typ ist nur für Parameter erlaubt und"}));
     Type* t = pool_.NewType(TK::Array, u"");
     t->index = index;
     t->elem = elem;
-    if (index->hi - index->lo >= kMaxTypeSlots)
-        Fail(te->pos, std::u16string(msg::kTooLarge));
+    if (index->hi - index->lo >= kMaxTypeSlots) Fail(te->pos, std::u16string(msg::kTooLarge));
     t->length = index->hi - index->lo + 1;
-    if (!FinishType(pool_, t))
-        Fail(te->pos, std::u16string(msg::kTooLarge));
+    if (!FinishType(pool_, t)) Fail(te->pos, std::u16string(msg::kTooLarge));
     return t;
 }
 
@@ -692,11 +669,9 @@ Signature Compiler::BuildSignature(const SigDecl& sd) {
             FuncState* saved = fs_;
             fs_ = nullptr;
             Operand v = CompileValue(pd.defaultValue, t);
-            if (v.kind == OK::Const)
-                v = Convert(v, t, pd.defaultValue->pos);
+            if (v.kind == OK::Const) v = Convert(v, t, pd.defaultValue->pos);
             fs_ = saved;
-            if (v.kind != OK::Const)
-                Fail(pd.defaultValue->pos, std::u16string(msg::kDefaultNotConst));
+            if (v.kind != OK::Const) Fail(pd.defaultValue->pos, std::u16string(msg::kDefaultNotConst));
             def = v.cval;
             def.type = t;
             hasDefault = true;
@@ -710,24 +685,20 @@ Signature Compiler::BuildSignature(const SigDecl& sd) {
             p.type = t;
             p.mode = pd.mode;
             p.hasDefault = hasDefault;
-            if (hasDefault)
-                p.defaultValue = std::make_shared<ConstVal>(def);
+            if (hasDefault) p.defaultValue = std::make_shared<ConstVal>(def);
             sig.params.push_back(std::move(p));
         }
     }
-    if (sd.isFunction && sd.result)
-        sig.result = ResolveTypeExpr(sd.result);
+    if (sd.isFunction && sd.result) sig.result = ResolveTypeExpr(sd.result);
     return sig;
 }
 
 bool Compiler::SameSignature(const Signature& a, const Signature& b) const {
-    if (a.params.size() != b.params.size() || a.result != b.result)
-        return false;
+    if (a.params.size() != b.params.size() || a.result != b.result) return false;
     for (size_t k = 0; k < a.params.size(); ++k) {
         const Param& x = a.params[k];
         const Param& y = b.params[k];
-        if (x.mode != y.mode || !SameIdent(x.name, y.name))
-            return false;
+        if (x.mode != y.mode || !SameIdent(x.name, y.name)) return false;
         if (x.type != y.type &&
             !(x.type->kind == TK::OpenArray && y.type->kind == TK::OpenArray && x.type->elem == y.type->elem))
             return false;
@@ -754,7 +725,7 @@ void Compiler::DeclareRoutine(RoutineDecl* d) {
         return;
     }
     Symbol* s = AddSymbol(d->name, d->pos, SymKind::Routine);
-    ScriptRoutine* sr = pool_.NewRoutine();
+    ScriptRoutine* sr = pool_.New<ScriptRoutine>();
     sr->name = d->name;
     sr->pos = d->pos;
     sr->sig = BuildSignature(d->sig);
@@ -853,34 +824,26 @@ void Compiler::FinishRoutine(FuncState& fs) {
     RoutineCode* code = fs.code;
     code->localsSize = fs.localsTop;
     int64_t frame = static_cast<int64_t>(fs.localsTop) + fs.plainMax;
-    if (frame > kMaxTypeSlots)
-        Fail(curPos_, Fmt(msg::kFrameTooLarge, {code->name}));
+    if (frame > kMaxTypeSlots) Fail(curPos_, Fmt(msg::kFrameTooLarge, {code->name}));
     code->frameSize = static_cast<int32_t>(frame);
     auto reloc = [&](int32_t& v) {
-        if (v >= kTempBase)
-            v = v - kTempBase + fs.localsTop;
+        if (v >= kTempBase) v = v - kTempBase + fs.localsTop;
     };
     for (Instr& in : code->code) {
         const char* kinds = OpKinds(in.op);
-        if (kinds[0] == 'r')
-            reloc(in.a);
-        if (kinds[1] == 'r')
-            reloc(in.b);
-        if (kinds[2] == 'r')
-            reloc(in.c);
-        if (kinds[3] == 'r')
-            reloc(in.d);
+        if (kinds[0] == 'r') reloc(in.a);
+        if (kinds[1] == 'r') reloc(in.b);
+        if (kinds[2] == 'r') reloc(in.c);
+        if (kinds[3] == 'r') reloc(in.d);
     }
     for (LiveRange& l : code->live)
         reloc(l.reg);
     for (Handler& h : code->handlers) {
         reloc(h.excReg);
-        if (h.kindReg >= 0)
-            reloc(h.kindReg);
+        if (h.kindReg >= 0) reloc(h.kindReg);
     }
     for (const Label& l : fs.labels)
-        if (!l.fixups.empty())
-            Fail(curPos_, u"interner Fehler: Sprungziel fehlt");
+        if (!l.fixups.empty()) Fail(curPos_, u"interner Fehler: Sprungziel fehlt");
 }
 
 void Compiler::EmitHints(FuncState& fs) {

@@ -17,18 +17,18 @@ class EngineImpl;
 enum class OK : uint8_t {
     None,
     Const,
-    Reg,      // frame registers from reg (several for records and sets)
-    Global,   // global slots from off
-    Mem,      // through the pointer in register reg, at slot offset off
-    Elem,     // element idx of the dynamic array in reg, slot offset off inside the element
-    StrChar,  // character idx of the string at a location (baseKind, reg, off)
-    Prop,     // property prop of the object in reg, index arguments in args
-    TypeRef,  // a type name
-    Routine,  // a script routine, not yet called
-    Natives,  // native routines (overloads), not yet called; ctorClass for TFoo.Create
-    Method,   // native methods of the object in reg, not yet called
+    Reg,     // frame registers from reg (several for records and sets)
+    Global,  // global slots from off
+    Mem,     // through the pointer in register reg, at slot offset off
+    Elem,    // element idx of the dynamic array in reg, slot offset off inside the element
+    StrChar, // character idx of the string at a location (baseKind, reg, off)
+    Prop,    // property prop of the object in reg, index arguments in args
+    TypeRef, // a type name
+    Routine, // a script routine, not yet called
+    Natives, // native routines (overloads), not yet called; ctorClass for TFoo.Create
+    Method,  // native methods of the object in reg, not yet called
     Intrinsic,
-    Void,     // result of a procedure call
+    Void, // result of a procedure call
 };
 
 enum class Own : uint8_t { None, Plain, Managed, Record };
@@ -62,12 +62,12 @@ struct Operand {
     int32_t off = 0;
     int32_t idx = -1;
     Own idxOwn = Own::None;
-    int32_t pin = -1;       // counted temp that keeps an array alive while an address into it is used
+    int32_t pin = -1;        // counted temp that keeps an array alive while an address into it is used
     Type* ownType = nullptr; // Own::Record: the record temp's type and first slot
     int32_t ownReg = -1;
-    int32_t elemSlots = 1;   // Elem: slots per array element
-    bool arrayVar = false;   // Elem: the array is a variable's register (pinned before taking addresses)
-    bool fromCall = false;   // the result of a call
+    int32_t elemSlots = 1; // Elem: slots per array element
+    bool arrayVar = false; // Elem: the array is a variable's register (pinned before taking addresses)
+    bool fromCall = false; // the result of a call
     Type* selfType = nullptr;
     const Signature* procSig = nullptr;
     OK baseKind = OK::None; // StrChar: where the string is
@@ -196,6 +196,7 @@ private:
     int32_t ArrDescIndex(Type* t);
     int32_t StaticDescIndex(Type* t);
     int32_t ClassIndex(const ClassInfo* c);
+    template <class V> int32_t CachedIndex(const void* key, std::vector<V>& table, V value);
     void AddLive(int32_t reg, int32_t start, int32_t end);
     bool RetargetLast(int32_t temp, int32_t dst, bool managed);
     [[noreturn]] void Fail(SrcPos pos, std::u16string text);
@@ -223,6 +224,10 @@ private:
     int CompareKind(Operand& l, Operand& r, Tok op, SrcPos pos);
     Operand Compare(Tok op, Operand l, Operand r, SrcPos pos);
     Operand Arith(Tok op, Operand l, Operand r, SrcPos pos);
+    Operand EmitBinary(Op op, Operand& l, Operand& r, Type* result);
+    Operand WithImmediate(Op op, Operand& v, int32_t imm, Type* result);
+    static int RelationIndex(Tok op);
+    Operand StringBase(const Operand& strChar) const;
     Operand Concat(Operand l, Operand r, SrcPos pos);
     Operand InSet(Operand l, Operand r, SrcPos pos);
     Operand TypeCast(Type* to, vx::pascal::Expr* arg, SrcPos pos);
@@ -236,10 +241,11 @@ private:
     void Load(Operand& o);
     void LoadHere(Operand& o);
     int32_t ToReg(Operand& o);
-    int32_t SetRegs(Operand& o); // a set in four plain registers
+    int32_t SetRegs(Operand& o);            // a set in four plain registers
     void MoveInto(Operand& v, int32_t dst); // dst: a plain slot whose old contents are garbage
     int32_t AddressOf(Operand& o);          // a plain temp with a pointer to the location
     void ElemToMem(Operand& o);
+    void CopySlots(int32_t dstPtr, int32_t srcPtr, int32_t n);
     Operand Convert(Operand o, Type* to, SrcPos pos);
     bool Assignable(const Operand& o, Type* to) const;
     void Assign(Operand& dst, Operand& src, SrcPos pos, bool init = false);
@@ -255,12 +261,15 @@ private:
     Operand EmitScriptCall(ScriptRoutine* sr, const std::vector<vx::pascal::Expr*>& args, SrcPos pos);
     Operand EmitProcVarCall(Operand& proc, const std::vector<vx::pascal::Expr*>& args, SrcPos pos);
     Operand EmitNativeCall(const std::vector<NativeRoutine*>& cands, Operand* self, ClassInfo* ctorClass,
-                           const std::vector<vx::pascal::Expr*>& args, SrcPos pos, const std::u16string& name);
+                           const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
+                           const std::u16string& name);
     Operand EmitAccessorCall(NativeRoutine* n, Operand& self, std::vector<Operand>& args, SrcPos pos);
     NativeRoutine* ChooseOverload(const std::vector<NativeRoutine*>& cands,
                                   const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
                                   const std::u16string& name);
     void CheckArgCount(const Signature& sig, size_t given, SrcPos pos, const std::u16string& name);
+    void PassScriptArgs(const Signature& sig, const std::vector<vx::pascal::Expr*>& args, int32_t area,
+                        SrcPos pos, CallState& cs);
     void PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcPos pos, CallState& cs);
     void PassValue(const Param& p, Operand& v, int32_t slot, CallState& cs);
     void FinishCall(CallState& cs, int32_t callPc);

@@ -18,10 +18,8 @@ std::u16string Message::Text() const {
 }
 
 std::u16string RunResult::Text() const {
-    if (ok)
-        return {};
-    if (line <= 0)
-        return message;
+    if (ok) return {};
+    if (line <= 0) return message;
     return Fmt(msg::kRunErrorAt, {IntText(line), IntText(column), message});
 }
 
@@ -30,25 +28,35 @@ HostException::HostException(std::u16string message, std::u16string className)
 
 // ---------------------------------------------------------------- object references
 
-ObjectRef::ObjectRef(ObjRep* rep) : rep_(rep) { Retain(rep_); }
-ObjectRef::ObjectRef(const ObjectRef& other) : rep_(other.rep_) { Retain(rep_); }
-ObjectRef::ObjectRef(ObjectRef&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+ObjectRef::ObjectRef(ObjRep* rep) : rep_(rep) {
+    Retain(rep_);
+}
+ObjectRef::ObjectRef(const ObjectRef& other) : rep_(other.rep_) {
+    Retain(rep_);
+}
+ObjectRef::ObjectRef(ObjectRef&& other) noexcept : rep_(other.rep_) {
+    other.rep_ = nullptr;
+}
 ObjectRef& ObjectRef::operator=(ObjectRef other) noexcept {
     std::swap(rep_, other.rep_);
     return *this;
 }
-ObjectRef::~ObjectRef() { Release(rep_); }
+ObjectRef::~ObjectRef() {
+    Release(rep_);
+}
 
-void* ObjectRef::Native() const { return rep_ && !rep_->freed ? rep_->native : nullptr; }
+void* ObjectRef::Native() const {
+    return rep_ && !rep_->freed ? rep_->native : nullptr;
+}
 
-std::u16string ObjectRef::ClassName() const { return rep_ ? rep_->cls->name : std::u16string(); }
+std::u16string ObjectRef::ClassName() const {
+    return rep_ ? rep_->cls->name : std::u16string();
+}
 
 bool ObjectRef::InheritsFrom(std::u16string_view className) const {
-    if (!rep_)
-        return false;
+    if (!rep_) return false;
     for (const ClassInfo* c = rep_->cls; c; c = c->parent)
-        if (SameIdent(c->name, className))
-            return true;
+        if (SameIdent(c->name, className)) return true;
     return false;
 }
 
@@ -57,17 +65,20 @@ bool ObjectRef::InheritsFrom(std::u16string_view className) const {
 CallContext::CallContext(EngineImpl& engine, const NativeRoutine& routine, Slot* frame)
     : engine_(engine), routine_(routine), frame_(frame) {}
 
-int CallContext::ArgCount() const { return static_cast<int>(routine_.sig.params.size()); }
+int CallContext::ArgCount() const {
+    return static_cast<int>(routine_.sig.params.size());
+}
 
 Slot* CallContext::Arg(int i) const {
     const Param& p = ParamAt(i);
     Slot* s = frame_ + routine_.argOffsets[static_cast<size_t>(i)];
-    if (p.ByRef() && p.type->kind != TK::OpenArray)
-        return s->ref;
+    if (p.ByRef() && p.type->kind != TK::OpenArray) return s->ref;
     return s;
 }
 
-Slot* CallContext::RawArg(int i) const { return Arg(i); }
+Slot* CallContext::RawArg(int i) const {
+    return Arg(i);
+}
 
 namespace {
 // Reading an argument as something it is not is a programming error of the host.
@@ -79,8 +90,7 @@ void Require(bool ok, const NativeRoutine& r, int i, const char* what) {
 } // namespace
 
 const Param& CallContext::ParamAt(int i) const {
-    if (i < 0 || i >= ArgCount())
-        throw std::out_of_range("CallContext: argument index");
+    if (i < 0 || i >= ArgCount()) throw std::out_of_range("CallContext: argument index");
     return routine_.sig.params[static_cast<size_t>(i)];
 }
 
@@ -119,18 +129,41 @@ std::vector<ConstValue> CallContext::Consts(int i) const {
         const Slot* e = a->data() + 2 * k;
         ConstValue v;
         switch (static_cast<ConstTag>(e[0].i)) {
-        case ConstTag::Integer: v.kind = ConstValue::Kind::Integer; v.integer = e[1].i; break;
-        case ConstTag::Int64: v.kind = ConstValue::Kind::Int64; v.integer = e[1].i; break;
-        case ConstTag::Float: v.kind = ConstValue::Kind::Float; v.real = e[1].d; break;
-        case ConstTag::Currency: v.kind = ConstValue::Kind::Currency; v.real = e[1].d; break;
-        case ConstTag::String: v.kind = ConstValue::Kind::String; v.text = std::u16string(vx::pascal::StrView(e[1].s)); break;
-        case ConstTag::Char: v.kind = ConstValue::Kind::Char; v.integer = e[1].i; break;
-        case ConstTag::Boolean: v.kind = ConstValue::Kind::Boolean; v.integer = e[1].i; break;
+        case ConstTag::Integer:
+            v.kind = ConstValue::Kind::Integer;
+            v.integer = e[1].i;
+            break;
+        case ConstTag::Int64:
+            v.kind = ConstValue::Kind::Int64;
+            v.integer = e[1].i;
+            break;
+        case ConstTag::Float:
+            v.kind = ConstValue::Kind::Float;
+            v.real = e[1].d;
+            break;
+        case ConstTag::Currency:
+            v.kind = ConstValue::Kind::Currency;
+            v.real = e[1].d;
+            break;
+        case ConstTag::String:
+            v.kind = ConstValue::Kind::String;
+            v.text = std::u16string(vx::pascal::StrView(e[1].s));
+            break;
+        case ConstTag::Char:
+            v.kind = ConstValue::Kind::Char;
+            v.integer = e[1].i;
+            break;
+        case ConstTag::Boolean:
+            v.kind = ConstValue::Kind::Boolean;
+            v.integer = e[1].i;
+            break;
         case ConstTag::Object:
             v.kind = e[1].o ? ConstValue::Kind::Object : ConstValue::Kind::Nil;
             v.object = ObjectRef(e[1].o);
             break;
-        case ConstTag::Nil: v.kind = ConstValue::Kind::Nil; break;
+        case ConstTag::Nil:
+            v.kind = ConstValue::Kind::Nil;
+            break;
         }
         out.push_back(std::move(v));
     }
@@ -185,7 +218,8 @@ void CallContext::Result(int64_t value) {
 
 void CallContext::Result(double value) {
     if (!routine_.sig.result || routine_.sig.result->kind != TK::Float)
-        throw std::invalid_argument("CallContext: " + ToUtf8(routine_.name) + " returns no floating point number");
+        throw std::invalid_argument("CallContext: " + ToUtf8(routine_.name) +
+                                    " returns no floating point number");
     frame_[0].d = value;
 }
 
@@ -214,8 +248,7 @@ ObjectRef CallContext::SelfRef() const {
 }
 
 void CallContext::Construct(void* native, void (*deleter)(void*)) {
-    if (!routine_.isConstructor)
-        throw std::logic_error("CallContext::Construct outside a constructor");
+    if (!routine_.isConstructor) throw std::logic_error("CallContext::Construct outside a constructor");
     const ClassInfo* cls = engine_.classes.at(static_cast<size_t>(frame_[routine_.selfOffset].i)).get();
     ObjRep* o = ObjNew(cls, native, deleter, true);
     Release(frame_[0].m);
@@ -223,8 +256,7 @@ void CallContext::Construct(void* native, void (*deleter)(void*)) {
 }
 
 std::u16string_view CallContext::ConstructedClass() const {
-    if (!routine_.isConstructor)
-        return {};
+    if (!routine_.isConstructor) return {};
     return engine_.classes.at(static_cast<size_t>(frame_[routine_.selfOffset].i))->name;
 }
 
@@ -244,7 +276,8 @@ HostClass& HostClass::Constructor(std::u16string_view declaration, HostFunction 
     while (!trimmed.empty() && trimmed.front() == u' ')
         trimmed.remove_prefix(1);
     if (!SameIdent(trimmed.substr(0, 11), u"constructor"))
-        throw std::invalid_argument("Constructor declarations start with 'constructor': " + ToUtf8(declaration));
+        throw std::invalid_argument("Constructor declarations start with 'constructor': " +
+                                    ToUtf8(declaration));
     return Method(declaration, std::move(fn));
 }
 
@@ -253,7 +286,9 @@ HostClass& HostClass::Property(std::u16string_view declaration, HostFunction get
     return *this;
 }
 
-const std::u16string& HostClass::Name() const { return cls_.name; }
+const std::u16string& HostClass::Name() const {
+    return cls_.name;
+}
 
 // ---------------------------------------------------------------- engine
 
@@ -262,10 +297,8 @@ Engine::~Engine() = default;
 
 HostClass& Engine::DeclareClass(std::u16string_view name, std::u16string_view parent) {
     ClassInfo* p = impl_->FindClass(parent);
-    if (!p)
-        throw std::invalid_argument("Unknown parent class: " + ToUtf8(parent));
-    if (impl_->FindClass(name))
-        throw std::invalid_argument("Class already declared: " + ToUtf8(name));
+    if (!p) throw std::invalid_argument("Unknown parent class: " + ToUtf8(parent));
+    if (impl_->FindClass(name)) throw std::invalid_argument("Class already declared: " + ToUtf8(name));
     return *impl_->NewClass(name, p)->handle;
 }
 
@@ -278,8 +311,7 @@ void Engine::DeclareTypes(std::u16string_view declarations) {
     Lexer lexer(declarations);
     std::vector<Token> tokens = lexer.Run();
     for (const auto& d : lexer.Diagnostics())
-        if (d.error)
-            throw std::invalid_argument(ToUtf8(d.text));
+        if (d.error) throw std::invalid_argument(ToUtf8(d.text));
     std::vector<LexDiag> hints;
     Parser parser(std::move(tokens), arena, hints);
     Program scratch;
@@ -289,14 +321,14 @@ void Engine::DeclareTypes(std::u16string_view declarations) {
         Compiler c(*impl_, scratch, ignored, true);
         c.DeclareSystemDecls(decls);
     } catch (const CompileError& e) {
-        throw std::invalid_argument(ToUtf8(Fmt(msg::kLineError, {IntText(e.pos.line), IntText(e.pos.col), e.text})));
+        throw std::invalid_argument(
+            ToUtf8(Fmt(msg::kLineError, {IntText(e.pos.line), IntText(e.pos.col), e.text})));
     }
 }
 
 void Engine::DeclareObject(std::u16string_view name, std::u16string_view className, void* instance) {
     ClassInfo* cls = impl_->FindClass(className);
-    if (!cls)
-        throw std::invalid_argument("Unknown class: " + ToUtf8(className));
+    if (!cls) throw std::invalid_argument("Unknown class: " + ToUtf8(className));
     Symbol* s = impl_->AddSysSymbol(std::u16string(name), SymKind::Var);
     EngineImpl::HostObject h;
     h.name = std::u16string(name);
@@ -323,13 +355,16 @@ void Engine::SetObject(std::u16string_view name, void* instance) {
     throw std::invalid_argument("Unknown object: " + ToUtf8(name));
 }
 
-bool Engine::Compile(std::u16string_view source) { return impl_->Compile(source); }
+bool Engine::Compile(std::u16string_view source) {
+    return impl_->Compile(source);
+}
 
-const std::vector<Message>& Engine::Messages() const { return impl_->messages; }
+const std::vector<Message>& Engine::Messages() const {
+    return impl_->messages;
+}
 
 bool Engine::HasProcedure(std::u16string_view name) const {
-    if (!impl_->program)
-        return false;
+    if (!impl_->program) return false;
     auto it = impl_->program->byName.find(FoldCase(name));
     return it != impl_->program->byName.end() && it->second->parameterless;
 }
@@ -365,10 +400,16 @@ RunResult Engine::Call(std::u16string_view name) {
     return impl_->Run(it->second);
 }
 
-void Engine::Interrupt() { impl_->vm.interrupt.store(true, std::memory_order_relaxed); }
+void Engine::Interrupt() {
+    impl_->vm.interrupt.store(true, std::memory_order_relaxed);
+}
 
-void Engine::SetStepLimit(uint64_t steps) { impl_->vm.stepLimit = steps; }
+void Engine::SetStepLimit(uint64_t steps) {
+    impl_->vm.stepLimit = steps;
+}
 
-void Engine::SetMaxCallDepth(int depth) { impl_->vm.maxDepth = depth < 16 ? 16 : depth; }
+void Engine::SetMaxCallDepth(int depth) {
+    impl_->vm.maxDepth = depth < 16 ? 16 : depth;
+}
 
 } // namespace vx::pascal

@@ -87,8 +87,8 @@ public:
     ~ObjectRef();
 
     bool IsNil() const { return rep_ == nullptr; }
-    void* Native() const;              // the host's object (nullptr for nil or freed objects)
-    std::u16string ClassName() const;  // empty for nil
+    void* Native() const;             // the host's object (nullptr for nil or freed objects)
+    std::u16string ClassName() const; // empty for nil
     bool InheritsFrom(std::u16string_view className) const;
     ObjRep* Rep() const { return rep_; }
 

@@ -22,8 +22,7 @@ template <class F> auto ParseText(std::u16string_view text, AstArena& arena, F&&
     Lexer lexer(text);
     std::vector<Token> tokens = lexer.Run();
     for (const auto& d : lexer.Diagnostics())
-        if (d.error)
-            BadDeclaration(d.text, text);
+        if (d.error) BadDeclaration(d.text, text);
     std::vector<LexDiag> hints;
     Parser parser(std::move(tokens), arena, hints);
     try {
@@ -35,7 +34,9 @@ template <class F> auto ParseText(std::u16string_view text, AstArena& arena, F&&
 
 } // namespace
 
-EngineImpl::EngineImpl() { DeclareSystem(); }
+EngineImpl::EngineImpl() {
+    DeclareSystem();
+}
 
 EngineImpl::~EngineImpl() {
     vm.Detach();
@@ -46,9 +47,8 @@ EngineImpl::~EngineImpl() {
 
 Symbol* EngineImpl::AddSysSymbol(const std::u16string& name, SymKind kind) {
     std::u16string key = FoldCase(name);
-    if (sysScope.Find(key))
-        throw std::invalid_argument("Name already declared: " + ToUtf8(name));
-    Symbol* s = sysPool.NewSymbol();
+    if (sysScope.Find(key)) throw std::invalid_argument("Name already declared: " + ToUtf8(name));
+    Symbol* s = sysPool.New<Symbol>();
     s->kind = kind;
     s->name = name;
     sysScope.Add(key, s);
@@ -125,12 +125,15 @@ void EngineImpl::DeclareSystem() {
     constant(u"MaxLongInt", t.Integer, INT32_MAX);
 
     const std::pair<const char16_t*, Intrinsic> intrinsics[] = {
-        {u"Length", Intrinsic::Length},     {u"SetLength", Intrinsic::SetLength}, {u"High", Intrinsic::High},
-        {u"Low", Intrinsic::Low},           {u"Inc", Intrinsic::Inc},             {u"Dec", Intrinsic::Dec},
-        {u"Ord", Intrinsic::Ord},           {u"Chr", Intrinsic::Chr},             {u"Succ", Intrinsic::Succ},
-        {u"Pred", Intrinsic::Pred},         {u"Assigned", Intrinsic::Assigned},   {u"Include", Intrinsic::Include},
-        {u"Exclude", Intrinsic::Exclude},   {u"Copy", Intrinsic::Copy},           {u"Pos", Intrinsic::Pos},
-        {u"Exit", Intrinsic::Exit},         {u"Break", Intrinsic::Break},         {u"Continue", Intrinsic::Continue},
+        {u"Length", Intrinsic::Length},     {u"SetLength", Intrinsic::SetLength},
+        {u"High", Intrinsic::High},         {u"Low", Intrinsic::Low},
+        {u"Inc", Intrinsic::Inc},           {u"Dec", Intrinsic::Dec},
+        {u"Ord", Intrinsic::Ord},           {u"Chr", Intrinsic::Chr},
+        {u"Succ", Intrinsic::Succ},         {u"Pred", Intrinsic::Pred},
+        {u"Assigned", Intrinsic::Assigned}, {u"Include", Intrinsic::Include},
+        {u"Exclude", Intrinsic::Exclude},   {u"Copy", Intrinsic::Copy},
+        {u"Pos", Intrinsic::Pos},           {u"Exit", Intrinsic::Exit},
+        {u"Break", Intrinsic::Break},       {u"Continue", Intrinsic::Continue},
         {u"Odd", Intrinsic::Odd},
     };
     for (auto [name, which] : intrinsics)
@@ -158,8 +161,7 @@ ClassInfo* EngineImpl::NewClass(std::u16string_view name, ClassInfo* parent) {
 
 ClassInfo* EngineImpl::FindClass(std::u16string_view name) const {
     for (const auto& c : classes)
-        if (SameIdent(c->name, name))
-            return c.get();
+        if (SameIdent(c->name, name)) return c.get();
     return nullptr;
 }
 
@@ -181,8 +183,7 @@ NativeRoutine* EngineImpl::AddNativeSig(std::u16string name, Signature sig, Host
     }
     if (hasSelf || isConstructor) {
         n->selfOffset = off;
-        if (hasSelf)
-            n->managedArgs.push_back(off);
+        if (hasSelf) n->managedArgs.push_back(off);
         ++off;
     }
     for (const Param& p : n->sig.params) {
@@ -204,8 +205,7 @@ NativeRoutine* EngineImpl::AddNative(std::u16string_view declaration, HostFuncti
     AstArena arena;
     bool ctor = false;
     RoutineDecl* decl = ParseText(declaration, arena, [&](Parser& p) { return p.ParseHeadingText(&ctor); });
-    if (ctor && !owner)
-        BadDeclaration(u"Konstruktor ohne Klasse", declaration);
+    if (ctor && !owner) BadDeclaration(u"Konstruktor ohne Klasse", declaration);
     Program scratch;
     std::vector<Message> ignored;
     Compiler c(*this, scratch, ignored, true);
@@ -215,10 +215,8 @@ NativeRoutine* EngineImpl::AddNative(std::u16string_view declaration, HostFuncti
     } catch (const CompileError& e) {
         BadDeclaration(e.text, declaration);
     }
-    if (ctor)
-        sig.result = owner->type;
-    if (isConstructor)
-        *isConstructor = ctor;
+    if (ctor) sig.result = owner->type;
+    if (isConstructor) *isConstructor = ctor;
     return AddNativeSig(decl->name, std::move(sig), std::move(fn), owner, hasSelf && !ctor, ctor);
 }
 
@@ -252,8 +250,7 @@ void EngineImpl::AddProperty(ClassInfo& cls, std::u16string_view declaration, Ho
         BadDeclaration(e.text, declaration);
     }
     for (const auto& p : cls.props)
-        if (SameIdent(p.name, info.name))
-            BadDeclaration(Fmt(msg::kDuplicateIdent, {info.name}), declaration);
+        if (SameIdent(p.name, info.name)) BadDeclaration(Fmt(msg::kDuplicateIdent, {info.name}), declaration);
     if (getter) {
         Signature sig;
         sig.params = info.indexes;
@@ -277,15 +274,14 @@ void EngineImpl::AddProperty(ClassInfo& cls, std::u16string_view declaration, Ho
 
 ObjRep* EngineImpl::NewException(const ClassInfo* cls, std::u16string message) {
     auto* data = new ExceptionData{std::move(message), 0, 0};
-    return ObjNew(cls ? cls : clsException, data, [](void* p) { delete static_cast<ExceptionData*>(p); }, true);
+    return ObjNew(
+        cls ? cls : clsException, data, [](void* p) { delete static_cast<ExceptionData*>(p); }, true);
 }
 
 ExceptionData* EngineImpl::ExcData(ObjRep* o) {
-    if (!o || !o->native || o->freed)
-        return nullptr;
+    if (!o || !o->native || o->freed) return nullptr;
     for (const ClassInfo* c = o->cls; c; c = c->parent)
-        if (c->name == u"Exception")
-            return static_cast<ExceptionData*>(o->native);
+        if (c->name == u"Exception") return static_cast<ExceptionData*>(o->native);
     return nullptr;
 }
 
@@ -341,8 +337,7 @@ RunResult EngineImpl::Run(RoutineCode* r) {
     if (!initDone && program && program->init) {
         initDone = true;
         RunResult init = vm.Run(program->init);
-        if (!init.ok)
-            return init;
+        if (!init.ok) return init;
     }
     return vm.Run(r);
 }

@@ -76,11 +76,12 @@ public:
     // Declares a native routine from a declaration text; owner/hasSelf for methods.
     NativeRoutine* AddNative(std::u16string_view declaration, HostFunction fn, ClassInfo* owner, bool hasSelf,
                              bool* isConstructor = nullptr);
-    NativeRoutine* AddNativeSig(std::u16string name, Signature sig, HostFunction fn, ClassInfo* owner, bool hasSelf,
-                                bool isConstructor);
+    NativeRoutine* AddNativeSig(std::u16string name, Signature sig, HostFunction fn, ClassInfo* owner,
+                                bool hasSelf, bool isConstructor);
     // A global native routine; the same name again adds an overload.
     NativeRoutine* DeclareRoutine(std::u16string_view declaration, HostFunction fn);
-    void AddProperty(ClassInfo& cls, std::u16string_view declaration, HostFunction getter, HostFunction setter);
+    void AddProperty(ClassInfo& cls, std::u16string_view declaration, HostFunction getter,
+                     HostFunction setter);
 
     ObjRep* NewException(const ClassInfo* cls, std::u16string message);
     static ExceptionData* ExcData(ObjRep* o);

@@ -75,6 +75,21 @@ constexpr KeywordEntry kKeywords[] = {
     {u"xor", Tok::KwXor},
 };
 
+struct SymbolEntry {
+    std::u16string_view text;
+    Tok kind;
+};
+
+// Two-character symbols first, so that "<=" wins over "<". (. and .) are the old spelling of [ ].
+constexpr SymbolEntry kSymbols[] = {
+    {u"<>", Tok::NotEq},   {u"<=", Tok::LessEq},   {u">=", Tok::GreaterEq}, {u":=", Tok::Assign},
+    {u"..", Tok::DotDot},  {u".)", Tok::RBracket}, {u"(.", Tok::LBracket},  {u"+", Tok::Plus},
+    {u"-", Tok::Minus},    {u"*", Tok::Star},      {u"/", Tok::Slash},      {u"=", Tok::Eq},
+    {u"<", Tok::Less},     {u">", Tok::Greater},   {u":", Tok::Colon},      {u";", Tok::Semi},
+    {u",", Tok::Comma},    {u".", Tok::Dot},       {u"(", Tok::LParen},     {u")", Tok::RParen},
+    {u"[", Tok::LBracket}, {u"]", Tok::RBracket},  {u"^", Tok::Caret},      {u"@", Tok::At},
+};
+
 const std::unordered_map<std::u16string, Tok>& KeywordMap() {
     static const std::unordered_map<std::u16string, Tok> map = [] {
         std::unordered_map<std::u16string, Tok> m;
@@ -85,15 +100,15 @@ const std::unordered_map<std::u16string, Tok>& KeywordMap() {
     return map;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 bool IsHexDigit(char16_t c) {
     return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 int HexValue(char16_t c) {
-    if (IsDigit(c))
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
+    if (IsDigit(c)) return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     return c - u'A' + 10;
 }
 
@@ -116,13 +131,22 @@ bool IsIdentStart(char16_t c) {
            (c >= 0xF900 && c < 0xFE00);
 }
 
-bool IsIdentChar(char16_t c) { return IsIdentStart(c) || IsDigit(c); }
+bool IsIdentChar(char16_t c) {
+    return IsIdentStart(c) || IsDigit(c);
+}
 
 std::u16string_view Lexer::KeywordText(Tok kind) {
     for (const auto& e : kKeywords)
-        if (e.kind == kind)
-            return e.text;
+        if (e.kind == kind) return e.text;
     return {};
+}
+
+std::u16string_view Lexer::TokenText(Tok kind) {
+    if (kind == Tok::LBracket) return u"[";
+    if (kind == Tok::RBracket) return u"]";
+    for (const auto& e : kSymbols)
+        if (e.kind == kind) return e.text;
+    return KeywordText(kind);
 }
 
 Lexer::Lexer(std::u16string_view text) : text_(text) {}
@@ -138,8 +162,7 @@ void Lexer::Advance() {
 }
 
 void Lexer::Error(SrcPos pos, std::u16string text) {
-    if (failed_)
-        return;
+    if (failed_) return;
     failed_ = true;
     diags_.push_back({true, pos, std::move(text)});
 }
@@ -147,8 +170,7 @@ void Lexer::Error(SrcPos pos, std::u16string text) {
 bool Lexer::SkipSpaceAndComments() {
     for (;;) {
         char16_t c = Peek();
-        if (pos_ >= text_.size())
-            return true;
+        if (pos_ >= text_.size()) return true;
         if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xFEFF || c == u'\f' || c == u'\v') {
             Advance();
             continue;
@@ -160,12 +182,10 @@ bool Lexer::SkipSpaceAndComments() {
         }
         bool brace = c == u'{';
         bool parenStar = c == u'(' && Peek(1) == u'*';
-        if (!brace && !parenStar)
-            return true;
+        if (!brace && !parenStar) return true;
         SrcPos start = Here();
         Advance();
-        if (parenStar)
-            Advance();
+        if (parenStar) Advance();
         size_t bodyStart = pos_;
         bool closed = false;
         size_t bodyEnd = pos_;
@@ -210,8 +230,7 @@ bool Lexer::LexNumber(Token& t) {
         uint64_t v = 0;
         bool overflow = false;
         while (IsHexDigit(Peek())) {
-            if (v > (UINT64_MAX >> 4))
-                overflow = true;
+            if (v > (UINT64_MAX >> 4)) overflow = true;
             v = (v << 4) | static_cast<uint64_t>(HexValue(Peek()));
             Advance();
         }
@@ -237,8 +256,7 @@ bool Lexer::LexNumber(Token& t) {
         (IsDigit(Peek(1)) || ((Peek(1) == u'+' || Peek(1) == u'-') && IsDigit(Peek(2))))) {
         isFloat = true;
         Advance();
-        if (Peek() == u'+' || Peek() == u'-')
-            Advance();
+        if (Peek() == u'+' || Peek() == u'-') Advance();
         while (IsDigit(Peek()))
             Advance();
     }
@@ -301,15 +319,13 @@ bool Lexer::LexString(Token& t) {
                 Advance();
                 while (IsHexDigit(Peek())) {
                     any = true;
-                    if (v <= 0xFFFFF)
-                        v = (v << 4) | static_cast<uint64_t>(HexValue(Peek()));
+                    if (v <= 0xFFFFF) v = (v << 4) | static_cast<uint64_t>(HexValue(Peek()));
                     Advance();
                 }
             } else {
                 while (IsDigit(Peek())) {
                     any = true;
-                    if (v <= 0xFFFFF)
-                        v = v * 10 + static_cast<uint64_t>(Peek() - u'0');
+                    if (v <= 0xFFFFF) v = v * 10 + static_cast<uint64_t>(Peek() - u'0');
                     Advance();
                 }
             }
@@ -332,12 +348,10 @@ std::vector<Token> Lexer::Run() {
     std::vector<Token> out;
     out.reserve(text_.size() / 4 + 8);
     for (;;) {
-        if (!SkipSpaceAndComments())
-            break;
+        if (!SkipSpaceAndComments()) break;
         Token t;
         t.pos = Here();
-        if (pos_ >= text_.size())
-            break;
+        if (pos_ >= text_.size()) break;
         char16_t c = Peek();
         if (IsIdentStart(c)) {
             size_t start = pos_;
@@ -347,92 +361,32 @@ std::vector<Token> Lexer::Run() {
             t.kind = Tok::Ident;
             if (t.text.size() <= 14) {
                 auto it = KeywordMap().find(FoldCase(t.text));
-                if (it != KeywordMap().end())
-                    t.kind = it->second;
+                if (it != KeywordMap().end()) t.kind = it->second;
             }
             out.push_back(std::move(t));
             continue;
         }
         if (IsDigit(c) || (c == u'$' && IsHexDigit(Peek(1)))) {
-            if (!LexNumber(t))
-                break;
+            if (!LexNumber(t)) break;
             out.push_back(std::move(t));
             continue;
         }
         if (c == u'\'' || c == u'#') {
-            if (!LexString(t))
-                break;
+            if (!LexString(t)) break;
             out.push_back(std::move(t));
             continue;
         }
         Tok kind = Tok::End;
-        int len = 1;
-        char16_t n = Peek(1);
-        switch (c) {
-        case u'+': kind = Tok::Plus; break;
-        case u'-': kind = Tok::Minus; break;
-        case u'*': kind = Tok::Star; break;
-        case u'/': kind = Tok::Slash; break;
-        case u'=': kind = Tok::Eq; break;
-        case u'<':
-            if (n == u'>') {
-                kind = Tok::NotEq;
-                len = 2;
-            } else if (n == u'=') {
-                kind = Tok::LessEq;
-                len = 2;
-            } else {
-                kind = Tok::Less;
+        int len = 0;
+        for (const auto& sym : kSymbols) {
+            if (sym.text[0] == c && (sym.text.size() == 1 || sym.text[1] == Peek(1))) {
+                kind = sym.kind;
+                len = static_cast<int>(sym.text.size());
+                break;
             }
-            break;
-        case u'>':
-            if (n == u'=') {
-                kind = Tok::GreaterEq;
-                len = 2;
-            } else {
-                kind = Tok::Greater;
-            }
-            break;
-        case u':':
-            if (n == u'=') {
-                kind = Tok::Assign;
-                len = 2;
-            } else {
-                kind = Tok::Colon;
-            }
-            break;
-        case u';': kind = Tok::Semi; break;
-        case u',': kind = Tok::Comma; break;
-        case u'.':
-            if (n == u'.') {
-                kind = Tok::DotDot;
-                len = 2;
-            } else if (n == u')') { // (. .) are the old spelling of [ ]
-                kind = Tok::RBracket;
-                len = 2;
-            } else {
-                kind = Tok::Dot;
-            }
-            break;
-        case u'(':
-            if (n == u'.') {
-                kind = Tok::LBracket;
-                len = 2;
-            } else {
-                kind = Tok::LParen;
-            }
-            break;
-        case u')': kind = Tok::RParen; break;
-        case u'[': kind = Tok::LBracket; break;
-        case u']': kind = Tok::RBracket; break;
-        case u'^': kind = Tok::Caret; break;
-        case u'@': kind = Tok::At; break;
-        default:
-            Error(t.pos, Fmt(msg::kInvalidChar, {CharDisplay(c)}));
-            break;
         }
-        if (kind == Tok::End)
-            break;
+        if (kind == Tok::End) Error(t.pos, Fmt(msg::kInvalidChar, {CharDisplay(c)}));
+        if (kind == Tok::End) break;
         t.kind = kind;
         t.text = std::u16string(text_.substr(pos_, len));
         for (int k = 0; k < len; ++k)

@@ -125,6 +125,7 @@ public:
     const std::vector<LexDiag>& Diagnostics() const { return diags_; }
 
     static std::u16string_view KeywordText(Tok kind);
+    static std::u16string_view TokenText(Tok kind); // symbols and keywords as written
 
 private:
     bool SkipSpaceAndComments();

@@ -51,7 +51,8 @@ inline constexpr T kDuplicateCase = u"Doppelte case-Marke";
 inline constexpr T kBreakOutsideLoop = u"'%1' ist nur innerhalb einer Schleife erlaubt";
 inline constexpr T kExitValueInProcedure = u"Exit mit einem Wert ist nur in einer Funktion erlaubt";
 inline constexpr T kUnresolvedForward = u"Die forward-Deklaration von '%1' wird nirgends ausgeführt";
-inline constexpr T kDeclDiffers = u"Die Deklaration von '%1' unterscheidet sich von der vorherigen Deklaration";
+inline constexpr T kDeclDiffers =
+    u"Die Deklaration von '%1' unterscheidet sich von der vorherigen Deklaration";
 inline constexpr T kNotSupported = u"%1 wird in Scripten nicht unterstützt";
 inline constexpr T kNoMember = u"'%1' hat kein Element '%2'";
 inline constexpr T kNotCallable = u"'%1' kann nicht aufgerufen werden";
@@ -65,9 +66,11 @@ inline constexpr T kClassExpected = u"Klassentyp erwartet, aber '%1' gefunden";
 inline constexpr T kRaiseNeedsObject = u"Nur Exception-Objekte können mit raise ausgelöst werden";
 inline constexpr T kReraiseOutsideExcept = u"'raise' ohne Ausdruck ist nur in einem except-Block erlaubt";
 inline constexpr T kInitCount = u"%1 Werte erwartet, aber %2 angegeben";
-inline constexpr T kNativeAsValue = u"Die eingebaute Routine '%1' kann nicht als Prozedurwert verwendet werden";
+inline constexpr T kNativeAsValue =
+    u"Die eingebaute Routine '%1' kann nicht als Prozedurwert verwendet werden";
 inline constexpr T kDefaultNotConst = u"Der Standardwert eines Parameters muss eine Konstante sein";
-inline constexpr T kMissingDefault = u"Nach einem Parameter mit Standardwert brauchen alle weiteren einen Standardwert";
+inline constexpr T kMissingDefault =
+    u"Nach einem Parameter mit Standardwert brauchen alle weiteren einen Standardwert";
 inline constexpr T kPropertyNeedsIndex = u"Für die Eigenschaft '%1' fehlt der Index";
 inline constexpr T kInvalidTypecast = u"Ungültige Typumwandlung von '%1' nach '%2'";
 inline constexpr T kNoConstructor = u"'%1' ist kein Konstruktor";

@@ -9,13 +9,11 @@ namespace vx::pascal {
 
 Parser::Parser(std::vector<Token> tokens, AstArena& arena, std::vector<LexDiag>& hints)
     : toks_(std::move(tokens)), arena_(arena), hints_(hints) {
-    if (toks_.empty() || toks_.back().kind != Tok::End)
-        toks_.push_back(Token{});
+    if (toks_.empty() || toks_.back().kind != Tok::End) toks_.push_back(Token{});
 }
 
 Parser::DepthGuard::DepthGuard(Parser& parser, SrcPos pos) : p(parser) {
-    if (++p.depth_ > kMaxDepth)
-        p.Fail(pos, std::u16string(msg::kNestingTooDeep));
+    if (++p.depth_ > kMaxDepth) p.Fail(pos, std::u16string(msg::kNestingTooDeep));
 }
 
 bool Parser::IsIdentText(std::u16string_view word) const {
@@ -23,19 +21,18 @@ bool Parser::IsIdentText(std::u16string_view word) const {
 }
 
 bool Parser::Accept(Tok k) {
-    if (Cur().kind != k)
-        return false;
+    if (Cur().kind != k) return false;
     Next();
     return true;
 }
 
-void Parser::Fail(SrcPos pos, std::u16string text) { throw CompileError{pos, std::move(text)}; }
+void Parser::Fail(SrcPos pos, std::u16string text) {
+    throw CompileError{pos, std::move(text)};
+}
 
 std::u16string Parser::Describe(const Token& t) const {
-    if (t.kind == Tok::End)
-        return std::u16string(msg::kEndOfFile);
-    if (t.kind == Tok::Str)
-        return u"'" + t.text.substr(0, 40) + u"'";
+    if (t.kind == Tok::End) return std::u16string(msg::kEndOfFile);
+    if (t.kind == Tok::Str) return u"'" + t.text.substr(0, 40) + u"'";
     return u"'" + t.text + u"'";
 }
 
@@ -45,43 +42,30 @@ void Parser::FailExpected(std::u16string_view what) {
 
 namespace {
 std::u16string TokDisplay(Tok k) {
-    switch (k) {
-    case Tok::Semi: return u"';'";
-    case Tok::Colon: return u"':'";
-    case Tok::Comma: return u"','";
-    case Tok::Dot: return u"'.'";
-    case Tok::DotDot: return u"'..'";
-    case Tok::LParen: return u"'('";
-    case Tok::RParen: return u"')'";
-    case Tok::LBracket: return u"'['";
-    case Tok::RBracket: return u"']'";
-    case Tok::Eq: return u"'='";
-    case Tok::Assign: return u"':='";
-    case Tok::Ident: return std::u16string(msg::kIdentifier);
-    default: {
-        auto kw = Lexer::KeywordText(k);
-        if (!kw.empty())
-            return u"'" + std::u16string(kw) + u"'";
-        return u"?";
-    }
-    }
+    if (k == Tok::Ident) return std::u16string(msg::kIdentifier);
+    return u"'" + std::u16string(Lexer::TokenText(k)) + u"'";
 }
 } // namespace
 
 const Token& Parser::Expect(Tok k) {
-    if (Cur().kind != k)
-        FailExpected(TokDisplay(k));
+    if (Cur().kind != k) FailExpected(TokDisplay(k));
     const Token& t = Cur();
     Next();
     return t;
 }
 
 std::u16string Parser::ExpectIdent() {
-    if (Cur().kind != Tok::Ident)
-        FailExpected(msg::kIdentifier);
+    if (Cur().kind != Tok::Ident) FailExpected(msg::kIdentifier);
     std::u16string name = Cur().text;
     Next();
     return name;
+}
+
+Stmt* Parser::NewStmt(StmtKind kind) {
+    Stmt* s = arena_.New<Stmt>();
+    s->kind = kind;
+    s->pos = Cur().pos;
+    return s;
 }
 
 Expr* Parser::NewExpr(ExprKind kind, SrcPos pos) {
@@ -97,8 +81,7 @@ Expr* Parser::Binary(Tok op, SrcPos pos, Expr* a, Expr* b) {
     e->a = a;
     e->b = b;
     e->depth = std::max(a->depth, b->depth) + 1;
-    if (e->depth > kMaxDepth)
-        Fail(pos, std::u16string(msg::kNestingTooDeep));
+    if (e->depth > kMaxDepth) Fail(pos, std::u16string(msg::kNestingTooDeep));
     return e;
 }
 
@@ -107,8 +90,7 @@ Expr* Parser::Binary(Tok op, SrcPos pos, Expr* a, Expr* b) {
 ProgramAst Parser::ParseProgram() {
     ProgramAst result;
     ProgramAst* prog = &result;
-    if (Is(Tok::KwUnit))
-        Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Eine Unit"}));
+    if (Is(Tok::KwUnit)) Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Eine Unit"}));
     if (Accept(Tok::KwProgram)) {
         ExpectIdent();
         if (Is(Tok::LParen)) { // program Name(Input, Output);
@@ -128,12 +110,10 @@ ProgramAst Parser::ParseProgram() {
         Expect(Tok::Semi);
     }
     ParseDeclSection(prog->decls, false);
-    if (!Is(Tok::KwBegin))
-        FailExpected(u"'begin'");
+    if (!Is(Tok::KwBegin)) FailExpected(u"'begin'");
     prog->main = ParseCompound();
     Expect(Tok::Dot);
-    if (!Is(Tok::End))
-        hints_.push_back({false, Cur().pos, std::u16string(msg::kTextAfterEnd)});
+    if (!Is(Tok::End)) hints_.push_back({false, Cur().pos, std::u16string(msg::kTextAfterEnd)});
     return result;
 }
 
@@ -154,8 +134,7 @@ void Parser::ParseDeclSection(std::vector<Decl*>& out, bool inRoutine) {
             break;
         case Tok::KwProcedure:
         case Tok::KwFunction: {
-            if (inRoutine)
-                Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Eine verschachtelte Routine"}));
+            if (inRoutine) Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Eine verschachtelte Routine"}));
             Decl* d = arena_.New<Decl>();
             d->kind = DeclKind::Routine;
             d->pos = Cur().pos;
@@ -177,13 +156,21 @@ void Parser::ParseDeclSection(std::vector<Decl*>& out, bool inRoutine) {
     }
 }
 
-void Parser::ParseConstSection(std::vector<Decl*>& out) {
-    if (!Is(Tok::Ident))
-        FailExpected(msg::kIdentifier);
+// A const, type or var section: declarations that each start with a name and end with ';'.
+template <class F> void Parser::ParseSection(std::vector<Decl*>& out, DeclKind kind, F parseRest) {
+    if (!Is(Tok::Ident)) FailExpected(msg::kIdentifier);
     while (Is(Tok::Ident)) {
         Decl* d = arena_.New<Decl>();
-        d->kind = DeclKind::Const;
+        d->kind = kind;
         d->pos = Cur().pos;
+        parseRest(d);
+        Expect(Tok::Semi);
+        out.push_back(d);
+    }
+}
+
+void Parser::ParseConstSection(std::vector<Decl*>& out) {
+    ParseSection(out, DeclKind::Const, [&](Decl* d) {
         d->name = ExpectIdent();
         if (Accept(Tok::Colon)) {
             d->type = ParseType();
@@ -193,35 +180,21 @@ void Parser::ParseConstSection(std::vector<Decl*>& out) {
             Expect(Tok::Eq);
             d->value = ParseExpr();
         }
-        Expect(Tok::Semi);
-        out.push_back(d);
-    }
+    });
 }
 
 void Parser::ParseTypeSection(std::vector<Decl*>& out) {
-    if (!Is(Tok::Ident))
-        FailExpected(msg::kIdentifier);
-    while (Is(Tok::Ident)) {
-        Decl* d = arena_.New<Decl>();
-        d->kind = DeclKind::Type;
-        d->pos = Cur().pos;
+    ParseSection(out, DeclKind::Type, [&](Decl* d) {
         d->name = ExpectIdent();
         Expect(Tok::Eq);
         if (Is(Tok::KwClass) || Is(Tok::KwInterface) || Is(Tok::KwObject))
             Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Die Deklaration von Klassen"}));
         d->type = ParseType();
-        Expect(Tok::Semi);
-        out.push_back(d);
-    }
+    });
 }
 
 void Parser::ParseVarSection(std::vector<Decl*>& out) {
-    if (!Is(Tok::Ident))
-        FailExpected(msg::kIdentifier);
-    while (Is(Tok::Ident)) {
-        Decl* d = arena_.New<Decl>();
-        d->kind = DeclKind::Var;
-        d->pos = Cur().pos;
+    ParseSection(out, DeclKind::Var, [&](Decl* d) {
         d->positions.push_back(Cur().pos);
         d->names.push_back(ExpectIdent());
         while (Accept(Tok::Comma)) {
@@ -230,11 +203,8 @@ void Parser::ParseVarSection(std::vector<Decl*>& out) {
         }
         Expect(Tok::Colon);
         d->type = ParseType();
-        if (Accept(Tok::Eq))
-            d->value = ParseInitValue();
-        Expect(Tok::Semi);
-        out.push_back(d);
-    }
+        if (Accept(Tok::Eq)) d->value = ParseInitValue();
+    });
 }
 
 RoutineDecl* Parser::ParseRoutine(bool inRoutine) {
@@ -243,8 +213,7 @@ RoutineDecl* Parser::ParseRoutine(bool inRoutine) {
     auto* r = arena_.New<RoutineDecl>();
     r->pos = Cur().pos;
     r->name = ExpectIdent();
-    if (Is(Tok::Dot))
-        Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Die Deklaration von Methoden"}));
+    if (Is(Tok::Dot)) Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Die Deklaration von Methoden"}));
     ParseHeadingRest(r, isFunction);
     Expect(Tok::Semi);
     // directives
@@ -263,12 +232,10 @@ RoutineDecl* Parser::ParseRoutine(bool inRoutine) {
             break;
         }
     }
-    if (r->forward)
-        return r;
+    if (r->forward) return r;
     ParseDeclSection(r->locals, true);
     (void)inRoutine;
-    if (!Is(Tok::KwBegin))
-        FailExpected(u"'begin'");
+    if (!Is(Tok::KwBegin)) FailExpected(u"'begin'");
     r->body = ParseCompound();
     Expect(Tok::Semi);
     return r;
@@ -276,8 +243,7 @@ RoutineDecl* Parser::ParseRoutine(bool inRoutine) {
 
 void Parser::ParseHeadingRest(RoutineDecl* r, bool isFunction) {
     r->sig.isFunction = isFunction;
-    if (Accept(Tok::LParen))
-        ParseParams(r->sig.params, Tok::RParen);
+    if (Accept(Tok::LParen)) ParseParams(r->sig.params, Tok::RParen);
     if (isFunction) {
         Expect(Tok::Colon);
         r->sig.result = ParseParamType();
@@ -285,8 +251,7 @@ void Parser::ParseHeadingRest(RoutineDecl* r, bool isFunction) {
 }
 
 void Parser::ParseParams(std::vector<ParamDecl>& out, Tok close) {
-    if (Accept(close))
-        return;
+    if (Accept(close)) return;
     for (;;) {
         ParamDecl p;
         if (Accept(Tok::KwConst))
@@ -303,15 +268,12 @@ void Parser::ParseParams(std::vector<ParamDecl>& out, Tok close) {
             p.positions.push_back(Cur().pos);
             p.names.push_back(ExpectIdent());
         }
-        if (!Is(Tok::Colon))
-            Fail(Cur().pos, Fmt(msg::kExpectedFound, {u"':'", Describe(Cur())}));
+        if (!Is(Tok::Colon)) Fail(Cur().pos, Fmt(msg::kExpectedFound, {u"':'", Describe(Cur())}));
         Next();
         p.type = ParseParamType();
-        if (Accept(Tok::Eq))
-            p.defaultValue = ParseExpr();
+        if (Accept(Tok::Eq)) p.defaultValue = ParseExpr();
         out.push_back(std::move(p));
-        if (Accept(Tok::Semi))
-            continue;
+        if (Accept(Tok::Semi)) continue;
         Expect(close);
         return;
     }
@@ -343,8 +305,7 @@ TypeExpr* Parser::ParseParamType() {
 SigDecl* Parser::ParseProcTypeSig(bool isFunction) {
     auto* sig = arena_.New<SigDecl>();
     sig->isFunction = isFunction;
-    if (Accept(Tok::LParen))
-        ParseParams(sig->params, Tok::RParen);
+    if (Accept(Tok::LParen)) ParseParams(sig->params, Tok::RParen);
     if (isFunction) {
         Expect(Tok::Colon);
         sig->result = ParseParamType();
@@ -366,11 +327,9 @@ TypeExpr* Parser::ParseType() {
             EnumItem item;
             item.pos = Cur().pos;
             item.name = ExpectIdent();
-            if (Accept(Tok::Eq))
-                item.value = ParseExpr();
+            if (Accept(Tok::Eq)) item.value = ParseExpr();
             t->items.push_back(std::move(item));
-            if (Accept(Tok::Comma))
-                continue;
+            if (Accept(Tok::Comma)) continue;
             Expect(Tok::RParen);
             break;
         }
@@ -417,8 +376,7 @@ TypeExpr* Parser::ParseType() {
         } else if (Is(Tok::Dot)) {
             Fail(Cur().pos, Fmt(msg::kExpectedFound, {u"';'", Describe(Cur())}));
         }
-        if (!Is(Tok::DotDot))
-            return t;
+        if (!Is(Tok::DotDot)) return t;
         Expr* lo = NewExpr(ExprKind::Ident, pos);
         lo->text = t->name;
         t->kind = TypeExprKind::Subrange;
@@ -438,13 +396,10 @@ TypeExpr* Parser::ParseArrayType(SrcPos pos) {
     t->pos = pos;
     if (Accept(Tok::LBracket)) {
         t->kind = TypeExprKind::StaticArray;
-        for (;;) {
+        do
             t->indexes.push_back(ParseType());
-            if (Accept(Tok::Comma))
-                continue;
-            Expect(Tok::RBracket);
-            break;
-        }
+        while (Accept(Tok::Comma));
+        Expect(Tok::RBracket);
         Expect(Tok::KwOf);
         t->elem = ParseType();
         return t;
@@ -466,8 +421,7 @@ TypeExpr* Parser::ParseRecordType(SrcPos pos) {
     t->pos = pos;
     t->kind = TypeExprKind::Record;
     while (!Is(Tok::KwEnd)) {
-        if (Is(Tok::KwCase))
-            Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Ein varianter Record-Teil"}));
+        if (Is(Tok::KwCase)) Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Ein varianter Record-Teil"}));
         if (Is(Tok::KwProcedure) || Is(Tok::KwFunction) || Is(Tok::KwProperty) || Is(Tok::KwConstructor))
             Fail(Cur().pos, Fmt(msg::kNotSupported, {u"Eine Methode in einem Record"}));
         FieldDecl f;
@@ -480,8 +434,7 @@ TypeExpr* Parser::ParseRecordType(SrcPos pos) {
         Expect(Tok::Colon);
         f.type = ParseType();
         t->fields.push_back(std::move(f));
-        if (!Accept(Tok::Semi))
-            break;
+        if (!Accept(Tok::Semi)) break;
     }
     Expect(Tok::KwEnd);
     return t;
@@ -490,9 +443,7 @@ TypeExpr* Parser::ParseRecordType(SrcPos pos) {
 // ---------------------------------------------------------------- statements
 
 Stmt* Parser::ParseCompound() {
-    auto* s = arena_.New<Stmt>();
-    s->kind = StmtKind::Compound;
-    s->pos = Cur().pos;
+    Stmt* s = NewStmt(StmtKind::Compound);
     Expect(Tok::KwBegin);
     ParseStatementList(s->list);
     s->endPos = Cur().pos;
@@ -503,10 +454,8 @@ Stmt* Parser::ParseCompound() {
 void Parser::ParseStatementList(std::vector<Stmt*>& out) {
     for (;;) {
         Stmt* s = ParseStatement();
-        if (s->kind != StmtKind::Empty)
-            out.push_back(s);
-        if (Accept(Tok::Semi))
-            continue;
+        if (s->kind != StmtKind::Empty) out.push_back(s);
+        if (Accept(Tok::Semi)) continue;
         // a missing ';' between two statements reads best as exactly that
         switch (Cur().kind) {
         case Tok::KwEnd:
@@ -525,8 +474,7 @@ void Parser::ParseStatementList(std::vector<Stmt*>& out) {
 
 Stmt* Parser::ParseStatement() {
     DepthGuard guard(*this, Cur().pos);
-    auto* s = arena_.New<Stmt>();
-    s->pos = Cur().pos;
+    Stmt* s = NewStmt(StmtKind::Empty);
     switch (Cur().kind) {
     case Tok::Semi:
     case Tok::KwEnd:
@@ -565,8 +513,8 @@ Stmt* Parser::ParseStatement() {
     case Tok::KwRaise:
         Next();
         s->kind = StmtKind::Raise;
-        if (!Is(Tok::Semi) && !Is(Tok::KwEnd) && !Is(Tok::KwElse) && !Is(Tok::KwUntil) && !Is(Tok::KwExcept) &&
-            !Is(Tok::KwFinally) && !Is(Tok::End))
+        if (!Is(Tok::Semi) && !Is(Tok::KwEnd) && !Is(Tok::KwElse) && !Is(Tok::KwUntil) &&
+            !Is(Tok::KwExcept) && !Is(Tok::KwFinally) && !Is(Tok::End))
             s->a = ParseExpr();
         return s;
     case Tok::KwWith:
@@ -604,48 +552,31 @@ Stmt* Parser::ParseStatement() {
 }
 
 Stmt* Parser::ParseIf() {
-    auto* s = arena_.New<Stmt>();
-    s->kind = StmtKind::If;
-    s->pos = Cur().pos;
+    Stmt* s = NewStmt(StmtKind::If);
     Next();
     s->a = ParseExpr();
     Expect(Tok::KwThen);
     s->s1 = ParseStatement();
     if (Is(Tok::Semi) && Ahead(1).kind == Tok::KwElse)
         Fail(Cur().pos, std::u16string(msg::kSemicolonBeforeElse));
-    if (Accept(Tok::KwElse))
-        s->s2 = ParseStatement();
+    if (Accept(Tok::KwElse)) s->s2 = ParseStatement();
     return s;
 }
 
 Stmt* Parser::ParseCase() {
-    auto* s = arena_.New<Stmt>();
-    s->kind = StmtKind::Case;
-    s->pos = Cur().pos;
+    Stmt* s = NewStmt(StmtKind::Case);
     Next();
     s->a = ParseExpr();
     Expect(Tok::KwOf);
     while (!Is(Tok::KwElse) && !Is(Tok::KwEnd)) {
         CaseBranch br;
-        for (;;) {
-            SrcPos p = Cur().pos;
-            Expr* lo = ParseExpr();
-            if (Accept(Tok::DotDot)) {
-                Expr* r = NewExpr(ExprKind::Range, p);
-                r->a = lo;
-                r->b = ParseExpr();
-                lo = r;
-            }
-            br.labels.push_back(lo);
-            if (Accept(Tok::Comma))
-                continue;
-            break;
-        }
+        do
+            br.labels.push_back(ParseElement());
+        while (Accept(Tok::Comma));
         Expect(Tok::Colon);
         br.body = ParseStatement();
         s->branches.push_back(br);
-        if (!Accept(Tok::Semi))
-            break;
+        if (!Accept(Tok::Semi)) break;
     }
     if (Accept(Tok::KwElse)) {
         s->hasElse = true;
@@ -657,15 +588,12 @@ Stmt* Parser::ParseCase() {
 }
 
 Stmt* Parser::ParseFor() {
-    auto* s = arena_.New<Stmt>();
-    s->kind = StmtKind::For;
-    s->pos = Cur().pos;
+    Stmt* s = NewStmt(StmtKind::For);
     Next();
     Expr* var = NewExpr(ExprKind::Ident, Cur().pos);
     var->text = ExpectIdent();
     s->a = var;
-    if (Is(Tok::KwIn))
-        Fail(Cur().pos, Fmt(msg::kNotSupported, {u"'for ... in'"}));
+    if (Is(Tok::KwIn)) Fail(Cur().pos, Fmt(msg::kNotSupported, {u"'for ... in'"}));
     Expect(Tok::Assign);
     s->b = ParseExpr();
     if (Accept(Tok::KwDownto))
@@ -679,8 +607,7 @@ Stmt* Parser::ParseFor() {
 }
 
 Stmt* Parser::ParseTry() {
-    auto* s = arena_.New<Stmt>();
-    s->pos = Cur().pos;
+    Stmt* s = NewStmt(StmtKind::Empty);
     Next();
     ParseStatementList(s->list);
     if (Accept(Tok::KwFinally)) {
@@ -690,8 +617,7 @@ Stmt* Parser::ParseTry() {
         Expect(Tok::KwEnd);
         return s;
     }
-    if (!Is(Tok::KwExcept))
-        FailExpected(u"'except' oder 'finally'");
+    if (!Is(Tok::KwExcept)) FailExpected(u"'except' oder 'finally'");
     Next();
     s->kind = StmtKind::TryExcept;
     if (IsIdentText(u"on")) {
@@ -708,8 +634,7 @@ Stmt* Parser::ParseTry() {
             Expect(Tok::KwDo);
             h.body = ParseStatement();
             s->handlers.push_back(std::move(h));
-            if (!Accept(Tok::Semi))
-                break;
+            if (!Accept(Tok::Semi)) break;
         }
         if (Accept(Tok::KwElse)) {
             s->hasElse = true;
@@ -725,49 +650,58 @@ Stmt* Parser::ParseTry() {
 
 // ---------------------------------------------------------------- expressions
 
+namespace {
+// Binding strength of a binary operator: relational 1, additive 2, multiplicative 3; 0 for others.
+int Precedence(Tok k) {
+    switch (k) {
+    case Tok::Eq:
+    case Tok::NotEq:
+    case Tok::Less:
+    case Tok::Greater:
+    case Tok::LessEq:
+    case Tok::GreaterEq:
+    case Tok::KwIn:
+    case Tok::KwIs:
+        return 1;
+    case Tok::Plus:
+    case Tok::Minus:
+    case Tok::KwOr:
+    case Tok::KwXor:
+        return 2;
+    case Tok::Star:
+    case Tok::Slash:
+    case Tok::KwDiv:
+    case Tok::KwMod:
+    case Tok::KwAnd:
+    case Tok::KwShl:
+    case Tok::KwShr:
+    case Tok::KwAs:
+        return 3;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
 Expr* Parser::ParseExpr() {
     DepthGuard guard(*this, Cur().pos);
-    Expr* e = ParseSimple();
-    for (;;) {
-        Tok k = Cur().kind;
-        if (k == Tok::Eq || k == Tok::NotEq || k == Tok::Less || k == Tok::Greater || k == Tok::LessEq ||
-            k == Tok::GreaterEq || k == Tok::KwIn || k == Tok::KwIs) {
-            SrcPos pos = Cur().pos;
-            Next();
-            e = Binary(k, pos, e, ParseSimple());
-        } else {
-            return e;
-        }
-    }
+    return ParseBinary(1);
 }
 
 Expr* Parser::ParseSimple() {
-    Expr* e = ParseTerm();
-    for (;;) {
-        Tok k = Cur().kind;
-        if (k == Tok::Plus || k == Tok::Minus || k == Tok::KwOr || k == Tok::KwXor) {
-            SrcPos pos = Cur().pos;
-            Next();
-            e = Binary(k, pos, e, ParseTerm());
-        } else {
-            return e;
-        }
-    }
+    return ParseBinary(2);
 }
 
-Expr* Parser::ParseTerm() {
-    Expr* e = ParseFactor();
-    for (;;) {
+Expr* Parser::ParseBinary(int level) {
+    if (level > 3) return ParseFactor();
+    Expr* e = ParseBinary(level + 1);
+    while (Precedence(Cur().kind) == level) {
         Tok k = Cur().kind;
-        if (k == Tok::Star || k == Tok::Slash || k == Tok::KwDiv || k == Tok::KwMod || k == Tok::KwAnd ||
-            k == Tok::KwShl || k == Tok::KwShr || k == Tok::KwAs) {
-            SrcPos pos = Cur().pos;
-            Next();
-            e = Binary(k, pos, e, ParseFactor());
-        } else {
-            return e;
-        }
+        SrcPos pos = Cur().pos;
+        Next();
+        e = Binary(k, pos, e, ParseBinary(level + 1));
     }
+    return e;
 }
 
 Expr* Parser::ParseFactor() {
@@ -777,13 +711,9 @@ Expr* Parser::ParseFactor() {
     Expr* e = nullptr;
     switch (t.kind) {
     case Tok::Int:
-        e = NewExpr(ExprKind::IntLit, pos);
-        e->ival = t.intValue;
-        e->text = t.text;
-        Next();
-        return e;
     case Tok::Float:
-        e = NewExpr(ExprKind::FloatLit, pos);
+        e = NewExpr(t.kind == Tok::Int ? ExprKind::IntLit : ExprKind::FloatLit, pos);
+        e->ival = t.intValue;
         e->fval = t.floatValue;
         e->text = t.text;
         Next();
@@ -807,8 +737,7 @@ Expr* Parser::ParseFactor() {
         e->op = op;
         e->a = operand;
         e->depth = operand->depth + 1;
-        if (e->depth > kMaxDepth)
-            Fail(pos, std::u16string(msg::kNestingTooDeep));
+        if (e->depth > kMaxDepth) Fail(pos, std::u16string(msg::kNestingTooDeep));
         return e;
     }
     case Tok::LParen: {
@@ -821,25 +750,13 @@ Expr* Parser::ParseFactor() {
         Next();
         e = NewExpr(ExprKind::SetCons, pos);
         if (!Is(Tok::RBracket)) {
-            for (;;) {
-                SrcPos p = Cur().pos;
-                Expr* lo = ParseExpr();
-                if (Accept(Tok::DotDot)) {
-                    Expr* r = NewExpr(ExprKind::Range, p);
-                    r->a = lo;
-                    r->b = ParseExpr();
-                    r->depth = std::max(r->a->depth, r->b->depth) + 1;
-                    lo = r;
-                }
-                e->depth = std::max(e->depth, lo->depth + 1);
-                e->args.push_back(lo);
-                if (Accept(Tok::Comma))
-                    continue;
-                break;
-            }
+            do {
+                Expr* el = ParseElement();
+                e->depth = std::max(e->depth, el->depth + 1);
+                e->args.push_back(el);
+            } while (Accept(Tok::Comma));
         }
-        if (e->depth > kMaxDepth)
-            Fail(pos, std::u16string(msg::kNestingTooDeep));
+        if (e->depth > kMaxDepth) Fail(pos, std::u16string(msg::kNestingTooDeep));
         Expect(Tok::RBracket);
         return e;
     }
@@ -853,6 +770,18 @@ Expr* Parser::ParseFactor() {
     default:
         FailExpected(msg::kExpression);
     }
+}
+
+// An element of a set constructor or a case label: a value or a range lo..hi.
+Expr* Parser::ParseElement() {
+    SrcPos p = Cur().pos;
+    Expr* lo = ParseExpr();
+    if (!Accept(Tok::DotDot)) return lo;
+    Expr* r = NewExpr(ExprKind::Range, p);
+    r->a = lo;
+    r->b = ParseExpr();
+    r->depth = std::max(r->a->depth, r->b->depth) + 1;
+    return r;
 }
 
 Expr* Parser::ParseDesignatorRest(Expr* e) {
@@ -869,24 +798,18 @@ Expr* Parser::ParseDesignatorRest(Expr* e) {
             Next();
             n = NewExpr(ExprKind::Index, pos);
             n->a = e;
-            for (;;) {
+            do
                 n->args.push_back(ParseExpr());
-                if (Accept(Tok::Comma))
-                    continue;
-                break;
-            }
+            while (Accept(Tok::Comma));
             Expect(Tok::RBracket);
         } else if (Is(Tok::LParen)) {
             Next();
             n = NewExpr(ExprKind::Call, pos);
             n->a = e;
             if (!Is(Tok::RParen)) {
-                for (;;) {
+                do
                     n->args.push_back(ParseExpr());
-                    if (Accept(Tok::Comma))
-                        continue;
-                    break;
-                }
+                while (Accept(Tok::Comma));
             }
             Expect(Tok::RParen);
         } else if (Is(Tok::Caret)) {
@@ -898,8 +821,7 @@ Expr* Parser::ParseDesignatorRest(Expr* e) {
         for (Expr* a : n->args)
             d = std::max(d, a->depth);
         n->depth = d + 1;
-        if (n->depth > kMaxDepth)
-            Fail(pos, std::u16string(msg::kNestingTooDeep));
+        if (n->depth > kMaxDepth) Fail(pos, std::u16string(msg::kNestingTooDeep));
         e = n;
     }
 }
@@ -908,8 +830,7 @@ Expr* Parser::ParseDesignatorRest(Expr* e) {
 // (Name: value; ...) for records. A one-element list is an ordinary parenthesised expression.
 Expr* Parser::ParseInitValue() {
     DepthGuard guard(*this, Cur().pos);
-    if (!Is(Tok::LParen))
-        return ParseExpr();
+    if (!Is(Tok::LParen)) return ParseExpr();
     SrcPos pos = Cur().pos;
     // decide between (expr) and a list by scanning to the matching parenthesis
     size_t depth = 0, k = pos_;
@@ -919,10 +840,10 @@ Expr* Parser::ParseInitValue() {
         if (kind == Tok::LParen || kind == Tok::LBracket) {
             ++depth;
         } else if (kind == Tok::RParen || kind == Tok::RBracket) {
-            if (--depth == 0)
-                break;
-        } else if (depth == 1 && (kind == Tok::Comma || kind == Tok::Semi ||
-                                  (kind == Tok::Colon && k == pos_ + 2 && toks_[pos_ + 1].kind == Tok::Ident))) {
+            if (--depth == 0) break;
+        } else if (depth == 1 &&
+                   (kind == Tok::Comma || kind == Tok::Semi ||
+                    (kind == Tok::Colon && k == pos_ + 2 && toks_[pos_ + 1].kind == Tok::Ident))) {
             list = true;
             break;
         } else if (kind == Tok::End) {
@@ -934,8 +855,7 @@ Expr* Parser::ParseInitValue() {
         Tok after = toks_[k + 1].kind;
         followedByOperator = after != Tok::Semi && after != Tok::Comma && after != Tok::RParen;
     }
-    if (!list && followedByOperator)
-        return ParseExpr();
+    if (!list && followedByOperator) return ParseExpr();
     Next(); // (
     Expr* e = NewExpr(ExprKind::InitList, pos);
     bool record = Is(Tok::Ident) && Ahead(1).kind == Tok::Colon;
@@ -949,16 +869,14 @@ Expr* Parser::ParseInitValue() {
             e->depth = std::max(e->depth, item->depth + 1);
             e->args.push_back(item);
             if (record ? Accept(Tok::Semi) : Accept(Tok::Comma)) {
-                if (record && Is(Tok::RParen))
-                    break;
+                if (record && Is(Tok::RParen)) break;
                 continue;
             }
             break;
         }
     }
     Expect(Tok::RParen);
-    if (!record && e->args.size() == 1 && e->args[0]->kind != ExprKind::InitList)
-        return e->args[0];
+    if (!record && e->args.size() == 1 && e->args[0]->kind != ExprKind::InitList) return e->args[0];
     return e;
 }
 
@@ -985,8 +903,7 @@ RoutineDecl* Parser::ParseHeadingText(bool* isConstructor) {
         Next();
         Accept(Tok::Semi);
     }
-    if (!Is(Tok::End))
-        FailExpected(msg::kEndOfFile);
+    if (!Is(Tok::End)) FailExpected(msg::kEndOfFile);
     return r;
 }
 
@@ -995,8 +912,7 @@ PropertyDeclAst Parser::ParsePropertyText() {
     Expect(Tok::KwProperty);
     p.pos = Cur().pos;
     p.name = ExpectIdent();
-    if (Accept(Tok::LBracket))
-        ParseParams(p.indexes, Tok::RBracket);
+    if (Accept(Tok::LBracket)) ParseParams(p.indexes, Tok::RBracket);
     Expect(Tok::Colon);
     p.type = ParseParamType();
     // "read X write Y" parts are accepted for readability; the bindings decide what exists
@@ -1010,16 +926,14 @@ PropertyDeclAst Parser::ParsePropertyText() {
         p.isDefault = true;
         Accept(Tok::Semi);
     }
-    if (!Is(Tok::End))
-        FailExpected(msg::kEndOfFile);
+    if (!Is(Tok::End)) FailExpected(msg::kEndOfFile);
     return p;
 }
 
 std::vector<Decl*> Parser::ParseDeclarationText() {
     std::vector<Decl*> out;
     ParseDeclSection(out, false);
-    if (!Is(Tok::End))
-        FailExpected(msg::kEndOfFile);
+    if (!Is(Tok::End)) FailExpected(msg::kEndOfFile);
     return out;
 }
 

@@ -35,8 +35,7 @@ private:
     bool Is(Tok k) const { return Cur().kind == k; }
     bool IsIdentText(std::u16string_view word) const;
     void Next() {
-        if (pos_ + 1 < toks_.size())
-            ++pos_;
+        if (pos_ + 1 < toks_.size()) ++pos_;
     }
     bool Accept(Tok k);
     const Token& Expect(Tok k);
@@ -52,6 +51,7 @@ private:
     };
 
     void ParseDeclSection(std::vector<Decl*>& out, bool inRoutine);
+    template <class F> void ParseSection(std::vector<Decl*>& out, DeclKind kind, F parseRest);
     void ParseConstSection(std::vector<Decl*>& out);
     void ParseTypeSection(std::vector<Decl*>& out);
     void ParseVarSection(std::vector<Decl*>& out);
@@ -74,11 +74,13 @@ private:
 
     Expr* ParseExpr();
     Expr* ParseSimple();
-    Expr* ParseTerm();
+    Expr* ParseBinary(int level);
     Expr* ParseFactor();
     Expr* ParseDesignatorRest(Expr* e);
+    Expr* ParseElement();
     Expr* ParseInitValue();
     Expr* NewExpr(ExprKind kind, SrcPos pos);
+    Stmt* NewStmt(StmtKind kind); // at the current token
     Expr* Binary(Tok op, SrcPos pos, Expr* a, Expr* b);
 
     std::vector<Token> toks_;

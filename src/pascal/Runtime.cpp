@@ -8,22 +8,24 @@
 
 namespace vx::pascal {
 
-void ThrowFault(FaultKind kind, std::u16string message) { throw RuntimeFault{kind, std::move(message)}; }
+void ThrowFault(FaultKind kind, std::u16string message) {
+    throw RuntimeFault{kind, std::move(message)};
+}
 
 void ThrowRange(int64_t index, int64_t low, int64_t high) {
-    if (high < low)
-        ThrowFault(FaultKind::Range, Fmt(msg::kIndexEmpty, {IntText(index)}));
+    if (high < low) ThrowFault(FaultKind::Range, Fmt(msg::kIndexEmpty, {IntText(index)}));
     ThrowFault(FaultKind::Range, Fmt(msg::kIndexRange, {IntText(index), IntText(low), IntText(high)}));
 }
 
-void ThrowOutOfMemory() { ThrowFault(FaultKind::OutOfMemory, std::u16string(msg::kOutOfMemory)); }
+void ThrowOutOfMemory() {
+    ThrowFault(FaultKind::OutOfMemory, std::u16string(msg::kOutOfMemory));
+}
 
 namespace {
 
 void* AllocRaw(size_t bytes) {
     void* p = ::operator new(bytes, std::nothrow);
-    if (!p)
-        ThrowOutOfMemory();
+    if (!p) ThrowOutOfMemory();
     return p;
 }
 
@@ -39,8 +41,7 @@ void ReleaseElements(ArrRep* a) {
     case ElemKind::ConstValues:
         for (int64_t k = 0; k < a->length; ++k) {
             auto tag = static_cast<ConstTag>(d[2 * k].i);
-            if (tag == ConstTag::String || tag == ConstTag::Object)
-                Release(d[2 * k + 1].m);
+            if (tag == ConstTag::String || tag == ConstTag::Object) Release(d[2 * k + 1].m);
         }
         break;
     }
@@ -61,8 +62,7 @@ void DestroyRep(ManagedRep* m) {
     }
     case RepKind::Object: {
         auto* o = static_cast<ObjRep*>(m);
-        if (o->owned && !o->freed && o->deleter && o->native)
-            o->deleter(o->native);
+        if (o->owned && !o->freed && o->deleter && o->native) o->deleter(o->native);
         delete o;
         break;
     }
@@ -78,8 +78,7 @@ void RetainWithLayout(const Slot* data, const Layout& layout) {
 }
 
 void CopyWithLayout(Slot* dst, const Slot* src, const Layout& layout) {
-    if (dst == src)
-        return;
+    if (dst == src) return;
     RetainWithLayout(src, layout);
     ReleaseWithLayout(dst, layout);
     std::memmove(static_cast<void*>(dst), src, sizeof(Slot) * static_cast<size_t>(layout.slots));
@@ -99,11 +98,10 @@ void ReleaseWithLayout(Slot* data, const Layout& layout) {
 // --- strings ---
 
 StrRep* StrAlloc(int64_t length, int64_t capacity) {
-    if (capacity < length)
-        capacity = length;
-    if (length > kMaxStringLength || capacity > kMaxStringLength)
-        ThrowOutOfMemory();
-    auto* s = static_cast<StrRep*>(AllocRaw(sizeof(StrRep) + sizeof(char16_t) * static_cast<size_t>(capacity)));
+    if (capacity < length) capacity = length;
+    if (length > kMaxStringLength || capacity > kMaxStringLength) ThrowOutOfMemory();
+    auto* s =
+        static_cast<StrRep*>(AllocRaw(sizeof(StrRep) + sizeof(char16_t) * static_cast<size_t>(capacity)));
     s->refs = 1;
     s->kind = RepKind::String;
     s->length = static_cast<int32_t>(length);
@@ -112,8 +110,7 @@ StrRep* StrAlloc(int64_t length, int64_t capacity) {
 }
 
 StrRep* StrFrom(std::u16string_view text) {
-    if (text.empty())
-        return nullptr;
+    if (text.empty()) return nullptr;
     StrRep* s = StrAlloc(static_cast<int64_t>(text.size()), static_cast<int64_t>(text.size()));
     std::memcpy(s->chars(), text.data(), text.size() * sizeof(char16_t));
     return s;
@@ -126,17 +123,16 @@ StrRep* StrImmortal(std::u16string_view text) {
     return s;
 }
 
-void FreeImmortal(StrRep* s) { ::operator delete(s); }
+void FreeImmortal(StrRep* s) {
+    ::operator delete(s);
+}
 
 StrRep* StrConcat(const StrRep* a, const StrRep* b) {
     int64_t la = StrLength(a), lb = StrLength(b);
-    if (la + lb == 0)
-        return nullptr;
+    if (la + lb == 0) return nullptr;
     StrRep* s = StrAlloc(la + lb, la + lb);
-    if (la)
-        std::memcpy(s->chars(), a->chars(), sizeof(char16_t) * la);
-    if (lb)
-        std::memcpy(s->chars() + la, b->chars(), sizeof(char16_t) * lb);
+    if (la) std::memcpy(s->chars(), a->chars(), sizeof(char16_t) * la);
+    if (lb) std::memcpy(s->chars() + la, b->chars(), sizeof(char16_t) * lb);
     return s;
 }
 
@@ -147,13 +143,11 @@ StrRep* StrFromChar(char16_t c) {
 }
 
 void StrAppend(Slot& dst, const char16_t* text, int64_t length) {
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     StrRep* s = dst.s;
     int64_t old = StrLength(s);
     int64_t need = old + length;
-    if (need > kMaxStringLength)
-        ThrowOutOfMemory();
+    if (need > kMaxStringLength) ThrowOutOfMemory();
     if (s && s->refs == 1 && s->capacity >= need) {
         std::memmove(s->chars() + old, text, sizeof(char16_t) * length);
         s->length = static_cast<int32_t>(need);
@@ -163,8 +157,7 @@ void StrAppend(Slot& dst, const char16_t* text, int64_t length) {
     if (s && s->refs == 1) // growing in place: leave room for the next appends
         cap = std::min<int64_t>(kMaxStringLength, std::max<int64_t>(need, old * 2 + 16));
     StrRep* n = StrAlloc(need, cap);
-    if (old)
-        std::memcpy(n->chars(), s->chars(), sizeof(char16_t) * old);
+    if (old) std::memcpy(n->chars(), s->chars(), sizeof(char16_t) * old);
     std::memcpy(n->chars() + old, text, sizeof(char16_t) * length);
     dst.s = n;
     Release(s);
@@ -172,8 +165,7 @@ void StrAppend(Slot& dst, const char16_t* text, int64_t length) {
 
 void StrMakeUnique(Slot& slot) {
     StrRep* s = slot.s;
-    if (!s || s->refs == 1)
-        return;
+    if (!s || s->refs == 1) return;
     StrRep* n = StrAlloc(s->length, s->length);
     std::memcpy(n->chars(), s->chars(), sizeof(char16_t) * s->length);
     slot.s = n;
@@ -187,8 +179,7 @@ int StrCompare(const StrRep* a, const StrRep* b) {
 }
 
 bool StrEqual(const StrRep* a, const StrRep* b) {
-    if (a == b)
-        return true;
+    if (a == b) return true;
     return StrView(a) == StrView(b);
 }
 
@@ -197,8 +188,7 @@ void StrSetLength(Slot& slot, int64_t length) {
         ClearManaged(slot);
         return;
     }
-    if (length > kMaxStringLength)
-        ThrowOutOfMemory();
+    if (length > kMaxStringLength) ThrowOutOfMemory();
     StrRep* s = slot.s;
     int64_t old = StrLength(s);
     if (s && s->refs == 1 && s->capacity >= length) {
@@ -209,8 +199,7 @@ void StrSetLength(Slot& slot, int64_t length) {
     }
     StrRep* n = StrAlloc(length, length);
     int64_t keep = std::min(old, length);
-    if (keep)
-        std::memcpy(n->chars(), s->chars(), sizeof(char16_t) * keep);
+    if (keep) std::memcpy(n->chars(), s->chars(), sizeof(char16_t) * keep);
     for (int64_t k = keep; k < length; ++k)
         n->chars()[k] = 0;
     slot.s = n;
@@ -219,18 +208,15 @@ void StrSetLength(Slot& slot, int64_t length) {
 
 StrRep* StrCopy(const StrRep* s, int64_t index, int64_t count) {
     int64_t len = StrLength(s);
-    if (index < 1)
-        index = 1;
-    if (index > len || count <= 0)
-        return nullptr;
+    if (index < 1) index = 1;
+    if (index > len || count <= 0) return nullptr;
     count = std::min(count, len - index + 1);
     return StrFrom(std::u16string_view(s->chars() + index - 1, static_cast<size_t>(count)));
 }
 
 int64_t StrPos(const StrRep* sub, const StrRep* s) {
     auto vs = StrView(s), vsub = StrView(sub);
-    if (vsub.empty())
-        return 0;
+    if (vsub.empty()) return 0;
     size_t p = vs.find(vsub);
     return p == std::u16string_view::npos ? 0 : static_cast<int64_t>(p) + 1;
 }
@@ -238,8 +224,7 @@ int64_t StrPos(const StrRep* sub, const StrRep* s) {
 // --- dynamic arrays ---
 
 ArrRep* ArrAlloc(const ArrDesc& desc, int64_t length) {
-    if (length < 0 || desc.elemSlots <= 0 || length > kMaxArraySlots / desc.elemSlots)
-        ThrowOutOfMemory();
+    if (length < 0 || desc.elemSlots <= 0 || length > kMaxArraySlots / desc.elemSlots) ThrowOutOfMemory();
     size_t slots = static_cast<size_t>(length * desc.elemSlots);
     auto* a = static_cast<ArrRep*>(AllocRaw(sizeof(ArrRep) + sizeof(Slot) * slots));
     a->refs = 1;
@@ -265,8 +250,7 @@ void CopyElements(const ArrRep* a, Slot* dst, const Slot* src, int64_t count) {
     case ElemKind::ConstValues:
         for (int64_t k = 0; k < count; ++k) {
             auto tag = static_cast<ConstTag>(dst[2 * k].i);
-            if (tag == ConstTag::String || tag == ConstTag::Object)
-                Retain(dst[2 * k + 1].m);
+            if (tag == ConstTag::String || tag == ConstTag::Object) Retain(dst[2 * k + 1].m);
         }
         break;
     }
@@ -274,8 +258,7 @@ void CopyElements(const ArrRep* a, Slot* dst, const Slot* src, int64_t count) {
 
 void ArrSetLength(Slot& slot, const ArrDesc& desc, const int64_t* dims, int count) {
     int64_t length = dims[0];
-    if (length < 0)
-        length = 0;
+    if (length < 0) length = 0;
     ArrRep* a = slot.a;
     if (length == 0 && count == 1) {
         ClearManaged(slot);
@@ -305,10 +288,8 @@ void ArrSetLength(Slot& slot, const ArrDesc& desc, const int64_t* dims, int coun
 
 ArrRep* ArrCopy(const ArrRep* a, int64_t index, int64_t count) {
     int64_t len = ArrLength(a);
-    if (index < 0)
-        index = 0;
-    if (!a || index >= len || count <= 0)
-        return nullptr;
+    if (index < 0) index = 0;
+    if (!a || index >= len || count <= 0) return nullptr;
     count = std::min(count, len - index);
     ArrDesc desc{a->elemKind, a->elemSlots, a->layout, nullptr};
     ArrRep* n = ArrAlloc(desc, count);
@@ -321,8 +302,7 @@ ArrRep* ArrCopy(const ArrRep* a, int64_t index, int64_t count) {
 ObjRep* ObjNew(const ClassInfo* cls, void* native, NativeDeleter deleter, bool owned) {
     auto* o = new (std::nothrow) ObjRep;
     if (!o) {
-        if (owned && deleter && native)
-            deleter(native);
+        if (owned && deleter && native) deleter(native);
         ThrowOutOfMemory();
     }
     o->refs = 1;
@@ -336,13 +316,11 @@ ObjRep* ObjNew(const ClassInfo* cls, void* native, NativeDeleter deleter, bool o
 }
 
 void ObjFree(ObjRep* o) {
-    if (!o || o->freed || !o->owned)
-        return;
+    if (!o || o->freed || !o->owned) return;
     o->freed = true;
     void* native = o->native;
     o->native = nullptr;
-    if (native && o->deleter)
-        o->deleter(native);
+    if (native && o->deleter) o->deleter(native);
 }
 
 } // namespace vx::pascal

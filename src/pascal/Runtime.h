@@ -106,12 +106,10 @@ struct RuntimeFault {
 void DestroyRep(ManagedRep* m);
 
 inline void Retain(ManagedRep* m) {
-    if (m && m->refs > 0)
-        ++m->refs;
+    if (m && m->refs > 0) ++m->refs;
 }
 inline void Release(ManagedRep* m) {
-    if (m && m->refs > 0 && --m->refs == 0)
-        DestroyRep(m);
+    if (m && m->refs > 0 && --m->refs == 0) DestroyRep(m);
 }
 // Stores a managed value into a slot that already owns one.
 inline void AssignManaged(Slot& dst, ManagedRep* value) {
@@ -141,7 +139,9 @@ void FreeImmortal(StrRep* s);
 inline std::u16string_view StrView(const StrRep* s) {
     return s ? std::u16string_view(s->chars(), static_cast<size_t>(s->length)) : std::u16string_view();
 }
-inline int64_t StrLength(const StrRep* s) { return s ? s->length : 0; }
+inline int64_t StrLength(const StrRep* s) {
+    return s ? s->length : 0;
+}
 StrRep* StrConcat(const StrRep* a, const StrRep* b);
 StrRep* StrFromChar(char16_t c);
 void StrAppend(Slot& dst, const char16_t* text, int64_t length); // in place when unshared
@@ -166,7 +166,9 @@ ArrRep* ArrAlloc(const ArrDesc& desc, int64_t length);
 void ArrSetLength(Slot& arr, const ArrDesc& desc, const int64_t* dims, int count);
 ArrRep* ArrCopy(const ArrRep* a, int64_t index, int64_t count);
 void CopyElements(const ArrRep* a, Slot* dst, const Slot* src, int64_t count);
-inline int64_t ArrLength(const ArrRep* a) { return a ? a->length : 0; }
+inline int64_t ArrLength(const ArrRep* a) {
+    return a ? a->length : 0;
+}
 
 // --- objects ---
 ObjRep* ObjNew(const ClassInfo* cls, void* native, NativeDeleter deleter, bool owned);
@@ -179,11 +181,13 @@ inline bool SetHas(const Slot* set, int64_t e) {
 }
 inline void SetInclude(Slot* set, int64_t e) {
     if (e >= 0 && e < 256)
-        set[e >> 6].i = static_cast<int64_t>(static_cast<uint64_t>(set[e >> 6].i) | (uint64_t(1) << (e & 63)));
+        set[e >> 6].i =
+            static_cast<int64_t>(static_cast<uint64_t>(set[e >> 6].i) | (uint64_t(1) << (e & 63)));
 }
 inline void SetExclude(Slot* set, int64_t e) {
     if (e >= 0 && e < 256)
-        set[e >> 6].i = static_cast<int64_t>(static_cast<uint64_t>(set[e >> 6].i) & ~(uint64_t(1) << (e & 63)));
+        set[e >> 6].i =
+            static_cast<int64_t>(static_cast<uint64_t>(set[e >> 6].i) & ~(uint64_t(1) << (e & 63)));
 }
 
 } // namespace vx::pascal

@@ -57,7 +57,8 @@ std::string ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp < 0xE000) {
@@ -83,10 +84,8 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 char16_t FoldChar(char16_t c) {
-    if (c >= u'A' && c <= u'Z')
-        return static_cast<char16_t>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<char16_t>(c + 32);
+    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
     return c;
 }
 
@@ -98,11 +97,9 @@ std::u16string FoldCase(std::u16string_view text) {
 }
 
 bool SameIdent(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (FoldChar(a[i]) != FoldChar(b[i]))
-            return false;
+        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
     return true;
 }
 
@@ -126,8 +123,7 @@ std::u16string Fmt(std::u16string_view pattern, std::initializer_list<std::u16st
         char16_t c = pattern[i];
         if (c == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'9') {
             size_t n = pattern[i + 1] - u'1';
-            if (n < args.size())
-                out += *(args.begin() + n);
+            if (n < args.size()) out += *(args.begin() + n);
             ++i;
         } else {
             out.push_back(c);

@@ -22,7 +22,7 @@ enum class TK : uint8_t {
     String,
     Set,
     Record,
-    Array,      // static array
+    Array, // static array
     DynArray,
     OpenArray,  // open array parameter: a dynamic array at run time
     ConstArray, // array of const parameter
@@ -96,7 +96,17 @@ inline bool IsOrdinal(const Type* t) {
 inline bool IsMulti(const Type* t) {
     return t->kind == TK::Record || t->kind == TK::Array || t->kind == TK::Set;
 }
-inline bool HasLayout(const Type* t) { return (t->kind == TK::Record || t->kind == TK::Array) && t->layout; }
+inline bool HasLayout(const Type* t) {
+    return (t->kind == TK::Record || t->kind == TK::Array) && t->layout;
+}
+inline bool FitsInt32(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+// Ordinal families that may be compared and assigned to each other (pass the types' bases).
+inline bool SameFamily(const Type* a, const Type* b) {
+    if (a->kind != b->kind) return false;
+    return a->kind != TK::Enum || a->base == b->base;
+}
 
 // A routine implemented by the host or by the engine itself (built-ins, methods, accessors).
 struct NativeRoutine {
@@ -107,7 +117,7 @@ struct NativeRoutine {
     bool hasSelf = false;
     bool isConstructor = false;
     bool nilSelfIsNoOp = false; // Free: calling it on nil does nothing
-    int32_t index = 0; // in the engine's table
+    int32_t index = 0;          // in the engine's table
     // frame layout of the call: [result][self or class][params...]
     int32_t selfOffset = 0;
     std::vector<int32_t> argOffsets;
@@ -135,8 +145,7 @@ struct ClassInfo {
 
     bool IsA(const ClassInfo* other) const {
         for (const ClassInfo* c = this; c; c = c->parent)
-            if (c == other)
-                return true;
+            if (c == other) return true;
         return false;
     }
     const std::vector<NativeRoutine*>* FindMethod(const std::u16string& folded) const;
@@ -191,7 +200,7 @@ struct Symbol {
     // Var
     VarLoc loc = VarLoc::Global;
     int32_t offset = 0;
-    bool readOnly = false;   // const parameter, typed constant, open array parameter without var
+    bool readOnly = false; // const parameter, typed constant, open array parameter without var
     bool isParam = false;
     bool isResult = false;
     bool isHostObject = false;
@@ -226,8 +235,7 @@ public:
     }
     Symbol* Lookup(const std::u16string& folded) const {
         for (const Scope* s = this; s; s = s->parent_)
-            if (Symbol* sym = s->Find(folded))
-                return sym;
+            if (Symbol* sym = s->Find(folded)) return sym;
         return nullptr;
     }
     void Add(const std::u16string& folded, Symbol* sym) { map_[folded] = sym; }
@@ -244,45 +252,16 @@ private:
     std::unordered_map<std::u16string, Symbol*> map_;
 };
 
-// Owns types, symbols and signatures.
-class TypePool {
+// Owns types, symbols, signatures and the run-time layouts they need.
+class TypePool : public Pool<Type, Symbol, Signature, ScriptRoutine, Layout, ArrDesc> {
 public:
     Type* NewType(TK kind, std::u16string name) {
-        types_.push_back(std::make_unique<Type>());
-        Type* t = types_.back().get();
+        Type* t = New<Type>();
         t->kind = kind;
         t->name = std::move(name);
         t->base = t;
         return t;
     }
-    Symbol* NewSymbol() {
-        symbols_.push_back(std::make_unique<Symbol>());
-        return symbols_.back().get();
-    }
-    Signature* NewSig() {
-        sigs_.push_back(std::make_unique<Signature>());
-        return sigs_.back().get();
-    }
-    ScriptRoutine* NewRoutine() {
-        routines_.push_back(std::make_unique<ScriptRoutine>());
-        return routines_.back().get();
-    }
-    Layout* NewLayout() {
-        layouts_.push_back(std::make_unique<Layout>());
-        return layouts_.back().get();
-    }
-    ArrDesc* NewArrDesc() {
-        arrDescs_.push_back(std::make_unique<ArrDesc>());
-        return arrDescs_.back().get();
-    }
-
-private:
-    std::deque<std::unique_ptr<Type>> types_;
-    std::deque<std::unique_ptr<Symbol>> symbols_;
-    std::deque<std::unique_ptr<Signature>> sigs_;
-    std::deque<std::unique_ptr<ScriptRoutine>> routines_;
-    std::deque<std::unique_ptr<Layout>> layouts_;
-    std::deque<std::unique_ptr<ArrDesc>> arrDescs_;
 };
 
 // Builds the derived parts of a type (slots, layout, array descriptors) once its parts are known.

@@ -72,7 +72,7 @@ private:
     std::vector<Slot> globals_;
     std::unique_ptr<Slot[]> stack_;
     size_t stackSlots_ = 0;
-    Slot* top_ = nullptr; // first free slot (for a re-entrant run)
+    Slot* top_ = nullptr;             // first free slot (for a re-entrant run)
     std::unique_ptr<Frame[]> frames_; // the call stack, maxDepth frames
     Frame* framesTop_ = nullptr;      // first free frame
     size_t framesCap_ = 0;

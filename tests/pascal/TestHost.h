@@ -5,10 +5,26 @@
 #include "pascal/Engine.h"
 #include "pascal/Text.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vx::pascal::test {
+
+// A row of a table of scripts that end in a message: what kind, where it points and what it says.
+struct ScriptCase {
+    const char* name;
+    const char* source;
+    const char*
+        kind; // compiler messages: "Fehler", "Warnung", "Hinweis"; run-time errors: the exception class
+    int line;
+    int column;
+    const char* text; // must occur in the message
+};
+
+inline void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct TestList {
     TestList() { ++alive; }
@@ -39,8 +55,8 @@ public:
         list.Property(u"property Count: Integer",
                       [](CallContext& c) { c.Result(static_cast<int>(c.SelfAs<TestList>()->items.size())); });
         list.Property(
-            u"property Items[Index: Integer]: String; default",
-            [](CallContext& c) { c.Result(At(c)); }, [](CallContext& c) { At(c) = c.Str(1); });
+            u"property Items[Index: Integer]: String; default", [](CallContext& c) { c.Result(At(c)); },
+            [](CallContext& c) { At(c) = c.Str(1); });
     }
 
     static std::u16string& At(CallContext& c) {

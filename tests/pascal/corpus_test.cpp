@@ -22,8 +22,7 @@ std::string ReadFile(const fs::path& p) {
 std::vector<std::string> CorpusNames() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(fs::path(VX_TEST_DATA_DIR) / "pascal" / "corpus"))
-        if (e.path().extension() == ".pas")
-            names.push_back(e.path().stem().string());
+        if (e.path().extension() == ".pas") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -101,8 +101,7 @@ public:
         return [this, name](CallContext& c) {
             std::u16string line = name + u"(";
             for (int i = 0; i < c.ArgCount(); ++i) {
-                if (i)
-                    line += u", ";
+                if (i) line += u", ";
                 line += ArgText(c, i);
             }
             log.push_back(line + u")");
@@ -133,7 +132,8 @@ public:
     void Answer(const std::u16string& name, CallContext& c) {
         if (name == u"RegisterMenu" || name == u"RegisterScript") {
             std::u16string parent = c.Str(0);
-            if (!parent.empty() && std::find(editor.menus.begin(), editor.menus.end(), parent) == editor.menus.end())
+            if (!parent.empty() &&
+                std::find(editor.menus.begin(), editor.menus.end(), parent) == editor.menus.end())
                 throw HostException(name == u"RegisterMenu" ? u"Menü " + parent + u" nicht gefunden."
                                                             : u"Menü \"" + parent + u"\" nicht gefunden.",
                                     u"EMenuNotFound");
@@ -167,8 +167,7 @@ public:
         } else if (name == u"RunConsoleApp" && c.Str(0).rfind(u"call:", 0) == 0) {
             // a host callable that calls back into the script
             RunResult r = engine.Call(c.Str(0).substr(5));
-            if (!r.ok)
-                throw HostException(r.message);
+            if (!r.ok) throw HostException(r.message);
         }
     }
 
@@ -231,7 +230,8 @@ TEST(pascalHost, EveryEditorAndToolsDeclarationIsCallableFromAScript) {
         << host.MessageText();
     RunResult r = host.engine.RunMain();
     ASSERT_TRUE(r.ok) << ToUtf8(r.Text());
-    EXPECT_EQ(host.output, u"/tmp/datei.html0\n\nWert geändert\n0\nformatiert\ngetrimmt\n640x480\n4000000000\n");
+    EXPECT_EQ(host.output,
+              u"/tmp/datei.html0\n\nWert geändert\n0\nformatiert\ngetrimmt\n640x480\n4000000000\n");
     EXPECT_EQ(host.Log(), uR"(RegisterMenu(, ScriptsMenu, Skripte)
 RegisterScript(ScriptsMenu, Datum, Strg+Umsch+D, InsertDate)
 RegisterActiveCharScript(<, SynHTML, OpenTag)
@@ -292,7 +292,8 @@ TEST(pascalHost, ReadOnlyPropertiesAndHostObjectsCannotBeAssigned) {
     }
     Host host;
     ASSERT_FALSE(host.engine.Compile(u"begin\n  Editor.Col := 3;\nend."));
-    EXPECT_EQ(host.MessageText(), "Fehler in Zeile 2, Spalte 10: Die Eigenschaft 'Col' kann nur gelesen werden\n");
+    EXPECT_EQ(host.MessageText(),
+              "Fehler in Zeile 2, Spalte 10: Die Eigenschaft 'Col' kann nur gelesen werden\n");
 }
 
 TEST(pascalHost, HostExceptionEndsTheRunWithItsMessageAndKeepsWhatWasRegistered) {
@@ -430,13 +431,15 @@ TEST(pascalHost, BadDeclarationTextsAreRefused) {
     engine.DeclareRoutine(u"function Flags(F: TReplaceFlags): Integer", [](CallContext& c) {
         c.Result(static_cast<int>(c.InSet(0, 0)) + 2 * static_cast<int>(c.InSet(0, 1)));
     });
-    engine.DeclareRoutine(u"function Twice(X: Integer): Integer", [](CallContext& c) { c.Result(c.Int(0) * 2); });
+    engine.DeclareRoutine(u"function Twice(X: Integer): Integer",
+                          [](CallContext& c) { c.Result(c.Int(0) * 2); });
     engine.DeclareRoutine(u"function Twice(const S: String): String",
                           [](CallContext& c) { c.Result(c.Str(0) + c.Str(0)); });
     std::u16string out;
     engine.DeclareRoutine(u"procedure Out(const S: String)", [&](CallContext& c) { out += c.Str(0) + u";"; });
-    ASSERT_TRUE(engine.Compile(u"begin Out(IntToStr(Flags([rfIgnoreCase]) + fmCreate)); Out(IntToStr(Twice(4)));"
-                               u" Out(Twice('ab')); end."));
+    ASSERT_TRUE(
+        engine.Compile(u"begin Out(IntToStr(Flags([rfIgnoreCase]) + fmCreate)); Out(IntToStr(Twice(4)));"
+                       u" Out(Twice('ab')); end."));
     EXPECT_TRUE(engine.RunMain().ok);
     EXPECT_EQ(out, u"65282;8;abab;");
 }
