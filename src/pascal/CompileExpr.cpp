@@ -98,6 +98,8 @@ Operand Compiler::CompileExpr(vx::pascal::Expr* e, Type* expected) {
         break;
     case ExprKind::AddrOf: {
         Operand target = Designator(e->a, false);
+        if (target.kind == OK::Natives || target.kind == OK::Intrinsic)
+            Fail(e->pos, Fmt(msg::kNativeAsValue, {target.name}));
         if (target.kind != OK::Routine)
             Fail(e->pos, Fmt(msg::kNotSupported, {u"'@' vor etwas anderem als einer Routine"}));
         r = ProcConst(target.routine, expected, e->pos);
@@ -137,9 +139,10 @@ Operand Compiler::ProcConst(ScriptRoutine* sr, Type* expected, SrcPos pos) {
 
 Operand Compiler::CompileValue(vx::pascal::Expr* e, Type* expected) {
     Operand o = CompileExpr(e, expected);
-    if (o.kind == OK::Routine && expected && expected->kind == TK::Proc) {
-        o = ProcConst(o.routine, expected, e->pos);
-        return o;
+    if (expected && expected->kind == TK::Proc) {
+        if (o.kind == OK::Routine) return ProcConst(o.routine, expected, e->pos);
+        if (o.kind == OK::Natives || o.kind == OK::Intrinsic)
+            Fail(e->pos, Fmt(msg::kNativeAsValue, {o.name}));
     }
     ImplicitCall(o);
     switch (o.kind) {

@@ -288,6 +288,10 @@ ExceptionData* EngineImpl::ExcData(ObjRep* o) {
 // ---------------------------------------------------------------- compiling and running
 
 bool EngineImpl::Compile(std::u16string_view source) {
+    if (vm.Running()) { // from a host callable: the running program must stay
+        messages.assign(1, Message{MessageKind::Error, 0, 0, std::u16string(msg::kCompileWhileRunning)});
+        return false;
+    }
     messages.clear();
     compiled = false;
     initDone = false;

@@ -13,7 +13,6 @@ inline constexpr T kExpectedFound = u"%1 erwartet, aber %2 gefunden";
 inline constexpr T kIdentifier = u"Bezeichner";
 inline constexpr T kExpression = u"Ausdruck";
 inline constexpr T kStatement = u"Anweisung";
-inline constexpr T kType = u"Typ";
 inline constexpr T kEndOfFile = u"Dateiende";
 inline constexpr T kSemicolonBeforeElse = u"Vor 'else' ist kein ';' erlaubt";
 inline constexpr T kInvalidChar = u"Ungültiges Zeichen '%1'";
@@ -58,9 +57,7 @@ inline constexpr T kNoMember = u"'%1' hat kein Element '%2'";
 inline constexpr T kNotCallable = u"'%1' kann nicht aufgerufen werden";
 inline constexpr T kNoValue = u"'%1' liefert keinen Wert";
 inline constexpr T kNotAType = u"'%1' ist kein Typ";
-inline constexpr T kNotAVariable = u"'%1' ist keine Variable";
 inline constexpr T kIndexNotAllowed = u"Der Typ '%1' kann nicht indiziert werden";
-inline constexpr T kTooManyIndexes = u"Zu viele Indizes";
 inline constexpr T kStatementNoEffect = u"Anweisung erwartet, aber Ausdruck vom Typ '%1' gefunden";
 inline constexpr T kClassExpected = u"Klassentyp erwartet, aber '%1' gefunden";
 inline constexpr T kRaiseNeedsObject = u"Nur Exception-Objekte können mit raise ausgelöst werden";
@@ -73,14 +70,12 @@ inline constexpr T kMissingDefault =
     u"Nach einem Parameter mit Standardwert brauchen alle weiteren einen Standardwert";
 inline constexpr T kPropertyNeedsIndex = u"Für die Eigenschaft '%1' fehlt der Index";
 inline constexpr T kInvalidTypecast = u"Ungültige Typumwandlung von '%1' nach '%2'";
-inline constexpr T kNoConstructor = u"'%1' ist kein Konstruktor";
 inline constexpr T kMethodNeedsObject = u"'%1' braucht ein Objekt";
 inline constexpr T kFrameTooLarge = u"Die lokalen Variablen von '%1' sind zu groß";
 inline constexpr T kTooLarge = u"Der Typ ist zu groß";
 inline constexpr T kOpenArrayAssign = u"Elemente eines offenen Array-Parameters ohne var sind nur lesbar";
 inline constexpr T kInitSeveral = u"Nur eine einzelne Variable kann einen Anfangswert bekommen";
 inline constexpr T kWithNeedsRecord = u"'with' braucht einen Record oder ein Objekt, aber '%1' gefunden";
-inline constexpr T kForwardBodyless = u"Nach 'forward' darf kein Rumpf folgen";
 
 // --- compiler: warnings and hints ---
 inline constexpr T kResultUndefined = u"Der Rückgabewert der Funktion '%1' ist möglicherweise undefiniert";
@@ -90,16 +85,12 @@ inline constexpr T kValueNeverUsed = u"Der Wert, der '%1' zugewiesen wird, wird 
 inline constexpr T kDirectiveIgnored = u"Compilerdirektive '%1' wird ignoriert";
 inline constexpr T kUsesIgnored = u"Die uses-Klausel wird ignoriert: Scripte brauchen keine Units";
 inline constexpr T kTextAfterEnd = u"Der Text nach 'end.' wird ignoriert";
-inline constexpr T kSetOfCharNarrowed = u"Mengen von Zeichen enthalten nur die Zeichen #0 bis #255";
-inline constexpr T kEmptyBody = u"Die Schleife hat einen leeren Rumpf";
-inline constexpr T kConstCondition = u"Die Bedingung ist immer %1";
 
 // --- message lines ---
 inline constexpr T kLineError = u"Fehler in Zeile %1, Spalte %2: %3";
 inline constexpr T kLineWarning = u"Warnung in Zeile %1, Spalte %2: %3";
 inline constexpr T kLineHint = u"Hinweis in Zeile %1, Spalte %2: %3";
 inline constexpr T kRunErrorAt = u"Laufzeitfehler in Zeile %1, Spalte %2: %3";
-inline constexpr T kRunErrorAtClass = u"Laufzeitfehler in Zeile %1, Spalte %2: %3 (%4)";
 
 // --- run time ---
 inline constexpr T kDivByZero = u"Division durch Null";
@@ -116,6 +107,7 @@ inline constexpr T kBudgetExhausted = u"Das Script wurde nach zu vielen Schritte
 inline constexpr T kProcNotFound = u"Prozedur '%1' nicht gefunden";
 inline constexpr T kProcHasParams = u"'%1' kann nicht ohne Argumente aufgerufen werden";
 inline constexpr T kNotCompiled = u"Es ist kein übersetztes Script vorhanden";
+inline constexpr T kCompileWhileRunning = u"Während ein Script läuft, kann kein anderes übersetzt werden";
 inline constexpr T kHostError = u"Fehler im Programm: %1";
 
 } // namespace vx::pascal::msg

@@ -44,11 +44,7 @@ struct TopGuard {
 
 } // namespace
 
-Vm::Vm(EngineImpl& engine) : eng_(engine) {
-    stackSlots_ = kStackSlots;
-    stack_.reset(new Slot[stackSlots_]);
-    top_ = stack_.get();
-}
+Vm::Vm(EngineImpl& engine) : eng_(engine) {}
 
 Vm::~Vm() {
     Detach();
@@ -153,6 +149,11 @@ RunResult Vm::ResultFrom(ObjRep* exc) {
 
 RunResult Vm::Run(RoutineCode* r) {
     RunResult res;
+    if (!stack_) { // made at the first run: an engine that only compiles never needs it
+        stackSlots_ = kStackSlots;
+        stack_.reset(new Slot[stackSlots_]);
+        top_ = stack_.get();
+    }
     if (nesting_ == 0 && framesCap_ != static_cast<size_t>(maxDepth) + 2) {
         framesCap_ = static_cast<size_t>(maxDepth) + 2;
         frames_.reset(new Frame[framesCap_]);

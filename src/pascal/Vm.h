@@ -52,7 +52,7 @@ public:
     void Attach(Program* prog);
     void Detach();
     Slot* Globals() { return globals_.empty() ? nullptr : globals_.data(); }
-    bool Running() const { return framesTop_ != frames_.get(); }
+    bool Running() const { return nesting_ > 0; }
 
     RunResult Run(RoutineCode* r);
 

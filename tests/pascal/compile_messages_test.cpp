@@ -71,6 +71,9 @@ const ScriptCase kCases[] = {
      "Warnung", 1, 18, "'u' ist möglicherweise nicht initialisiert"},
     {"ValueNeverUsed", "procedure P; var v: Integer; begin v := 1; end;\nbegin end.", "Hinweis", 1, 18,
      "nie verwendet"},
+    {"BuiltInAsProcedureValue",
+     "type TF = function(X: Int64): String;\nvar f: TF;\nbegin\n  f := IntToStr;\nend.", "Fehler", 4, 8,
+     "'IntToStr' kann nicht als Prozedurwert"},
     {"DirectiveIgnored", "{$R+}\nbegin end.", "Hinweis", 1, 1, "Compilerdirektive '$R' wird ignoriert"},
 };
 

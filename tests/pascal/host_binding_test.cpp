@@ -164,6 +164,9 @@ public:
             c.Result(u"getrimmt");
         } else if (name == u"Format") {
             c.Result(u"formatiert");
+        } else if (name == u"RunConsoleBatchTool" && c.Str(0) == u"recompile") {
+            if (engine.Compile(u"begin end.")) throw HostException(u"neu übersetzt");
+            throw HostException(engine.Messages().back().text);
         } else if (name == u"RunConsoleApp" && c.Str(0).rfind(u"call:", 0) == 0) {
             // a host callable that calls back into the script
             RunResult r = engine.Call(c.Str(0).substr(5));
@@ -370,6 +373,10 @@ TEST(pascalHost, HostCallablesMayCallBackIntoTheScript) {
       begin
         raise Exception.Create('innen kaputt');
       end;
+      procedure Recompile;
+      begin
+        Editor.RunConsoleBatchTool('recompile');
+      end;
       begin
         Editor.RunConsoleApp('call:Inner');
         WriteLn(IntToStr(Depth));
@@ -378,10 +385,16 @@ TEST(pascalHost, HostCallablesMayCallBackIntoTheScript) {
         except
           on E: Exception do WriteLn(E.Message);
         end;
+        try
+          Recompile;
+        except
+          on E: Exception do WriteLn(E.Message);
+        end;
       end.)"));
     RunResult r = host.engine.RunMain();
     EXPECT_TRUE(r.ok) << ToUtf8(r.Text());
-    EXPECT_EQ(host.output, u"3\ninnen kaputt\n");
+    EXPECT_EQ(host.output,
+              u"3\ninnen kaputt\nWährend ein Script läuft, kann kein anderes übersetzt werden\n");
 }
 
 TEST(pascalHost, InterruptFromAnotherThreadEndsAnEndlessLoop) {
