@@ -348,6 +348,9 @@ Operand Compiler::EmitNativeCall(const std::vector<NativeRoutine*>& cands, Opera
                                  ClassInfo* ctorClass, const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
                                  const std::u16string& name) {
     NativeRoutine* n = ChooseOverload(cands, args, pos, name);
+    // an inherited TObject.Create would make a host class's object without its host part
+    if (n->isConstructor && ctorClass && n->owner == eng_.clsObject && ctorClass != eng_.clsObject)
+        Fail(pos, Fmt(msg::kNotCreatable, {ctorClass->name}));
     if (n->hasSelf && !self) Fail(pos, Fmt(msg::kMethodNeedsObject, {name}));
     CheckArgCount(n->sig, args.size(), pos, name);
     int32_t area = AllocArea(n->areaSlots);

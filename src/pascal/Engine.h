@@ -19,9 +19,10 @@
 // Declarations (classes, routines, objects) come before Compile and stay for every later compile.
 // Host callables report failures by throwing HostException (or any std::exception): the script sees
 // an exception of the named class that it may catch; uncaught, it ends the run with its message.
+// An engine belongs to one thread; only Interrupt() may be called from another. Values handed to
+// the host (ObjectRef) must not outlive the engine.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -219,7 +220,7 @@ public:
     RunResult Call(std::u16string_view name);
 
     // Asks a running script to stop (safe from any thread): the run ends with an error at the next
-    // loop turn or call.
+    // loop turn or call. Without a running script it does nothing.
     void Interrupt();
     // Ends runs after about this many loop turns and calls (0: no limit); for untrusted scripts.
     void SetStepLimit(uint64_t steps);

@@ -167,9 +167,10 @@ RunResult Vm::Run(RoutineCode* r) {
         res.exceptionClass = u"EStackOverflow";
         return res;
     }
-    if (nesting_ == 0) {
+    if (nesting_ == 0) { // an interrupt asked for while nothing ran must not end this run
         steps_ = 0;
         tick_ = kTickInterval;
+        interrupt.store(false, std::memory_order_relaxed);
     }
     ++nesting_;
     try {

@@ -287,9 +287,10 @@ ShellExecute(open, a.pdf)
     EXPECT_EQ(host.editor.selStart, 5);
 }
 
-TEST(pascalHost, ReadOnlyPropertiesAndHostObjectsCannotBeAssigned) {
+TEST(pascalHost, ReadOnlyPropertiesAndHostObjectsCannotBeAssignedOrMade) {
     for (const char16_t* src : {u"begin Editor.FileName := 'x'; end.", u"begin Editor.CurWord := 'x'; end.",
-                                u"begin Editor := nil; end.", u"begin Tools.Trim := 'x'; end."}) {
+                                u"begin Editor := nil; end.", u"begin Tools.Trim := 'x'; end.",
+                                u"var e: TAbstractScriptEditor; begin e := TAbstractScriptEditor.Create; end."}) {
         Host host;
         EXPECT_FALSE(host.engine.Compile(src)) << ToUtf8(src);
     }
