@@ -1,13 +1,24 @@
 #include "shell/frmMain.h"
 
+#include "console/ConsoleRunner.h"
+#include "io/Backup.h"
+#include "html/dlgColorEx.h"
+#include "html/frmCharMap.h"
+#include "html/dlgHtmlFrame.h"
+#include "html/dlgImageMap.h"
+#include "html/dlgMetaTag.h"
 #include "platform/Instance.h"
+#include "search/uSearchManager.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
+#include "shell/OutputMemo.h"
+#include "tools/uToolsManager.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -17,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -111,24 +121,74 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
 
     // 5.-6. Script host and editor object for scripts: created here once they exist.
+    // Until then the window owns the console runner; it moves into the editor object for scripts.
+    FConsoleRunner = std::make_unique<TConsoleRunner>();
+    FConsoleRunner->OnOutputUpdate = [this](void* Sender, const QString& Text, bool Running) {
+        ScriptEditorOutputUpdate(Sender, Text, Running);
+    };
+    SendConsoleInput = [this](const QString& Text) { FConsoleRunner->SendConsoleInput(Text); };
+    KillConsoleApp = [this] { FConsoleRunner->KillConsoleApp(); };
     // 7. Document manager.
+    FIO = std::make_unique<TIO>(SynEdit, FShare);
+    FIO->OnUpdate = [this](TIO* Sender) { IOUpdate(Sender); };
+    attach("NewMenu", [this](QAction* Sender) { FIO->NewMenuClick(Sender); });
+    attach("OpenMenu", [this](QAction* Sender) { FIO->OpenMenuClick(Sender); });
+    attach("SaveMenu", [this](QAction* Sender) { FIO->SaveMenuClick(Sender); });
+    attach("SaveAsMenu", [this](QAction* Sender) { FIO->SaveAsMenuClick(Sender); });
+    attach("ReloadMenu", [this](QAction* Sender) { FIO->ReloadMenuClick(Sender); });
+    for (const char* name : {"LineBreakDosMenu", "LineBreakUnixMenu", "LineBreakMacMenu"})
+        attach(name, [this](QAction* Sender) { FIO->LineBreakMenuClick(Sender); });
+    for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
+        attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
     // 8. Input history: FInputHistory starts empty.
     // 9.-11. View manager and the syntax of the editor object for scripts.
-    // 12. Tools manager.
+    // 12. Tools manager: fills the Tools menu.
+    QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
+    FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    FToolsManager->ColorTool = ExecuteColorDialog;
+    FToolsManager->CharMapFactory = CreateCharMapForm;
+    FToolsManager->ImageMapTool = [this](QWidget* Owner, QString& Text) {
+        return ImageMapTool(Owner, Text, FShare.FileName());
+    };
+    FToolsManager->MetaTagTool = MetaTagTool;
+    FToolsManager->HtmlFrameTool = HtmlFrameTool;
+    assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
+    FSearchManager = std::make_unique<TSearchManager>(SynEdit);
+    using TSearchHandler = void (TSearchManager::*)(QObject*);
+    const std::pair<const char*, TSearchHandler> searchEntries[] = {
+        {"SearchMenu", &TSearchManager::Find},
+        {"ReplaceMenu", &TSearchManager::Replace},
+        {"FilesSearchMenu", &TSearchManager::FindInFiles},
+        {"FilesReplaceMenu", &TSearchManager::ReplaceInFiles},
+        {"SearchNextMenu", &TSearchManager::FindNext},
+        {"SearchPrevMenu", &TSearchManager::FindPrevious}};
+    for (const auto& [name, handler] : searchEntries) {
+        QAction* entry = MenuItem(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, this, [this, entry, handler = handler] {
+            RunGuarded([&] { (FSearchManager.get()->*handler)(entry); });
+        });
+    }
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.
+    IOUpdate(FIO.get());
 
     resize(714, 766);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());
+    // Paste follows the clipboard at once, whoever filled it.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::CheckEditMenuStatus);
     SetPromptsParent(this);
     SynEdit->setFocus();
     SynEdit->ReportStatus(scAll);
 }
 
 TMainForm::~TMainForm() {
-    // Managers are freed here in the order tools, view, document, script host (once they exist).
+    // A program still running is stopped; its last output still reaches the panel.
+    FConsoleRunner.reset();
+    // Managers are freed in the order tools, view, document, script host.
+    FToolsManager.reset();
+    FIO.reset();
     SetPromptsParent(nullptr);
 }
 
@@ -203,7 +263,8 @@ void TMainForm::createMenus() {
     addEntry(file, "ReloadMenu", QStringLiteral("Neu laden"), QStringLiteral("F5"), nullptr);
     addEntry(file, "SaveMenu", QStringLiteral("Speichern"), QStringLiteral("Strg+S"), nullptr);
     addEntry(file, "SaveAsMenu", QStringLiteral("Speichern unter..."), QStringLiteral("Strg+Umsch+S"), nullptr);
-    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), QStringLiteral("Strg+Umsch+B"), nullptr);
+    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), QStringLiteral("Strg+Umsch+B"),
+             [this] { BackupMenuClick(); });
     QMenu* lineBreak = subMenu(file, "LineBreakMenu", QStringLiteral("Zeilenumbruch"));
     FLineBreakGroup = new QActionGroup(this);
     radio(lineBreak, FLineBreakGroup, "LineBreakDosMenu", QStringLiteral("DOS (CR + LF)"), 0);
@@ -303,9 +364,7 @@ void TMainForm::createMenus() {
              [this] { OutputCopyMenuClick(); });
     addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"), QString(),
              [this] { OutputSelectAllMenuClick(); });
-    OutputMemo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(OutputMemo, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& P) { OutputPopupMenu->popup(OutputMemo->mapToGlobal(P)); });
+    OutputMemo->PopupMenu = OutputPopupMenu;
 }
 
 void TMainForm::createOutputPanel() {
@@ -316,15 +375,10 @@ void TMainForm::createOutputPanel() {
     layout->setSpacing(0);
     QFont font = EditorFont(QStringLiteral("Lucida Console"), 10);
     font.setPixelSize(13);
-    OutputMemo = new QPlainTextEdit(OutputPanel);
+    OutputMemo = new TOutputMemo(OutputPanel);
     OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
-    OutputMemo->setReadOnly(true);
     OutputMemo->setFont(font);
-    OutputMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    OutputMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPalette memoPalette = OutputMemo->palette();
-    memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
-    OutputMemo->setPalette(memoPalette);
+    OutputMemo->setColor(QColor(0, 0, 128));
     OutputEdit = new QLineEdit(OutputPanel);
     OutputEdit->setObjectName(QStringLiteral("OutputEdit"));
     OutputEdit->setFont(font);
@@ -343,6 +397,11 @@ void TMainForm::createOutputPanel() {
     OutputSplitter->setCollapsible(1, true);
     OutputPanel->setVisible(false);
     connect(OutputSplitter, &QSplitter::splitterMoved, this, [this](int, int) { OutputSplitterMoved(); });
+}
+
+void TMainForm::attach(const char* Name, std::function<void(QAction* Sender)> Handler) {
+    QAction* entry = MenuItem(QString::fromLatin1(Name));
+    connect(entry, &QAction::triggered, this, [entry, Handler] { RunGuarded([&] { Handler(entry); }); });
 }
 
 QAction* TMainForm::MenuItem(const QString& Name) const {
@@ -367,7 +426,7 @@ void TMainForm::SetStatusText(int Panel, const QString& Text) {
 bool TMainForm::isWindowShortcut(QKeyCombination Key) const {
     const QKeySequence pressed(Key);
     for (QAction* a : AllMenuItems(menuBar()))
-        if (!a->shortcut().isEmpty() && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
             return true;
     return false;
 }
@@ -382,7 +441,7 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         // The syntax list of the view manager, as an unnamed document.
         return;
     }
-    // The document manager opens the file.
+    RunGuarded([&] { FIO->OpenFile(argument); });
 }
 
 // ---- title and status ----
@@ -432,14 +491,39 @@ void TMainForm::CheckEditMenuStatus() {
 
 void TMainForm::ApplicationActivate() {
     CheckEditMenuStatus();
-    // The editor object for scripts disarms its hot key, the document manager checks the file on disk.
+    // The editor object for scripts disarms its hot key (once it exists); the document manager checks
+    // the file on disk.
+    if (FIO)
+        RunGuarded([this] { FIO->CheckExternalChange(); });
 }
+
+void TMainForm::IOUpdate(TIO*) {
+    using namespace TextCodec;
+    const quint8 charset = FIO->Charset();
+    const quint8 lineBreak = FIO->LineBreak();
+    MenuItem(charset == csUtf8      ? QStringLiteral("CharsetUtf8Menu")
+             : charset == csUtf8Bom ? QStringLiteral("CharsetUtf8BomMenu")
+                                    : QStringLiteral("CharsetCp1252Menu"))
+        ->setChecked(true);
+    MenuItem(lineBreak == lbUnix  ? QStringLiteral("LineBreakUnixMenu")
+             : lineBreak == lbMac ? QStringLiteral("LineBreakMacMenu")
+                                  : QStringLiteral("LineBreakDosMenu"))
+        ->setChecked(true);
+}
+
+bool TMainForm::ScriptEditorSave(void*) { return FIO->Save(); }
 
 // ---- closing ----
 
 bool TMainForm::FormCloseQuery() {
     bool canClose = true;
-    // The document manager's CloseQuery decides first; an error keeps the window open.
+    // The document manager may offer to save first; an error (saving failed) keeps the window open.
+    try {
+        canClose = FIO->CloseQuery();
+    } catch (const std::exception& E) {
+        canClose = false;
+        ShowException(E);
+    }
     if (canClose && OutputEdit->isVisibleTo(OutputPanel)) {
         const int answer = Prompts().MessageDlg(
             QStringLiteral("Konsolenanwendung läuft noch und wird abgebrochen beim Beenden."), mtConfirmation,
@@ -517,21 +601,30 @@ void TMainForm::SelectAllMenuClick() {
 
 // ---- other File menu commands ----
 
-void TMainForm::openInNewInstance(const QString& Argument) { StartNewInstance(Argument); }
-
-void TMainForm::NewInstanceMenuClick() { openInNewInstance(QString()); }
+void TMainForm::NewInstanceMenuClick() { FIO->OpenInNewInstance(QString()); }
 
 void TMainForm::AboutMenuClick() {
     const QString about = ProgramFolder() + QLatin1String("/Vellumix.txt");
     if (QFileInfo(about).isFile()) {
-        openInNewInstance(about);
+        FIO->OpenInNewInstance(about);
         return;
     }
     Prompts().MessageDlg(QStringLiteral("Vellumix %1\r\n\r\nEin Editor für Programmierer und Web-Autoren.").arg(FVersion),
                          mtInformation, mbOK, mbNone, QStringLiteral("Vellumix ") + FVersion);
 }
 
-void TMainForm::ShowHighlighterMenuClick() { openInNewInstance(QStringLiteral("*highlighter*")); }
+void TMainForm::ShowHighlighterMenuClick() { FIO->OpenInNewInstance(QStringLiteral("*highlighter*")); }
+
+void TMainForm::BackupMenuClick() {
+    const QString fileName = FShare.FileName();
+    if (fileName.isEmpty()) {
+        Prompts().MessageDlg(QStringLiteral("Backup kann nur von bereits gespeicherten Dateien angelegt werden."),
+                             mtError, mbOK);
+        return;
+    }
+    const int number = CreateNumberedBackup(fileName);
+    SetStatusText(4, BackupStatusText(fileName, number));
+}
 
 void TMainForm::SettingsMenuClick() {
     // Opens the user script that the script host loaded.
@@ -546,8 +639,9 @@ void TMainForm::setOutputPanelVisible(bool Visible) {
         const int height = qMax(FOutputHeight, outputMinHeight);
         OutputSplitter->setSizes({qMax(0, total - height - OutputSplitter->handleWidth()), height});
     } else {
-        if (OutputPanel->isVisible() && OutputPanel->height() >= outputMinHeight)
-            FOutputHeight = OutputPanel->height();
+        const int height = OutputSplitter->sizes().value(1);
+        if (OutputPanel->isVisible() && height >= outputMinHeight)
+            FOutputHeight = height;
         OutputPanel->setVisible(false);
     }
 }
@@ -573,12 +667,16 @@ void TMainForm::HideOutputMenuClick() {
 }
 
 void TMainForm::OutputSplitterMoved() {
-    if (OutputPanel->isVisible() && OutputPanel->height() < outputMinHeight) {
+    if (!OutputPanel->isVisible())
+        return;
+    // A collapsed panel keeps its old geometry; the splitter's sizes tell the truth.
+    const int height = OutputSplitter->sizes().value(1);
+    if (height < outputMinHeight) {
         FOutputHeight = outputMinHeight;
         OutputPanel->setVisible(false);
         MenuItem(QStringLiteral("OutputMenu"))->setChecked(false);
-    } else if (OutputPanel->isVisible()) {
-        FOutputHeight = OutputPanel->height();
+    } else {
+        FOutputHeight = height;
     }
 }
 
@@ -594,15 +692,16 @@ void TMainForm::OutputSelectAllMenuClick() { OutputMemo->selectAll(); }
 void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Running) {
     if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked())
         OutputMenuClick();
-    QTextCursor cursor = OutputMemo->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each.
+    // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each, also
+    // when a read ends between the CR and the LF.
     QString text = Text;
+    if (FOutputEndsInCR && text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    if (!text.isEmpty())
+        FOutputEndsInCR = text.endsWith(QLatin1Char('\r'));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    cursor.insertText(text);
-    OutputMemo->setTextCursor(cursor);
-    OutputMemo->ensureCursorVisible();
+    OutputMemo->AppendText(text);
     const bool inputShown = OutputEdit->isVisibleTo(OutputPanel);
     if (Running && !inputShown) {
         OutputEdit->setVisible(true);

@@ -3,20 +3,25 @@
 // creates every manager in a fixed order and attaches the menu entries to their operations.
 
 #include "common/ShortcutText.h"
+#include "io/uIO.h"
 #include "shell/base/SynEdit.h"
 #include "shell/base/uShare.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
+class TOutputMemo;
 class QSplitter;
+class TToolsManager;
+class TConsoleRunner;
+class TSearchManager;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -36,7 +41,7 @@ public:
     QWidget* MainPanel = nullptr;
     QSplitter* OutputSplitter = nullptr;
     QWidget* OutputPanel = nullptr;
-    QPlainTextEdit* OutputMemo = nullptr;
+    TOutputMemo* OutputMemo = nullptr;
     QLineEdit* OutputEdit = nullptr;
 
     // A menu entry of the main menu or of the two context menus, by component name.
@@ -45,6 +50,9 @@ public:
     void SetStatusText(int Panel, const QString& Text);
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
+    TToolsManager* ToolsManager() const { return FToolsManager.get(); }
+    TIO* IO() const { return FIO.get(); }
+    TSearchManager* SearchManager() const { return FSearchManager.get(); }
 
     // ---- handlers ----
     void TitleUpdate(void* Sender);
@@ -52,6 +60,9 @@ public:
     void CheckEditMenuStatus();
     void ApplicationActivate();
     bool FormCloseQuery();
+    void IOUpdate(TIO* Sender);
+    // A script asks for the document to be saved: the document manager's answer.
+    bool ScriptEditorSave(void* Sender);
 
     void UndoMenuClick();
     void RedoMenuClick();
@@ -65,6 +76,7 @@ public:
     void ShowHighlighterMenuClick();
     void SettingsMenuClick();
     void CloseMenuClick();
+    void BackupMenuClick();
 
     // Output panel
     void OutputMenuClick();
@@ -86,6 +98,8 @@ public:
     // Where console input and stops go; set by the console runner of the script editor object.
     std::function<void(const QString& Text)> SendConsoleInput;
     std::function<void()> KillConsoleApp;
+    // Runs console programs for now; moves into the editor object for scripts with the script host.
+    TConsoleRunner* ConsoleRunner() const { return FConsoleRunner.get(); }
 
 protected:
     void closeEvent(QCloseEvent* E) override;
@@ -99,17 +113,23 @@ private:
                       std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
-    void openInNewInstance(const QString& Argument);
+    // Makes Handler the click handler of a menu entry created without one; it gets the entry as sender.
+    void attach(const char* Name, std::function<void(QAction* Sender)> Handler);
 
     TShare& FShare;
+    std::unique_ptr<TToolsManager> FToolsManager;
+    std::unique_ptr<TIO> FIO;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;
     int FOutputHeight = 150;
+    bool FOutputEndsInCR = false;  // the last output ended in CR: its LF may start the next delivery
     QList<QLabel*> FStatusPanels;
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
+    std::unique_ptr<TConsoleRunner> FConsoleRunner;
+    std::unique_ptr<TSearchManager> FSearchManager;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

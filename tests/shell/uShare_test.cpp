@@ -1,4 +1,5 @@
 #include "shell/base/uShare.h"
+#include "support/VxTest.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <exception>
+
 namespace {
 constexpr unsigned long utf16 = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
 
@@ -56,10 +58,12 @@ void TSynEdit::SetOptions(TSynEditorOptions Value) {
 
 // ---- text and offsets ----
 
-QByteArray TSynEdit::Utf8Text() const {
+QByteArray TSynEdit::Utf8Text() const { return Utf8View().toByteArray(); }
+
+QByteArrayView TSynEdit::Utf8View() const {
     const qint64 length = sci(SCI_GETLENGTH);
     const char* data = reinterpret_cast<const char*>(sci(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, length);
+    return QByteArrayView(data, length);
 }
 
 QString TSynEdit::Text() const {
@@ -130,6 +134,40 @@ int TSynEdit::OffsetFromPosition(qint64 Position) const {
                sci(SCI_COUNTCODEUNITS, sci(SCI_POSITIONFROMLINE, line), Position));
 }
 
+qint64 TSynEdit::ByteLength() const {
+    return sci(SCI_GETLENGTH);
+}
+
+const char* TSynEdit::RangePointer(qint64 Position, qint64 Length) const {
+    return reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, Position, Length));
+}
+
+int TSynEdit::ByteAt(qint64 Position) const {
+    if (Position < 0 || Position >= ByteLength()) return -1;
+    return int(sci(SCI_GETCHARAT, Position) & 0xFF);
+}
+
+qint64 TSynEdit::SelStartPosition() const {
+    return sci(SCI_GETSELECTIONSTART);
+}
+qint64 TSynEdit::SelEndPosition() const {
+    return sci(SCI_GETSELECTIONEND);
+}
+
+void TSynEdit::SelectPositions(qint64 Start, qint64 End) {
+    sci(SCI_SETSEL, Start, End);
+}
+
+void TSynEdit::SetCaretPosition(qint64 Position) {
+    sci(SCI_GOTOPOS, Position);
+}
+
+void TSynEdit::ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
+    // REPLACETARGET groups its deletion and insertion into one undo step and takes a length.
+    sci(SCI_SETTARGETRANGE, Start, End);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+}
+
 QString TSynEdit::TextRange(int Start, int Length) const {
     if (Length <= 0)
         return QString();
@@ -161,15 +199,50 @@ QString TSynEdit::NormalizeLineBreaks(const QString& Text) {
 }
 
 void TSynEdit::LoadUtf8(const QByteArray& Utf8) {
+    LoadUtf8(Utf8.size(), [&Utf8](const TUtf8Sink& Append) { Append(Utf8.constData(), Utf8.size()); });
+}
+
+bool TSynEdit::LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce) {
+    // No change notifications while the text is replaced: QScintilla answers each one with work that
+    // grows with the text (its accessibility hook converts the piece and counts characters from the
+    // start), which makes loading a large file in pieces quadratic. The state is reported once below.
+    BeginBulkChange();
     sci(SCI_SETUNDOCOLLECTION, 0);
     sci(SCI_CLEARALL);
-    // APPENDTEXT takes a length, so NUL characters inside the text survive.
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+    // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
+    sci(SCI_RELEASELINECHARACTERINDEX, utf16);
+    bool loaded = true;
+    std::exception_ptr failure;
+    try {
+        // Room for the text and some typing: a buffer without a gap would be copied whole at once.
+        sci(SCI_ALLOCATE, static_cast<unsigned long>(Length + 65536));
+        // APPENDTEXT takes a length, so NUL characters inside the text survive.
+        Produce([this](const char* Data, qsizetype Size) {
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Size), Data);
+        });
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    } catch (...) {
+        loaded = false;
+        failure = std::current_exception();
+    }
+    if (!loaded || sci(SCI_GETSTATUS) == SC_STATUS_BADALLOC) {
+        // Never leave part of a text behind: it could be saved over the whole.
+        sci(SCI_SETSTATUS, SC_STATUS_OK);
+        sci(SCI_CLEARALL);
+        loaded = false;
+    }
+    sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     sci(SCI_SETUNDOCOLLECTION, 1);
+    EndBulkChange();
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_SETSAVEPOINT);
     sci(SCI_GOTOPOS, 0);
+    UpdateGutterWidth();
     ReportStatus(scAll);
+    if (failure)
+        std::rethrow_exception(failure);
+    return loaded;
 }
 
 void TSynEdit::LoadText(const QString& Text) { LoadUtf8(NormalizeLineBreaks(Text).toUtf8()); }
@@ -254,6 +327,21 @@ void TSynEdit::EndUpdate() {
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     }
+}
+
+void TSynEdit::BeginBulkChange() {
+    if (FBulkCount++ > 0) return;
+    FBulkEventMask = sci(SCI_GETMODEVENTMASK);
+    // Every change also carries flags such as "performed by the user", so only an empty mask is quiet.
+    sci(SCI_SETMODEVENTMASK, 0);
+    FBulkLines = LinesCount();
+}
+
+void TSynEdit::EndBulkChange() {
+    if (FBulkCount == 0 || --FBulkCount > 0) return;
+    sci(SCI_SETMODEVENTMASK, FBulkEventMask);
+    emit textChanged();
+    if (LinesCount() != FBulkLines) emit linesChanged();
 }
 
 // ---- status ----

@@ -49,6 +49,7 @@ public:
     // ---- text and offsets ----
     QString Text() const;                  // lines joined by CR LF
     QByteArray Utf8Text() const;           // the buffer as it is stored (UTF-8, CR LF)
+    QByteArrayView Utf8View() const;       // the same in place, without a copy; valid until the next change
     int TextLength() const;                // in offsets
     int LinesCount() const;                // at least 1
     QString Lines(int Line) const;         // 0-based, without its line break
@@ -60,11 +61,32 @@ public:
     qint64 PositionFromOffset(int Offset) const;   // byte position in the buffer
     int OffsetFromPosition(qint64 Position) const;
 
+    // ---- the buffer in place, by byte position (scanning large texts without copying them) ----
+    qint64 ByteLength() const;
+    // Length bytes from Position on, valid until the text changes. Asking for a stretch that lies on
+    // one side of the buffer's gap moves nothing, so stepping through the text stays cheap.
+    const char* RangePointer(qint64 Position, qint64 Length) const;
+    int ByteAt(qint64 Position) const; // -1 outside the text
+    qint64 SelStartPosition() const;
+    qint64 SelEndPosition() const;
+    // Selects [Start, End) with the caret at End, scrolled into view.
+    void SelectPositions(qint64 Start, qint64 End);
+    // Caret to Position, nothing selected, scrolled into view.
+    void SetCaretPosition(qint64 Position);
+    // Replaces the bytes [Start, End) by Utf8 as one undo step; caret and selection stay.
+    void ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8);
+
     // Replace the whole text as a new document: no undo step, caret at the start, scAll reported.
     // Line breaks of any style become CR LF. The modified flag is cleared.
     void LoadText(const QString& Text);
     // The same for text that is already UTF-8 with CR LF line breaks (the fast path of the codec).
     void LoadUtf8(const QByteArray& Utf8);
+    // The same in pieces, so a large text never exists twice: Produce hands each piece (whole
+    // characters, never cut between CR and LF) to the function it is given; Length, the whole text's
+    // length in bytes, lets the buffer grow once. False when memory ran out, and when Produce raises
+    // (the exception goes on): the editor is then empty.
+    using TUtf8Sink = std::function<void(const char* Data, qsizetype Length)>;
+    bool LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce);
     // Empty text, no undo history, unmodified.
     void ClearAll();
 
@@ -95,6 +117,14 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
+
+    // Many changes in a row. The control hears of each change through a notification whose handling
+    // in QScintilla (an accessibility report) counts characters from the start of the text, so each
+    // change would cost as much as the whole text; between these two calls those per-change reports
+    // are held, and the end reports the change once (textChanged, linesChanged). Scintilla's own
+    // state, undo included, stays exact. Nested by a counter.
+    void BeginBulkChange();
+    void EndBulkChange();
 
     // Line breaks of any style as CR LF.
     static QString NormalizeLineBreaks(const QString& Text);
@@ -138,6 +168,9 @@ private:
 
     TSynEditorOptions FOptions = 0;
     int FUpdateCount = 0;
+    int FBulkCount = 0;
+    qint64 FBulkEventMask = 0;
+    int FBulkLines = 0;
     int FLastLine = -1;
     int FLastCol = -1;
     int FLastSelStart = -1;

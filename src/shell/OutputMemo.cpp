@@ -1,0 +1,53 @@
+#include "shell/OutputMemo.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+TOutputMemo::TOutputMemo(QWidget* Parent) : QsciScintilla(Parent) {
+    setUtf8(true);
+    setEolMode(EolUnix);
+    setReadOnly(true);
+    setMarginWidth(0, 0);
+    setMarginWidth(1, 0);
+    setMarginWidth(2, 0);
+    setCaretLineVisible(false);
+    // No wrapping: wrapped lines would have to be laid out up to the end on every append.
+    setWrapMode(WrapNone);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    // No change notifications: nothing here listens to them, and the control's accessibility hook
+    // answers each one by counting the characters from the start of the text, which would make
+    // appending to a long output quadratic.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+}
+
+void TOutputMemo::AppendText(const QString& Text) {
+    if (Text.isEmpty())
+        return;
+    const QByteArray bytes = Text.toUtf8();
+    // Read-only stops the user, not the program.
+    SendScintilla(SCI_SETREADONLY, 0UL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_SETREADONLY, 1UL);
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH)));
+}
+
+QString TOutputMemo::toPlainText() const { return text(); }
+
+void TOutputMemo::clear() {
+    SendScintilla(SCI_SETREADONLY, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_SETREADONLY, 1UL);
+}
+
+void TOutputMemo::contextMenuEvent(QContextMenuEvent* E) {
+    if (PopupMenu) {
+        PopupMenu->popup(E->globalPos());
+        E->accept();
+        return;
+    }
+    QsciScintilla::contextMenuEvent(E);
+}

@@ -1,0 +1,256 @@
+#include "shell/base/MenuItems.h"
+#include "shell/base/Prompts.h"
+#include "shell/frmMain.h"
+#include "support/VxTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QString plainCaption(const QAction* A) { return QString(A->text()).remove(QLatin1Char('&')); }
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prompts = std::make_unique<TScriptedPrompts>();
+        scope = std::make_unique<TScopedPrompts>(*prompts);
+        form = std::make_unique<TMainForm>(share);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form.reset();
+        scope.reset();
+    }
+    // Typing through real key events into the focused editor.
+    void type(const QString& Text) {
+        form->SynEdit->setFocus();
+        QTest::keyClicks(form->SynEdit, Text);
+        QApplication::processEvents();
+    }
+
+    TShare share;
+    std::unique_ptr<TScriptedPrompts> prompts;
+    std::unique_ptr<TScopedPrompts> scope;
+    std::unique_ptr<TMainForm> form;
+};
+} // namespace
+
+TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Row rows[] = {
+        {"FileMenu", "Datei", ""},
+        {"NewMenu", "Neu", "Strg+N"},
+        {"NewInstanceMenu", "Neue Instanz...", "Strg+Alt+N"},
+        {"OpenMenu", "Öffnen...", "Strg+O"},
+        {"ReloadMenu", "Neu laden", "F5"},
+        {"SaveMenu", "Speichern", "Strg+S"},
+        {"SaveAsMenu", "Speichern unter...", "Strg+Umsch+S"},
+        {"BackupMenu", "Backup erstellen", "Strg+Umsch+B"},
+        {"LineBreakMenu", "Zeilenumbruch", ""},
+        {"LineBreakDosMenu", "DOS (CR + LF)", ""},
+        {"LineBreakUnixMenu", "Unix (LF)", ""},
+        {"LineBreakMacMenu", "Mac (CR)", ""},
+        {"CharsetMenu", "Zeichensatz", ""},
+        {"CharsetCp1252Menu", "Codepage 1252 (Windows)", ""},
+        {"CharsetUtf8Menu", "UTF-8 Näherung", ""},
+        {"CharsetUtf8BomMenu", "UTF-8 Näherung mit BOM", ""},
+        {"N1", "", ""},
+        {"PrintMenu", "Durcken...", "Strg+P"},
+        {"PrintPreviewMenu", "Druckvorschau...", ""},
+        {"PageSetupMenu", "Seiteneinstellungen...", ""},
+        {"N2", "", ""},
+        {"AboutMenu", "Info...", ""},
+        {"ShowHighlighterMenu", "verfügbare Highlighter...", ""},
+        {"SettingsMenu", "Einstellungen...", ""},
+        {"CloseMenu", "Beenden", "Alt+F4"},
+        {"EditMenu", "Bearbeiten", ""},
+        {"UndoMenu", "Rückgängig", "Strg+Z"},
+        {"RedoMenu", "Wiederherstellen", "Strg+Umsch+Z"},
+        {"N3", "", ""},
+        {"CopyMenu", "Kopieren", "Strg+C"},
+        {"PasteMenu", "Einfügen", "Strg+V"},
+        {"CutMenu", "Ausschneiden", "Strg+X"},
+        {"SelectAllMenu", "alles markieren", "Strg+A"},
+        {"N4", "", ""},
+        {"SearchMenu", "Suchen...", "Strg+F"},
+        {"ReplaceMenu", "Ersetzen...", "Strg+R"},
+        {"FilesSearchMenu", "in Dateien suchen...", ""},
+        {"FilesReplaceMenu", "in Dateien ersetzen...", ""},
+        {"SearchNextMenu", "nächstes Vorkommen suchen", "F3"},
+        {"SearchPrevMenu", "vorheriges Vorkommen suchen", "Umsch+F3"},
+        {"ViewMenu", "Ansicht", ""},
+        {"IncFontMenu", "Schrift größer", "Strg++"},
+        {"DecFontMenu", "Schrift kleiner", "Strg+Umsch++"},
+        {"NormalFontMenu", "Schrift normal", "Strg+Alt++"},
+        {"WordWrapMenu", "Zeilenumburch", "Strg+W"},
+        {"ShowSpecialCharsMenu", "Sonderzeichen", "F4"},
+        {"OutputMenu", "Ausgabe", "F2"},
+        {"N5", "", ""},
+        {"ToolsMenu", "Tools", ""},
+    };
+    // The main menu in exactly this order (pre-order walk), nothing more at start.
+    QList<QAction*> all = AllMenuItems(form->menuBar());
+    ASSERT_GE(all.size(), int(std::size(rows)));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        QAction* a = all[int(i)];
+        EXPECT_EQ(a->objectName(), QString::fromUtf8(rows[i].name));
+        EXPECT_EQ(plainCaption(a), QString::fromUtf8(rows[i].caption));
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::NativeText), QString::fromUtf8(rows[i].shortcut));
+        EXPECT_EQ(ShortCutToText(KeySequenceToShortCut(a->shortcut())), QString::fromUtf8(rows[i].shortcut));
+    }
+    EXPECT_FALSE(form->MenuItem("FilesSearchMenu")->isVisible());
+    EXPECT_FALSE(form->MenuItem("FilesReplaceMenu")->isVisible());
+    // Two separate radio groups with their tags; the first entry checked.
+    for (const char* group : {"LineBreakMenu", "CharsetMenu"}) {
+        const QList<QAction*> entries = MenuEntries(form->MenuItem(group));
+        ASSERT_EQ(entries.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(MenuTag(entries[i]), i);
+            EXPECT_EQ(entries[i]->isChecked(), i == 0);
+        }
+        entries[2]->trigger();
+        EXPECT_TRUE(entries[2]->isChecked());
+        EXPECT_FALSE(entries[0]->isChecked());
+    }
+    EXPECT_TRUE(form->MenuItem("LineBreakMacMenu")->isChecked());
+    EXPECT_TRUE(form->MenuItem("CharsetUtf8BomMenu")->isChecked());
+
+    // Both context menus, in order, without shortcuts.
+    const QStringList editorPopup = {"OpenSelectionMenu|Auswahl öffnen", "N10|", "PopupUndoMenu|Rückgängig",
+                                     "PopupRedoMenu|Wiederherstellen", "N8|", "PopupCutMenu|Ausschneiden",
+                                     "PopupCopyMenu|Kopieren", "PopupPasteMenu|Einfügen", "N9|",
+                                     "PopupSelectAllMenu|alles markieren"};
+    const QStringList outputPopup = {"KillOutputMenu|Anwendung abbrechen", "N7|", "ClearOutputMenu|Ausgabe leeren",
+                                     "HideOutputMenu|Ausgabe ausblenden", "N6|", "OutputCopyMenu|kopieren",
+                                     "OutputSelectAllMenu|alles markieren"};
+    for (const auto& [menu, expected] : {std::pair{form->SynEditPopupMenu, editorPopup},
+                                         std::pair{form->OutputPopupMenu, outputPopup}}) {
+        QStringList got;
+        for (QAction* a : menu->actions()) {
+            got << a->objectName() + "|" + plainCaption(a);
+            EXPECT_TRUE(a->shortcut().isEmpty());
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST_F(MainFormTest, TitleFollowsSharedStateAndStatusPanels) {
+    // Before any change the caption has no version.
+    EXPECT_EQ(form->windowTitle(), "Vellumix");
+    EXPECT_EQ(form->StatusText(2), "Einfügen");
+
+    // The first typed character brings the full title and "Geändert" (unnamed: no "*").
+    type("x");
+    EXPECT_EQ(form->windowTitle(), "Vellumix 1.0.0");
+    EXPECT_EQ(form->StatusText(3), "Geändert");
+    EXPECT_TRUE(share.Modified());
+
+    // Named and modified: the name without its folder, "*", " - ".
+    share.SetFileName("/some/folder/seite.html");
+    EXPECT_EQ(form->windowTitle(), "seite.html* - Vellumix 1.0.0");
+    share.SetHotKey("Strg+Alt+H");
+    EXPECT_EQ(form->windowTitle(), "[Strg+Alt+H] seite.html* - Vellumix 1.0.0");
+    share.SetHotKey("");
+
+    // Back to the save point: no "*", panel 3 emptied.
+    form->SynEdit->SetModified(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(share.Modified());
+    EXPECT_EQ(form->windowTitle(), "seite.html - Vellumix 1.0.0");
+    EXPECT_EQ(form->StatusText(3), "");
+}
+
+TEST_F(MainFormTest, CaretAndSelectionPanelsCountLineBreaksAsTwo) {
+    form->SynEdit->LoadText("ab\ncdé\r\nf");
+    form->SynEdit->SetSelection(4, 3);  // "dé\r" … selection crosses the break
+    QApplication::processEvents();
+    // The caret stands at the end of the selection: line 2, column 4.
+    EXPECT_EQ(form->StatusText(0), "     2:  4");
+    EXPECT_EQ(form->StatusText(1), "4 - 3");
+    form->SynEdit->SetSelStart(10);
+    QApplication::processEvents();
+    EXPECT_EQ(form->StatusText(0), "     3:  2");
+    EXPECT_EQ(form->StatusText(1), "10 - 0");
+    // Insert toggles overwrite mode.
+    form->SynEdit->setFocus();
+    QTest::keyClick(form->SynEdit, Qt::Key_Insert);
+    EXPECT_EQ(form->StatusText(2), "Überschreiben");
+}
+
+TEST_F(MainFormTest, EditCommandsGoToTheFocusedControl) {
+    type("abc");
+    // The output input line only exists while a program runs: show it as a run does.
+    form->ScriptEditorOutputUpdate(nullptr, "läuft\r\n", true);
+    ASSERT_TRUE(form->OutputEdit->hasFocus());
+    QTest::keyClicks(form->OutputEdit, "xyz");
+    form->MenuItem("UndoMenu")->trigger();
+    EXPECT_EQ(form->OutputEdit->text(), "");
+    EXPECT_EQ(form->SynEdit->Text(), "abc");
+    // Redo always acts on the editor.
+    form->SynEdit->undo();
+    EXPECT_EQ(form->SynEdit->Text(), "");
+    form->MenuItem("RedoMenu")->trigger();
+    EXPECT_EQ(form->SynEdit->Text(), "abc");
+    // Select all and copy in the input line, paste in the editor.
+    QTest::keyClicks(form->OutputEdit, "eingabe");
+    form->MenuItem("SelectAllMenu")->trigger();
+    form->MenuItem("CopyMenu")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "eingabe");
+    form->SynEdit->setFocus();
+    form->SynEdit->SetSelStart(3);
+    form->MenuItem("PasteMenu")->trigger();
+    EXPECT_EQ(form->SynEdit->Text(), "abceingabe");
+    // Undo in the editor, and the Edit menu follows its state.
+    form->MenuItem("UndoMenu")->trigger();
+    EXPECT_EQ(form->SynEdit->Text(), "abc");
+    form->CheckEditMenuStatus();
+    EXPECT_TRUE(form->MenuItem("RedoMenu")->isEnabled());
+    EXPECT_TRUE(form->MenuItem("PopupPasteMenu")->isEnabled());
+}
+
+TEST_F(MainFormTest, CloseWhileConsoleRunsAsksAndCancelKeepsBoth) {
+    int kills = 0;
+    form->KillConsoleApp = [&] { ++kills; };
+    EXPECT_TRUE(form->FormCloseQuery());  // nothing running, unmodified: no question
+    EXPECT_TRUE(prompts->Asked.isEmpty());
+
+    form->ScriptEditorOutputUpdate(nullptr, "x", true);
+    form->HideOutputMenuClick();  // also while the panel is hidden
+    prompts->Answer(mrCancel);
+    EXPECT_FALSE(form->FormCloseQuery());
+    EXPECT_EQ(kills, 0);
+    prompts->Answer(mrOk);
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_EQ(kills, 1);
+    ASSERT_EQ(prompts->Asked.size(), 2);
+    EXPECT_EQ(prompts->Asked[0].Text, "Konsolenanwendung läuft noch und wird abgebrochen beim Beenden.");
+    EXPECT_EQ(prompts->Asked[0].Caption, "Bestätigen");
+    EXPECT_EQ(prompts->Asked[0].Buttons, TMsgDlgButtons(mbOK | mbCancel));
+}
+
+TEST_F(MainFormTest, CommandLineWordForTheSyntaxListCountsOnlyInSmallLetters) {
+    form->OpenCommandLine({"*highlighter*"});
+    EXPECT_TRUE(prompts->Asked.isEmpty());
+    EXPECT_EQ(share.FileName(), "");
+    // In capitals it is a file name like any other: missing, so the warning and an empty document.
+    form->OpenCommandLine({"*HIGHLIGHTER*", "weiteres Argument"});
+    EXPECT_EQ(share.FileName(), QDir::current().absoluteFilePath("*HIGHLIGHTER*"));
+    ASSERT_EQ(prompts->Messages().size(), 1);
+    EXPECT_TRUE(prompts->Messages()[0].startsWith("Die Datei \"" + share.FileName() + "\" konnte nicht gefunden"));
+    EXPECT_EQ(form->windowTitle(), "*HIGHLIGHTER* - Vellumix 1.0.0");
+}
