@@ -782,6 +782,48 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         if (v.kind == OK::Const) return ConstOperand(eng_.t.Boolean, v.cval.i & 1);
         return WithImmediate(Op::And, v, 1, eng_.t.Boolean);
     }
+    case Intrinsic::FreeAndNil: {
+        // compiled as "X.Free; X := nil"
+        statementOnly();
+        argc(1, 1);
+        {
+            Operand probe = Designator(args[0], true);
+            if (!probe.type || probe.type->kind != TK::Class)
+                Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(probe.type), u"TObject"}));
+            if (probe.kind == OK::Prop || probe.kind == OK::Const || !probe.lvalue)
+                Fail(args[0]->pos, Fmt(msg::kVarArgNeedsVariable, {u"Obj"}));
+            CheckWritable(probe, args[0]->pos);
+            Free(probe);
+        }
+        vx::pascal::Expr member{};
+        member.kind = ExprKind::Member;
+        member.pos = pos;
+        member.a = args[0];
+        member.text = u"Free";
+        member.depth = args[0]->depth + 1;
+        Stmt call{};
+        call.kind = StmtKind::Call;
+        call.pos = pos;
+        call.a = &member;
+        CallStmt(&call);
+        vx::pascal::Expr nil{};
+        nil.kind = ExprKind::Nil;
+        nil.pos = pos;
+        Stmt assign{};
+        assign.kind = StmtKind::Assign;
+        assign.pos = pos;
+        assign.a = args[0];
+        assign.b = &nil;
+        AssignStmt(&assign);
+        return voidResult();
+    }
+    case Intrinsic::ExceptionMessage: {
+        argc(0, 0);
+        if (!fs_ || fs_->exceptRegs.empty()) Fail(pos, Fmt(msg::kOnlyInExcept, {name}));
+        const PropertyInfo* p = eng_.clsException->FindProperty(u"Message");
+        Operand self = RegTemp(eng_.clsException->type, fs_->exceptRegs.back(), Own::None);
+        return EmitNativeCall({p->getter}, &self, nullptr, {}, pos, name);
+    }
     case Intrinsic::Exit:
         statementOnly();
         ExitStmt(args, pos);

@@ -307,6 +307,10 @@ void Engine::DeclareRoutine(std::u16string_view declaration, HostFunction fn) {
 }
 
 void Engine::DeclareTypes(std::u16string_view declarations) {
+    impl_->DeclareTypes(declarations);
+}
+
+void EngineImpl::DeclareTypes(std::u16string_view declarations) {
     AstArena arena;
     Lexer lexer(declarations);
     std::vector<Token> tokens = lexer.Run();
@@ -318,7 +322,7 @@ void Engine::DeclareTypes(std::u16string_view declarations) {
     std::vector<Message> ignored;
     try {
         std::vector<Decl*> decls = parser.ParseDeclarationText();
-        Compiler c(*impl_, scratch, ignored, true);
+        Compiler c(*this, scratch, ignored, true);
         c.DeclareSystemDecls(decls);
     } catch (const CompileError& e) {
         throw std::invalid_argument(

@@ -134,7 +134,8 @@ void EngineImpl::DeclareSystem() {
         {u"Exclude", Intrinsic::Exclude},   {u"Copy", Intrinsic::Copy},
         {u"Pos", Intrinsic::Pos},           {u"Exit", Intrinsic::Exit},
         {u"Break", Intrinsic::Break},       {u"Continue", Intrinsic::Continue},
-        {u"Odd", Intrinsic::Odd},
+        {u"Odd", Intrinsic::Odd},           {u"FreeAndNil", Intrinsic::FreeAndNil},
+        {u"ExceptionMessage", Intrinsic::ExceptionMessage},
     };
     for (auto [name, which] : intrinsics)
         AddSysSymbol(name, SymKind::Intrinsic)->intrinsic = which;

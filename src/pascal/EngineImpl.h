@@ -80,6 +80,8 @@ public:
                                 bool hasSelf, bool isConstructor);
     // A global native routine; the same name again adds an overload.
     NativeRoutine* DeclareRoutine(std::u16string_view declaration, HostFunction fn);
+    // Constants and types in script syntax (Engine::DeclareTypes).
+    void DeclareTypes(std::u16string_view declarations);
     void AddProperty(ClassInfo& cls, std::u16string_view declaration, HostFunction getter,
                      HostFunction setter);
 

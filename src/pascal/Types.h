@@ -187,6 +187,8 @@ enum class Intrinsic : uint8_t {
     Break,
     Continue,
     Odd,
+    FreeAndNil,
+    ExceptionMessage,
 };
 
 struct ScriptRoutine;

@@ -1,3 +1,4 @@
+#include "common/std/ConvertError.h"
 #include "pascal/Vm.h"
 
 #include "pascal/EngineImpl.h"
@@ -130,6 +131,9 @@ ScriptRaise Vm::Convert(std::exception_ptr ep, bool& abort, std::u16string& abor
         ClassInfo* cls = eng_.FindClass(h.ClassName());
         if (!eng_.IsException(cls)) cls = eng_.clsException;
         return ScriptRaise(eng_.NewException(cls, h.Message()));
+    } catch (const vx::EConvertError& e) {
+        return ScriptRaise(
+            eng_.NewException(eng_.faultClasses[static_cast<size_t>(FaultKind::Conversion)], e.Message()));
     } catch (const std::bad_alloc&) {
         return ScriptRaise(eng_.NewException(eng_.faultClasses[static_cast<size_t>(FaultKind::OutOfMemory)],
                                              std::u16string(msg::kOutOfMemory)));

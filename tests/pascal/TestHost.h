@@ -1,4 +1,4 @@
-// A small host for engine tests: WriteLn collects output, FloatToStr formats numbers, and TTestList
+// A small host for engine tests: WriteLn collects output, and TTestList
 // is a host class with a constructor, methods and an indexed default property.
 #pragma once
 
@@ -42,8 +42,6 @@ public:
             output += c.StrView(0);
             output += u'\n';
         });
-        engine.DeclareRoutine(u"function FloatToStr(X: Double): String",
-                              [](CallContext& c) { c.Result(FloatText(c.Float(0))); });
         auto& list = engine.DeclareClass(u"TTestList");
         list.Constructor(u"constructor Create", [](CallContext& c) {
             c.Construct(new TestList, [](void* p) { delete static_cast<TestList*>(p); });
