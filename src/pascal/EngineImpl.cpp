@@ -142,6 +142,7 @@ void EngineImpl::DeclareSystem() {
 
     DeclareBaseClasses(*this);
     DeclareBuiltins(*this);
+    DeclareStandardClasses(*this);
 }
 
 ClassInfo* EngineImpl::NewClass(std::u16string_view name, ClassInfo* parent) {

@@ -97,5 +97,7 @@ private:
 void DeclareBaseClasses(EngineImpl& eng);
 // Declares the built-in routines that are not compiled inline (Builtins.cpp).
 void DeclareBuiltins(EngineImpl& eng);
+// Declares the standard classes: string lists, streams, collections, … (StdClasses.cpp).
+void DeclareStandardClasses(EngineImpl& eng);
 
 } // namespace vx::pascal

@@ -440,7 +440,7 @@ TEST(pascalHost, BadDeclarationTextsAreRefused) {
     EXPECT_THROW(engine.DeclareClass(u"TBar", u"TUnknownParent"), std::invalid_argument);
     EXPECT_THROW(engine.DeclareObject(u"Foo", u"TUnknown", nullptr), std::invalid_argument);
     EXPECT_THROW(engine.DeclareTypes(u"type T = (a, b"), std::invalid_argument);
-    engine.DeclareTypes(u"const fmCreate = $FF00; type TPart = (ptHead, ptBody);"
+    engine.DeclareTypes(u"const kOffset = $FF00; type TPart = (ptHead, ptBody);"
                         u" TParts = set of TPart;");
     engine.DeclareRoutine(u"function Flags(F: TParts): Integer", [](CallContext& c) {
         c.Result(static_cast<int>(c.InSet(0, 0)) + 2 * static_cast<int>(c.InSet(0, 1)));
@@ -452,7 +452,7 @@ TEST(pascalHost, BadDeclarationTextsAreRefused) {
     std::u16string out;
     engine.DeclareRoutine(u"procedure Out(const S: String)", [&](CallContext& c) { out += c.Str(0) + u";"; });
     ASSERT_TRUE(
-        engine.Compile(u"begin Out(IntToStr(Flags([ptBody]) + fmCreate)); Out(IntToStr(Twice(4)));"
+        engine.Compile(u"begin Out(IntToStr(Flags([ptBody]) + kOffset)); Out(IntToStr(Twice(4)));"
                        u" Out(Twice('ab')); end."));
     EXPECT_TRUE(engine.RunMain().ok);
     EXPECT_EQ(out, u"65282;8;abab;");
