@@ -5,7 +5,7 @@ ARGS    ?=
 PREFIX  ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz install clean
+.PHONY: all deps configure build run test bench fuzz install screenshots clean
 
 all: build
 
@@ -35,6 +35,10 @@ fuzz: deps
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@mkdir -p $(BUILD)/fuzz/corpus
 	@$(BUILD)/fuzz/codec_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus tests/io/corpus
+
+# Starts the program under Xvfb on docs/samples, opens its main dialogs and saves them to docs/screenshots.
+screenshots: build
+	@xvfb-run -a -s "-screen 0 1600x1200x24" $(BUILD)/bin/vellumix-screenshots docs/samples docs/screenshots
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
