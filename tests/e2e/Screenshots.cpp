@@ -96,12 +96,14 @@ void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
 
 // A menu of the main window, opened with its Alt key: the picture covers the window and the menu.
 void shootMenu(TVellumixInstance& App, const char* File, const QString& AltKey) {
+    const QStringList before = App.Windows(QStringLiteral(".*"));
     App.Keys(App.MainWindow, {AltKey});
-    QThread::msleep(300);
-    QRect menus;
-    for (const QString& w : App.Windows(QStringLiteral(".*")))
-        if (w != App.MainWindow)
-            menus = menus.united(windowRect(w));
+    const QString menu = App.WaitForWindow(QStringLiteral(".*"), before);
+    if (menu.isEmpty()) {
+        fail(QStringLiteral("Menü für %1 erschien nicht").arg(QString::fromLatin1(File)));
+        return;
+    }
+    const QRect menus = windowRect(menu);
     save(grabStable(App.MainWindow, menus), File);
     App.Keys(App.MainWindow, {QStringLiteral("Escape"), QStringLiteral("Escape")});
 }
