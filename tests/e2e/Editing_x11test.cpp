@@ -59,6 +59,10 @@ TEST_F(EndToEnd, TypedTextIsSavedWithCtrlSInTheFilesOwnEncodingAndLineBreaks) {
 TEST_F(EndToEnd, MissingFileOnTheCommandLineIsCreatedOnTheFirstSave) {
     FFile = FApp.DocumentPath(QStringLiteral("neu.html"));
     ASSERT_TRUE(FApp.Start({FFile})) << FApp.Error().toStdString();
+    // "... konnte nicht gefunden werden! Speichern um die Datei zu erzeugen!"
+    const QString notice = FApp.WaitForWindow(QStringLiteral("^Warnung$"));
+    ASSERT_FALSE(notice.isEmpty()) << "a missing file is announced";
+    ASSERT_TRUE(FApp.Keys(notice, {QStringLiteral("Return")}));
     ASSERT_TRUE(FApp.WaitForTitle(QStringLiteral("^neu\\.html - Vellumix")));
     ASSERT_FALSE(QFile::exists(FFile));
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<p>")));
@@ -123,6 +127,8 @@ struct RCloseCase {
     bool saved;
     bool ends;
 };
+
+void PrintTo(const RCloseCase& Case, std::ostream* Os) { *Os << Case.name; }
 
 class CloseQuestion : public EndToEnd, public ::testing::WithParamInterface<RCloseCase> {};
 

@@ -32,13 +32,21 @@ inline bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = vx
     return true;
 }
 
-// Runs xdotool; its standard output, trimmed, or a null string when it failed.
-inline QString Xdotool(const QStringList& Arguments) {
+// Runs xdotool; true when it succeeded. Its standard output, trimmed, goes to Output.
+inline bool RunXdotool(const QStringList& Arguments, QString* Output = nullptr) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), Arguments);
     if (!p.waitForFinished(vxE2ETimeout) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return false;
+    if (Output)
+        *Output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+// xdotool's output, or an empty text when it failed.
+inline QString Xdotool(const QStringList& Arguments) {
+    QString out;
+    return RunXdotool(Arguments, &out) ? out : QString();
 }
 
 inline QByteArray ReadFileBytes(const QString& Path) {
@@ -110,7 +118,14 @@ public:
             return {};
         const QString out = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                      QString::number(Pid()), QStringLiteral("--name"), TitlePattern});
-        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // xdotool also lists windows that carry no process id or no title (yet): check both here.
+        const QRegularExpression title(TitlePattern);
+        QStringList windows;
+        for (const QString& w : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (Xdotool({QStringLiteral("getwindowpid"), w}) == QString::number(Pid()) &&
+                title.match(WindowTitle(w)).hasMatch())
+                windows << w;
+        return windows;
     }
 
     // Waits for a visible window whose title matches TitlePattern and that is not in Except; its id,
@@ -146,7 +161,7 @@ public:
     // Gives Window the keyboard focus, as a window manager would on a click, and waits until it has it.
     static bool Focus(const QString& Window) {
         return WaitUntil([&] {
-            Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
+            RunXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
             return Xdotool({QStringLiteral("getwindowfocus")}) == Window;
         }, 10000);
     }
@@ -156,14 +171,13 @@ public:
     static bool Keys(const QString& Window, const QStringList& KeyNames) {
         if (!Focus(Window))
             return false;
-        return !Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + KeyNames)
-                    .isNull();
+        return RunXdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + KeyNames);
     }
     // Types Text (characters of the keyboard map) into the window.
     static bool Type(const QString& Window, const QString& Text) {
         if (!Focus(Window))
             return false;
-        return !Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Text}).isNull();
+        return RunXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Text});
     }
 
     // Waits for the program to end by itself; its exit code, or -1 when it is still running or crashed.
