@@ -10,7 +10,9 @@ namespace {
 
 // A document in UTF-8 with Unix line breaks and characters beyond ASCII: whatever the test types, the
 // rest of the file must come back exactly so.
-const QByteArray sampleText = "eins zwei drei zwei\n\xC3\xBC" "ber Stra\xC3\x9F" "e\nzwei Ende\n";
+const QByteArray sampleText = "eins zwei drei zwei\n\xC3\xBC"
+                              "ber Stra\xC3\x9F"
+                              "e\nzwei Ende\n";
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -34,10 +36,14 @@ protected:
     // Opens a dialog of the main window with Keys and returns it once it has the focus.
     QString openDialog(const QStringList& Keys, const QString& TitlePattern) {
         const QStringList before = FApp.Windows(TitlePattern);
-        if (!FApp.Keys(FApp.MainWindow, Keys))
-            return QString();
+        if (!FApp.Keys(FApp.MainWindow, Keys)) return QString();
         const QString dialog = FApp.WaitForWindow(TitlePattern, before);
         return !dialog.isEmpty() && TVellumixInstance::Focus(dialog) ? dialog : QString();
+    }
+
+    // Replaces the text of the dialog's focused field by Text.
+    bool enter(const QString& Dialog, const QString& Text) {
+        return FApp.Keys(Dialog, {QStringLiteral("ctrl+a")}) && FApp.Type(Dialog, Text);
     }
 
     TVellumixInstance FApp;
@@ -47,7 +53,8 @@ protected:
 TEST_F(EndToEnd, TypedTextIsSavedWithCtrlSInTheFilesOwnEncodingAndLineBreaks) {
     startOn(QStringLiteral("brief.txt"), sampleText);
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("Hallo ")));
-    EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^brief\\.txt\\* - Vellumix"))) << "a change shows in the title";
+    EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^brief\\.txt\\* - Vellumix")))
+        << "a change shows in the title";
     // A typed line break at the end is written in the file's own style.
     ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+End")}));
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("neu")));
@@ -75,8 +82,7 @@ TEST_F(EndToEnd, SearchDialogFindsTheWordAndF3FindsTheNext) {
     startOn(QStringLiteral("suche.txt"), sampleText);
     const QString dialog = openDialog({QStringLiteral("ctrl+f")}, QStringLiteral("^Suchen"));
     ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+F opens the search dialog";
-    ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(FApp.Type(dialog, QStringLiteral("zwei")));
+    ASSERT_TRUE(enter(dialog, QStringLiteral("zwei")));
     ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("Return")}));
     ASSERT_TRUE(FApp.WaitForWindowGone(QStringLiteral("^Suchen")));
     // The found word is selected: typing replaces it. F3 selects the next one.
@@ -92,11 +98,10 @@ TEST_F(EndToEnd, ReplaceAllWithCtrlRReportsTheCountAndChangesEveryOccurrence) {
     startOn(QStringLiteral("ersetzen.txt"), sampleText);
     const QString dialog = openDialog({QStringLiteral("ctrl+r")}, QStringLiteral("^Suchen"));
     ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+R opens the dialog on its replace page";
-    ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(FApp.Type(dialog, QStringLiteral("zwei")));
+    ASSERT_TRUE(enter(dialog, QStringLiteral("zwei")));
     // Past the escape button beside the search text to the replacement text.
-    ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(FApp.Type(dialog, QStringLiteral("2")));
+    ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("Tab"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(enter(dialog, QStringLiteral("2")));
     ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("alt+a")})) << "\"&Alle erstezen\"";
     const QString report = FApp.WaitForWindow(QStringLiteral("^Informationen$"));
     ASSERT_FALSE(report.isEmpty()) << "the count is reported";
@@ -109,7 +114,8 @@ TEST_F(EndToEnd, ReplaceAllWithCtrlRReportsTheCountAndChangesEveryOccurrence) {
 
 TEST_F(EndToEnd, CharacterMapInsertsTheNamedEntityWithEnter) {
     startOn(QStringLiteral("seite.html"), "<p></p>\n");
-    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right")}));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow,
+                          {QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right")}));
     const QString charMap = openDialog({QStringLiteral("ctrl+e")}, QStringLiteral("^Zeichentabelle"));
     ASSERT_FALSE(charMap.isEmpty()) << "Ctrl+E shows the character map";
     // From the first character of the grid to U+00E9 with the arrow keys, then Enter inserts it.
@@ -128,7 +134,9 @@ struct RCloseCase {
     bool ends;
 };
 
-void PrintTo(const RCloseCase& Case, std::ostream* Os) { *Os << Case.name; }
+void PrintTo(const RCloseCase& Case, std::ostream* Os) {
+    *Os << Case.name;
+}
 
 class CloseQuestion : public EndToEnd, public ::testing::WithParamInterface<RCloseCase> {};
 

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ RRun run(const QString& Program, const QStringList& Arguments) {
     p.setProcessEnvironment(env);
     p.start(Program, Arguments);
     RRun r;
-    if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
-        r.code = p.exitCode();
+    if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit) r.code = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return r;
 }
@@ -36,9 +35,9 @@ class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Prefix = new QTemporaryDir;
-        const RRun r = run(QStringLiteral(VX_CMAKE_COMMAND),
-                           {QStringLiteral("--install"), QStringLiteral(VX_BUILD_DIR), QStringLiteral("--prefix"),
-                            Prefix->path()});
+        const RRun r =
+            run(QStringLiteral(VX_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(VX_BUILD_DIR),
+                                                   QStringLiteral("--prefix"), Prefix->path()});
         InstallOutput = r.out;
         InstallCode = r.code;
     }
@@ -48,7 +47,9 @@ protected:
     }
     static QString at(const QString& Relative) { return QDir(Prefix->path()).filePath(Relative); }
     // The folder that holds the installed program (where the link in bin points).
-    static QString programFolder() { return QFileInfo(QFileInfo(at("bin/vellumix")).canonicalFilePath()).absolutePath(); }
+    static QString programFolder() {
+        return QFileInfo(QFileInfo(at("bin/vellumix")).canonicalFilePath()).absolutePath();
+    }
 
     static inline QTemporaryDir* Prefix = nullptr;
     static inline QString InstallOutput;
@@ -95,16 +96,17 @@ TEST_F(Installed, DesktopEntryStartsTheProgramWithOurIconForTheRegisteredEndings
     QMap<QString, QString> keys;
     for (const QByteArray& line : raw.readAll().split('\n')) {
         const int eq = line.indexOf('=');
-        if (eq > 0)
-            keys.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        if (eq > 0) keys.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
     }
     EXPECT_EQ(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
     EXPECT_EQ(keys.value(QStringLiteral("Exec")), QStringLiteral("vellumix %f"));
     EXPECT_EQ(keys.value(QStringLiteral("Icon")), QStringLiteral("vellumix"));
-    const QStringList types = keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const char* type : {"text/plain", "text/html", "application/x-php", "application/javascript", "text/css",
-                             "text/x-pascal", "text/x-java", "application/xml", "application/x-shellscript",
-                             "text/x-tex", "application/x-ruby", "text/vbscript"})
+    const QStringList types =
+        keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const char* type :
+         {"text/plain", "text/html", "application/x-php", "application/javascript", "text/css",
+          "text/x-pascal", "text/x-java", "application/xml", "application/x-shellscript", "text/x-tex",
+          "application/x-ruby", "text/vbscript"})
         EXPECT_TRUE(types.contains(QString::fromLatin1(type))) << type;
 
     const QString icon = at("share/icons/hicolor/scalable/apps/vellumix.svg");

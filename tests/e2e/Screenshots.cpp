@@ -32,10 +32,14 @@ QRect windowRect(const QString& Window) {
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         const QString key = line.section(QLatin1Char('='), 0, 0);
         const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (key == QLatin1String("X")) r.moveLeft(value);
-        else if (key == QLatin1String("Y")) r.moveTop(value);
-        else if (key == QLatin1String("WIDTH")) r.setWidth(value);
-        else if (key == QLatin1String("HEIGHT")) r.setHeight(value);
+        if (key == QLatin1String("X"))
+            r.moveLeft(value);
+        else if (key == QLatin1String("Y"))
+            r.moveTop(value);
+        else if (key == QLatin1String("WIDTH"))
+            r.setWidth(value);
+        else if (key == QLatin1String("HEIGHT"))
+            r.setHeight(value);
     }
     return r;
 }
@@ -46,16 +50,17 @@ QImage grabStable(const QString& Window, const QRect& Extra = QRect()) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QImage last;
     QImage current;
-    WaitUntil([&] {
-        QRect area = windowRect(Window);
-        if (Extra.isValid())
-            area = area.united(Extra);
-        current = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-        const bool same = !last.isNull() && current == last;
-        last = current;
-        QThread::msleep(250);
-        return same;
-    }, 10000);
+    WaitUntil(
+        [&] {
+            QRect area = windowRect(Window);
+            if (Extra.isValid()) area = area.united(Extra);
+            current = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+            const bool same = !last.isNull() && current == last;
+            last = current;
+            QThread::msleep(250);
+            return same;
+        },
+        10000);
     return current;
 }
 
@@ -83,7 +88,8 @@ void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
     App.Keys(App.MainWindow, Shot.keys);
     const QString dialog = App.WaitForWindow(pattern, before);
     if (dialog.isEmpty()) {
-        fail(QStringLiteral("Fenster \"%1\" für %2 erschien nicht").arg(pattern, QString::fromLatin1(Shot.file)));
+        fail(QStringLiteral("Fenster \"%1\" für %2 erschien nicht")
+                 .arg(pattern, QString::fromLatin1(Shot.file)));
         App.Keys(App.MainWindow, {QStringLiteral("Escape")});
         return;
     }
@@ -157,15 +163,24 @@ int main(int argc, char** argv) {
                 {"suchen.png", {QStringLiteral("ctrl+f")}, "^Suchen", esc},
                 {"ersetzen.png", {QStringLiteral("ctrl+r")}, "^Suchen", esc},
                 {"farbe.png", {QStringLiteral("ctrl+shift+c")}, "^Farbe", esc},
-                {"zeichentabelle.png", {QStringLiteral("ctrl+e")}, "^Zeichentabelle", {QStringLiteral("ctrl+e")}, true},
+                {"zeichentabelle.png",
+                 {QStringLiteral("ctrl+e")},
+                 "^Zeichentabelle",
+                 {QStringLiteral("ctrl+e")},
+                 true},
                 {"meta-angabe.png", {QStringLiteral("ctrl+shift+m")}, "^Meta-Angabe", esc},
                 {"html-geruest.png", {QStringLiteral("ctrl+shift+n")}, "^HTML-Ger", esc},
-                {"verzeichnis-listing.png", {QStringLiteral("alt+t"), QStringLiteral("v")}, "^Verzeichnis-Listing", esc},
+                {"verzeichnis-listing.png",
+                 {QStringLiteral("alt+t"), QStringLiteral("v")},
+                 "^Verzeichnis-Listing",
+                 esc},
                 {"lineal.png", {QStringLiteral("ctrl+shift+r")}, "Lineal$", esc},
             };
             for (const RDialogShot& shot : shots)
                 shootDialog(App, shot);
-            // Closing a changed document asks first.
+            // Closing a changed document asks first; an unnamed one, so that no local folder shows.
+            App.Keys(App.MainWindow, {QStringLiteral("ctrl+n")});
+            App.WaitForTitle(QStringLiteral("^Vellumix"));
             App.Type(App.MainWindow, QStringLiteral("x"));
             shootDialog(App, {"frage-speichern.png", {QStringLiteral("alt+F4")}, "^Warnung$", esc});
         }
@@ -178,16 +193,23 @@ int main(int argc, char** argv) {
         drawSamplePicture(App.DocumentPath(QStringLiteral("karte.png")));
         if (start(App, App.DocumentPath(QStringLiteral("karte.html")))) {
             App.Keys(App.MainWindow, {QStringLiteral("ctrl+a")});
-            shootDialog(App, {"imagemap.png", {QStringLiteral("alt+t"), QStringLiteral("i")}, "^ImageMap", {QStringLiteral("Escape")}});
+            shootDialog(App, {"imagemap.png",
+                              {QStringLiteral("alt+t"), QStringLiteral("i")},
+                              "^ImageMap",
+                              {QStringLiteral("Escape")}});
         }
     }
     {
         // A Pascal unit with its procedure list.
         TVellumixInstance App;
-        QFile::copy(samples.filePath(QStringLiteral("Werkzeuge.pas")), App.DocumentPath(QStringLiteral("Werkzeuge.pas")));
+        QFile::copy(samples.filePath(QStringLiteral("Werkzeuge.pas")),
+                    App.DocumentPath(QStringLiteral("Werkzeuge.pas")));
         if (start(App, App.DocumentPath(QStringLiteral("Werkzeuge.pas")))) {
             save(grabStable(App.MainWindow), "hauptfenster-pascal.png");
-            shootDialog(App, {"prozedurliste.png", {QStringLiteral("ctrl+g")}, "^Prozeduren-Liste", {QStringLiteral("Escape")}});
+            shootDialog(App, {"prozedurliste.png",
+                              {QStringLiteral("ctrl+g")},
+                              "^Prozeduren-Liste",
+                              {QStringLiteral("Escape")}});
         }
     }
     for (const char* name : {"stil.css", "skript.js"}) {

@@ -24,8 +24,7 @@ constexpr int vxE2ETimeout = 30000;
 inline bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = vxE2ETimeout) {
     QDeadlineTimer deadline(TimeoutMs);
     while (!Condition()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(30);
     }
@@ -38,8 +37,7 @@ inline bool RunXdotool(const QStringList& Arguments, QString* Output = nullptr) 
     p.start(QStringLiteral("xdotool"), Arguments);
     if (!p.waitForFinished(vxE2ETimeout) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return false;
-    if (Output)
-        *Output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    if (Output) *Output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return true;
 }
 
@@ -102,8 +100,7 @@ public:
             return false;
         }
         MainWindow = WaitForWindow(QStringLiteral("Vellumix"));
-        if (!MainWindow.isEmpty())
-            return true;
+        if (!MainWindow.isEmpty()) return true;
         FError = QStringLiteral("no main window appeared");
         return false;
     }
@@ -114,10 +111,10 @@ public:
 
     // Visible windows of this process whose title matches the regular expression, in stacking order.
     QStringList Windows(const QString& TitlePattern) const {
-        if (!Running())
-            return {};
-        const QString out = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(Pid()), QStringLiteral("--name"), TitlePattern});
+        if (!Running()) return {};
+        const QString out =
+            Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(Pid()), QStringLiteral("--name"), TitlePattern});
         // xdotool also lists windows that carry no process id or no title (yet): check both here.
         const QRegularExpression title(TitlePattern);
         QStringList windows;
@@ -160,37 +157,36 @@ public:
 
     // Gives Window the keyboard focus, as a window manager would on a click, and waits until it has it.
     static bool Focus(const QString& Window) {
-        return WaitUntil([&] {
-            RunXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
-            return Xdotool({QStringLiteral("getwindowfocus")}) == Window;
-        }, 10000);
+        return WaitUntil(
+            [&] {
+                RunXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
+                return Xdotool({QStringLiteral("getwindowfocus")}) == Window;
+            },
+            10000);
     }
 
     // Key presses (xdotool names: "ctrl+s", "Return", "alt+F4") to the window, which gets the focus
     // first.
     static bool Keys(const QString& Window, const QStringList& KeyNames) {
-        if (!Focus(Window))
-            return false;
-        return RunXdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + KeyNames);
+        if (!Focus(Window)) return false;
+        return RunXdotool(
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + KeyNames);
     }
     // Types Text (characters of the keyboard map) into the window.
     static bool Type(const QString& Window, const QString& Text) {
-        if (!Focus(Window))
-            return false;
+        if (!Focus(Window)) return false;
         return RunXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Text});
     }
 
     // Waits for the program to end by itself; its exit code, or -1 when it is still running or crashed.
     int WaitForExit(int TimeoutMs = vxE2ETimeout) {
-        if (!FProcess.waitForFinished(TimeoutMs))
-            return -1;
+        if (!FProcess.waitForFinished(TimeoutMs)) return -1;
         return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
     }
 
     // Ends the program if it still runs: politely first, then for sure.
     void End() {
-        if (FProcess.state() == QProcess::NotRunning)
-            return;
+        if (FProcess.state() == QProcess::NotRunning) return;
         FProcess.terminate();
         if (!FProcess.waitForFinished(5000)) {
             FProcess.kill();
