@@ -5,7 +5,7 @@ ARGS    ?=
 PREFIX  ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz fuzz-pascal install clean
+.PHONY: all deps configure build run test test-asan bench fuzz fuzz-pascal install screenshots clean
 
 all: build
 
@@ -49,6 +49,10 @@ test-asan: deps
 	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS) --target test_pascal
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L pascal
+
+# Starts the program under Xvfb on docs/samples, opens its main dialogs and saves them to docs/screenshots.
+screenshots: build
+	@xvfb-run -a -s "-screen 0 1600x1200x24" $(BUILD)/bin/vellumix-screenshots docs/samples docs/screenshots
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
