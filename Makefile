@@ -5,7 +5,7 @@ ARGS    ?=
 PREFIX  ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz install clean
+.PHONY: all deps configure build run test test-asan bench fuzz fuzz-pascal install screenshots clean
 
 all: build
 
@@ -35,6 +35,24 @@ fuzz: deps
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@mkdir -p $(BUILD)/fuzz/corpus
 	@$(BUILD)/fuzz/codec_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus tests/io/corpus
+
+# The script engine's fuzz targets, each for FUZZ_SECONDS, starting from the engine's test corpus.
+fuzz-pascal: deps
+	@cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target pascal_compile_fuzz pascal_run_fuzz
+	@mkdir -p $(BUILD)/fuzz/pascal-compile $(BUILD)/fuzz/pascal-run
+	@$(BUILD)/fuzz/pascal_compile_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/pascal-compile tests/pascal/corpus
+	@$(BUILD)/fuzz/pascal_run_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/pascal-run tests/pascal/corpus
+
+# The script engine's tests under AddressSanitizer and LeakSanitizer (a build of its own).
+test-asan: deps
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS) --target test_pascal
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L pascal
+
+# Starts the program under Xvfb on docs/samples, opens its main dialogs and saves them to docs/screenshots.
+screenshots: build
+	@xvfb-run -a -s "-screen 0 1600x1200x24" $(BUILD)/bin/vellumix-screenshots docs/samples docs/screenshots
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

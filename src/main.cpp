@@ -11,8 +11,46 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <string_view>
+
+namespace {
+// Answers "--version" and "--help" on the console before any window or display is needed; true when
+// the program should end then.
+bool AnswerConsoleOptions(int argc, char* argv[]) {
+    if (argc != 2) return false;
+    const std::string_view option = argv[1];
+    if (option == "--version") {
+        std::printf("Vellumix %s\n", VELLUMIX_VERSION);
+        return true;
+    }
+    if (option == "--help" || option == "-h") {
+        std::printf(
+            "Aufruf: vellumix [DATEI]\n"
+            "       vellumix '*highlighter*'\n"
+            "       vellumix --version | --help\n"
+            "\n"
+            "Vellumix ist ein Texteditor für Programmierer und Web-Autoren; jedes Fenster bearbeitet\n"
+            "eine Datei.\n"
+            "\n"
+            "  DATEI            die Datei öffnen (eine fehlende Datei entsteht beim ersten Speichern)\n"
+            "  '*highlighter*'  die Liste der verfügbaren Syntaxen zeigen\n"
+            "  --version        die Version ausgeben\n"
+            "  --help, -h       diese Hilfe ausgeben\n"
+            "\n"
+            "Das Benutzer-Script Vellumix.pas und die Batch-Datei Vellumix.sh werden in diesen Ordnern\n"
+            "gesucht, der erste Fund gilt ($XDG_CONFIG_HOME ist meist ~/.config):\n"
+            "  $XDG_CONFIG_HOME/org.vellumix/Vellumix/   $XDG_CONFIG_HOME/org.vellumix/\n"
+            "  $XDG_CONFIG_HOME/Vellumix/                $XDG_CONFIG_HOME/\n"
+            "  <Dokumente>/Vellumix/                     <Dokumente>/\n"
+            "  der Ordner des Programms\n");
+        return true;
+    }
+    return false;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
+    if (AnswerConsoleOptions(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumix"));
     QApplication::setApplicationVersion(QStringLiteral(VELLUMIX_VERSION));
@@ -38,7 +76,8 @@ int main(int argc, char* argv[]) {
             if (shot.save(screenshot))
                 std::printf("%s\n", qPrintable(QDir::toNativeSeparators(screenshot)));
             else
-                std::fprintf(stderr, "Bildschirmfoto konnte nicht gespeichert werden: %s\n", qPrintable(screenshot));
+                std::fprintf(stderr, "Bildschirmfoto konnte nicht gespeichert werden: %s\n",
+                             qPrintable(screenshot));
             QApplication::exit(0);
         });
     }

@@ -209,8 +209,9 @@ void TMainForm::configureEditor() {
     SynEdit->setMarginLineNumbers(0, true);
     SynEdit->setMarginWidth(1, 0);
     SynEdit->setMarginWidth(2, 0);
+    // 11 pixels at 96 dpi, given in points: QScintilla takes its styles' sizes from the point size.
     QFont gutterFont = EditorFont(QStringLiteral("Courier New"), 8);
-    gutterFont.setPixelSize(11);
+    gutterFont.setPointSizeF(11 * 0.75);
     SynEdit->setMarginsFont(gutterFont);
     SynEdit->setMarginsBackgroundColor(QColor(201, 201, 201));
     SynEdit->setMarginsForegroundColor(palette().color(QPalette::WindowText));
@@ -378,8 +379,9 @@ void TMainForm::createOutputPanel() {
     auto* layout = new QVBoxLayout(OutputPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // 13 pixels at 96 dpi, in points for the QScintilla control (see the gutter font).
     QFont font = EditorFont(QStringLiteral("Lucida Console"), 10);
-    font.setPixelSize(13);
+    font.setPointSizeF(13 * 0.75);
     OutputMemo = new TOutputMemo(OutputPanel);
     OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
     OutputMemo->setFont(font);

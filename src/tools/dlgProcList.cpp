@@ -246,7 +246,8 @@ TProcListDialog::TProcListDialog(QWidget* Owner)
     header->setSortIndicatorShown(true);
     header->setSortIndicator(colName, Qt::AscendingOrder);
     VST->setColumnWidth(colName, 220);
-    VST->setColumnWidth(colKind, 50);
+    // The widest kind text must fit in the font this system really uses for the list.
+    VST->setColumnWidth(colKind, qMax(50, VST->fontMetrics().horizontalAdvance(QStringLiteral("Fktn Me")) + 16));
     VST->setColumnWidth(colLine, 55);
 
     FClassImages << emptyImage() << emptyImage();

@@ -1,0 +1,13 @@
+local n = 10000000
+local composite = {}
+for i = 1, n do composite[i] = false end
+local count = 0
+for i = 2, n do
+  if not composite[i] then
+    count = count + 1
+    if i <= 3162 then
+      for j = i * i, n, i do composite[j] = true end
+    end
+  end
+end
+print(count)

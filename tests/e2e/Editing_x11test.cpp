@@ -1,0 +1,168 @@
+// The whole program through its real window: typed keys, menu shortcuts, dialogs answered with keys,
+// and the bytes that end up on disk.
+
+#include "e2e/VellumixInstance.h"
+#include "support/VxTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document in UTF-8 with Unix line breaks and characters beyond ASCII: whatever the test types, the
+// rest of the file must come back exactly so.
+const QByteArray sampleText = "eins zwei drei zwei\n\xC3\xBC"
+                              "ber Stra\xC3\x9F"
+                              "e\nzwei Ende\n";
+
+class EndToEnd : public ::testing::Test {
+protected:
+    // Starts the program on a document with Bytes; the document's path is FFile.
+    void startOn(const QString& Name, const QByteArray& Bytes) {
+        FFile = FApp.DocumentPath(Name);
+        ASSERT_TRUE(WriteFileBytes(FFile, Bytes));
+        ASSERT_TRUE(FApp.Start({FFile})) << FApp.Error().toStdString();
+        ASSERT_TRUE(FApp.WaitForTitle(QRegularExpression::escape(Name) + QStringLiteral(" - Vellumix")))
+            << FApp.WindowTitle(FApp.MainWindow).toStdString();
+    }
+
+    // Saves with Ctrl+S and waits until the file holds Expected.
+    void saveAndExpect(const QByteArray& Expected) {
+        ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+s")}));
+        WaitUntil([&] { return ReadFileBytes(FFile) == Expected; });
+        EXPECT_EQ(ReadFileBytes(FFile), Expected);
+        EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^[^*]* - Vellumix"))) << "the title drops its \"*\"";
+    }
+
+    // Opens a dialog of the main window with Keys and returns it once it has the focus.
+    QString openDialog(const QStringList& Keys, const QString& TitlePattern) {
+        const QStringList before = FApp.Windows(TitlePattern);
+        if (!FApp.Keys(FApp.MainWindow, Keys)) return QString();
+        const QString dialog = FApp.WaitForWindow(TitlePattern, before);
+        return !dialog.isEmpty() && TVellumixInstance::Focus(dialog) ? dialog : QString();
+    }
+
+    // Replaces the text of the dialog's focused field by Text.
+    bool enter(const QString& Dialog, const QString& Text) {
+        return FApp.Keys(Dialog, {QStringLiteral("ctrl+a")}) && FApp.Type(Dialog, Text);
+    }
+
+    TVellumixInstance FApp;
+    QString FFile;
+};
+
+TEST_F(EndToEnd, TypedTextIsSavedWithCtrlSInTheFilesOwnEncodingAndLineBreaks) {
+    startOn(QStringLiteral("brief.txt"), sampleText);
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("Hallo ")));
+    EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^brief\\.txt\\* - Vellumix")))
+        << "a change shows in the title";
+    // A typed line break at the end is written in the file's own style.
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+End")}));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("neu")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("z")));
+    saveAndExpect("Hallo " + sampleText + "neu\nz");
+}
+
+TEST_F(EndToEnd, MissingFileOnTheCommandLineIsCreatedOnTheFirstSave) {
+    FFile = FApp.DocumentPath(QStringLiteral("neu.html"));
+    ASSERT_TRUE(FApp.Start({FFile})) << FApp.Error().toStdString();
+    // "... konnte nicht gefunden werden! Speichern um die Datei zu erzeugen!"
+    const QString notice = FApp.WaitForWindow(QStringLiteral("^Warnung$"));
+    ASSERT_FALSE(notice.isEmpty()) << "a missing file is announced";
+    ASSERT_TRUE(FApp.Keys(notice, {QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.WaitForTitle(QStringLiteral("^neu\\.html - Vellumix")));
+    ASSERT_FALSE(QFile::exists(FFile));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<p>")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Return")}));
+    // A new document gets DOS line breaks and code page 1252.
+    saveAndExpect("<p>\r\n");
+}
+
+TEST_F(EndToEnd, SearchDialogFindsTheWordAndF3FindsTheNext) {
+    startOn(QStringLiteral("suche.txt"), sampleText);
+    const QString dialog = openDialog({QStringLiteral("ctrl+f")}, QStringLiteral("^Suchen"));
+    ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+F opens the search dialog";
+    ASSERT_TRUE(enter(dialog, QStringLiteral("zwei")));
+    ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.WaitForWindowGone(QStringLiteral("^Suchen")));
+    // The found word is selected: typing replaces it. F3 selects the next one.
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("ZWEI")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("F3")}));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("2")));
+    QByteArray expected = sampleText;
+    expected.replace(5, 4, "ZWEI").replace(15, 4, "2");
+    saveAndExpect(expected);
+}
+
+TEST_F(EndToEnd, ReplaceAllWithCtrlRReportsTheCountAndChangesEveryOccurrence) {
+    startOn(QStringLiteral("ersetzen.txt"), sampleText);
+    const QString dialog = openDialog({QStringLiteral("ctrl+r")}, QStringLiteral("^Suchen"));
+    ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+R opens the dialog on its replace page";
+    ASSERT_TRUE(enter(dialog, QStringLiteral("zwei")));
+    // Past the escape button beside the search text to the replacement text.
+    ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("Tab"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(enter(dialog, QStringLiteral("2")));
+    ASSERT_TRUE(FApp.Keys(dialog, {QStringLiteral("alt+a")})) << "\"&Alle erstezen\"";
+    const QString report = FApp.WaitForWindow(QStringLiteral("^Informationen$"));
+    ASSERT_FALSE(report.isEmpty()) << "the count is reported";
+    ASSERT_TRUE(FApp.Keys(report, {QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.WaitForWindowGone(QStringLiteral("^Informationen$")));
+    QByteArray expected = sampleText;
+    expected.replace("zwei", "2");
+    saveAndExpect(expected);
+}
+
+TEST_F(EndToEnd, CharacterMapInsertsTheNamedEntityWithEnter) {
+    startOn(QStringLiteral("seite.html"), "<p></p>\n");
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow,
+                          {QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right")}));
+    const QString charMap = openDialog({QStringLiteral("ctrl+e")}, QStringLiteral("^Zeichentabelle"));
+    ASSERT_FALSE(charMap.isEmpty()) << "Ctrl+E shows the character map";
+    // From the first character of the grid to U+00E9 with the arrow keys, then Enter inserts it.
+    ASSERT_TRUE(FApp.Keys(charMap, {QStringLiteral("ctrl+Home")}));
+    ASSERT_TRUE(FApp.Keys(charMap, QStringList(0xE9, QStringLiteral("Right"))));
+    ASSERT_TRUE(FApp.Keys(charMap, {QStringLiteral("Return")}));
+    EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^seite\\.html\\* - Vellumix")));
+    saveAndExpect("<p>&eacute;</p>\n");
+}
+
+// Closing a changed document asks "Änderungen speichern?"; each answer given with its key.
+struct RCloseCase {
+    const char* name;
+    QStringList keys;
+    bool saved;
+    bool ends;
+};
+
+void PrintTo(const RCloseCase& Case, std::ostream* Os) {
+    *Os << Case.name;
+}
+
+class CloseQuestion : public EndToEnd, public ::testing::WithParamInterface<RCloseCase> {};
+
+TEST_P(CloseQuestion, AnswerDecidesWhetherTheFileIsSavedAndTheProgramEnds) {
+    const RCloseCase& c = GetParam();
+    startOn(QStringLiteral("schliessen.txt"), sampleText);
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("x")));
+    ASSERT_TRUE(FApp.WaitForTitle(QStringLiteral("\\* - Vellumix")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("alt+F4")}));
+    const QString question = FApp.WaitForWindow(QStringLiteral("^Warnung$"));
+    ASSERT_FALSE(question.isEmpty()) << "closing a changed document asks first";
+    ASSERT_TRUE(FApp.Keys(question, c.keys));
+    if (c.ends) {
+        EXPECT_EQ(FApp.WaitForExit(), 0);
+    } else {
+        ASSERT_TRUE(FApp.WaitForWindowGone(QStringLiteral("^Warnung$")));
+        EXPECT_TRUE(FApp.Running()) << "cancel keeps the window open";
+        EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^schliessen\\.txt\\* - Vellumix")));
+    }
+    EXPECT_EQ(ReadFileBytes(FFile), c.saved ? "x" + sampleText : sampleText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestion,
+                         ::testing::Values(RCloseCase{"Ja", {QStringLiteral("alt+j")}, true, true},
+                                           RCloseCase{"Nein", {QStringLiteral("alt+n")}, false, true},
+                                           RCloseCase{"Abbrechen", {QStringLiteral("Escape")}, false, false}),
+                         [](const auto& Info) { return std::string(Info.param.name); });
+
+} // namespace

@@ -1,0 +1,225 @@
+// `make screenshots`: starts the built program on the sample documents, opens its main dialogs with
+// the keys a user would press, and saves each window as a PNG picture.
+//
+//   vellumix-screenshots SAMPLES_FOLDER OUTPUT_FOLDER
+//
+// Needs an X server (the make target starts Xvfb). Every window is saved once its picture stops
+// changing, so late painting never ends up half drawn.
+
+#include "e2e/VellumixInstance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+
+QString outputFolder;
+int failures = 0;
+
+void fail(const QString& What) {
+    std::fprintf(stderr, "vellumix-screenshots: %s\n", qPrintable(What));
+    ++failures;
+}
+
+QRect windowRect(const QString& Window) {
+    QRect r;
+    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window});
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (key == QLatin1String("X"))
+            r.moveLeft(value);
+        else if (key == QLatin1String("Y"))
+            r.moveTop(value);
+        else if (key == QLatin1String("WIDTH"))
+            r.setWidth(value);
+        else if (key == QLatin1String("HEIGHT"))
+            r.setHeight(value);
+    }
+    return r;
+}
+
+// The screen area of Window (with whatever lies on top of it, such as an open menu), once two grabs
+// a moment apart agree.
+QImage grabStable(const QString& Window, const QRect& Extra = QRect()) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage last;
+    QImage current;
+    WaitUntil(
+        [&] {
+            QRect area = windowRect(Window);
+            if (Extra.isValid()) area = area.united(Extra);
+            current = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+            const bool same = !last.isNull() && current == last;
+            last = current;
+            QThread::msleep(250);
+            return same;
+        },
+        10000);
+    return current;
+}
+
+void save(const QImage& Picture, const char* Name) {
+    const QString path = QDir(outputFolder).filePath(QString::fromLatin1(Name));
+    if (Picture.isNull() || !Picture.save(path))
+        fail(QStringLiteral("%1 nicht gespeichert").arg(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+// One dialog: opened with Keys in the main window, saved, closed with CloseKeys (to the dialog, or to
+// the main window when CloseInMain).
+struct RDialogShot {
+    const char* file;
+    QStringList keys;
+    const char* title;
+    QStringList closeKeys;
+    bool closeInMain = false;
+};
+
+void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
+    const QString pattern = QString::fromUtf8(Shot.title);
+    const QStringList before = App.Windows(pattern);
+    App.Keys(App.MainWindow, Shot.keys);
+    const QString dialog = App.WaitForWindow(pattern, before);
+    if (dialog.isEmpty()) {
+        fail(QStringLiteral("Fenster \"%1\" für %2 erschien nicht")
+                 .arg(pattern, QString::fromLatin1(Shot.file)));
+        App.Keys(App.MainWindow, {QStringLiteral("Escape")});
+        return;
+    }
+    TVellumixInstance::Focus(dialog);
+    save(grabStable(dialog), Shot.file);
+    App.Keys(Shot.closeInMain ? App.MainWindow : dialog, Shot.closeKeys);
+    if (!WaitUntil([&] { return !App.Windows(pattern).contains(dialog); }, 10000))
+        fail(QStringLiteral("Fenster \"%1\" schloss sich nicht").arg(pattern));
+}
+
+// A menu of the main window, opened with its Alt key: the picture covers the window and the menu.
+void shootMenu(TVellumixInstance& App, const char* File, const QString& AltKey) {
+    const QStringList before = App.Windows(QStringLiteral(".*"));
+    App.Keys(App.MainWindow, {AltKey});
+    const QString menu = App.WaitForWindow(QStringLiteral(".*"), before);
+    if (menu.isEmpty()) {
+        fail(QStringLiteral("Menü für %1 erschien nicht").arg(QString::fromLatin1(File)));
+        return;
+    }
+    const QRect menus = windowRect(menu);
+    save(grabStable(App.MainWindow, menus), File);
+    App.Keys(App.MainWindow, {QStringLiteral("Escape"), QStringLiteral("Escape")});
+}
+
+bool start(TVellumixInstance& App, const QString& Document) {
+    if (App.Start({Document}) && App.WaitForTitle(QRegularExpression::escape(QFileInfo(Document).fileName())))
+        return TVellumixInstance::Focus(App.MainWindow);
+    fail(QStringLiteral("Vellumix startete nicht auf %1: %2").arg(Document, App.Error()));
+    return false;
+}
+
+// A picture for the image map sample, drawn here so the repository needs no binary file.
+void drawSamplePicture(const QString& Path) {
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0xE8, 0xF0, 0xF8));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x4A, 0x90, 0xC0));
+    p.drawRect(20, 30, 120, 80);
+    p.setBrush(QColor(0xE0, 0x70, 0x40));
+    p.drawEllipse(QPoint(230, 110), 60, 60);
+    p.end();
+    picture.save(Path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "Aufruf: vellumix-screenshots BEISPIELORDNER ZIELORDNER\n");
+        return 2;
+    }
+    const QDir samples(QString::fromLocal8Bit(argv[1]));
+    outputFolder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(outputFolder);
+
+    {
+        // A web page: the main window, its menus and the dialogs for web authors.
+        TVellumixInstance App;
+        for (const QString& name : samples.entryList(QDir::Files))
+            QFile::copy(samples.filePath(name), App.DocumentPath(name));
+        drawSamplePicture(App.DocumentPath(QStringLiteral("karte.png")));
+        if (start(App, App.DocumentPath(QStringLiteral("index.html")))) {
+            save(grabStable(App.MainWindow), "hauptfenster-html.png");
+            shootMenu(App, "menue-datei.png", QStringLiteral("alt+d"));
+            shootMenu(App, "menue-bearbeiten.png", QStringLiteral("alt+b"));
+            shootMenu(App, "menue-tools.png", QStringLiteral("alt+t"));
+            const QStringList esc{QStringLiteral("Escape")};
+            const RDialogShot shots[] = {
+                {"suchen.png", {QStringLiteral("ctrl+f")}, "^Suchen", esc},
+                {"ersetzen.png", {QStringLiteral("ctrl+r")}, "^Suchen", esc},
+                {"farbe.png", {QStringLiteral("ctrl+shift+c")}, "^Farbe", esc},
+                {"zeichentabelle.png",
+                 {QStringLiteral("ctrl+e")},
+                 "^Zeichentabelle",
+                 {QStringLiteral("ctrl+e")},
+                 true},
+                {"meta-angabe.png", {QStringLiteral("ctrl+shift+m")}, "^Meta-Angabe", esc},
+                {"html-geruest.png", {QStringLiteral("ctrl+shift+n")}, "^HTML-Ger", esc},
+                {"verzeichnis-listing.png",
+                 {QStringLiteral("alt+t"), QStringLiteral("v")},
+                 "^Verzeichnis-Listing",
+                 esc},
+                {"lineal.png", {QStringLiteral("ctrl+shift+r")}, "Lineal$", esc},
+            };
+            for (const RDialogShot& shot : shots)
+                shootDialog(App, shot);
+            // Closing a changed document asks first; an unnamed one, so that no local folder shows.
+            App.Keys(App.MainWindow, {QStringLiteral("ctrl+n")});
+            App.WaitForTitle(QStringLiteral("^Vellumix"));
+            App.Type(App.MainWindow, QStringLiteral("x"));
+            shootDialog(App, {"frage-speichern.png", {QStringLiteral("alt+F4")}, "^Warnung$", esc});
+        }
+    }
+    {
+        // The image map editor on a map that names its picture.
+        TVellumixInstance App;
+        for (const QString& name : samples.entryList(QDir::Files))
+            QFile::copy(samples.filePath(name), App.DocumentPath(name));
+        drawSamplePicture(App.DocumentPath(QStringLiteral("karte.png")));
+        if (start(App, App.DocumentPath(QStringLiteral("karte.html")))) {
+            App.Keys(App.MainWindow, {QStringLiteral("ctrl+a")});
+            shootDialog(App, {"imagemap.png",
+                              {QStringLiteral("alt+t"), QStringLiteral("i")},
+                              "^ImageMap",
+                              {QStringLiteral("Escape")}});
+        }
+    }
+    {
+        // A Pascal unit with its procedure list.
+        TVellumixInstance App;
+        QFile::copy(samples.filePath(QStringLiteral("Werkzeuge.pas")),
+                    App.DocumentPath(QStringLiteral("Werkzeuge.pas")));
+        if (start(App, App.DocumentPath(QStringLiteral("Werkzeuge.pas")))) {
+            save(grabStable(App.MainWindow), "hauptfenster-pascal.png");
+            shootDialog(App, {"prozedurliste.png",
+                              {QStringLiteral("ctrl+g")},
+                              "^Prozeduren-Liste",
+                              {QStringLiteral("Escape")}});
+        }
+    }
+    for (const char* name : {"stil.css", "skript.js"}) {
+        // More syntaxes in the main window.
+        TVellumixInstance App;
+        const QString file = QString::fromLatin1(name);
+        QFile::copy(samples.filePath(file), App.DocumentPath(file));
+        if (start(App, App.DocumentPath(file)))
+            save(grabStable(App.MainWindow),
+                 qPrintable(QStringLiteral("hauptfenster-%1.png").arg(QFileInfo(file).suffix())));
+    }
+    return failures == 0 ? 0 : 1;
+}

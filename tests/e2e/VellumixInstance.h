@@ -1,0 +1,205 @@
+#pragma once
+// The built program as a user meets it: started as a child process with a home and XDG folders of its
+// own, its windows found on the X server, driven with real key presses (XTest through xdotool), and
+// ended. Used by the end-to-end tests and by the screenshot run.
+//
+// There is no window manager on the test server, so the driver does what one would do for the user:
+// it gives the keyboard focus to the window the keys are meant for.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+// Long enough for a loaded machine; every wait polls and returns as soon as the state is there.
+constexpr int vxE2ETimeout = 30000;
+
+// Polls Condition until it holds or TimeoutMs passed; events of the calling program keep flowing.
+inline bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = vxE2ETimeout) {
+    QDeadlineTimer deadline(TimeoutMs);
+    while (!Condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(30);
+    }
+    return true;
+}
+
+// Runs xdotool; true when it succeeded. Its standard output, trimmed, goes to Output.
+inline bool RunXdotool(const QStringList& Arguments, QString* Output = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), Arguments);
+    if (!p.waitForFinished(vxE2ETimeout) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (Output) *Output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+// xdotool's output, or an empty text when it failed.
+inline QString Xdotool(const QStringList& Arguments) {
+    QString out;
+    return RunXdotool(Arguments, &out) ? out : QString();
+}
+
+inline QByteArray ReadFileBytes(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool WriteFileBytes(const QString& Path, const QByteArray& Bytes) {
+    QFile f(Path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(Bytes) == Bytes.size();
+}
+
+class TVellumixInstance {
+public:
+    // The program built beside the tests, with its data files.
+    static QString ProgramPath() { return QStringLiteral(VX_BIN_DIR "/vellumix"); }
+
+    TVellumixInstance() {
+        for (const char* sub : {"home", "config", "data", "cache", "runtime", "docs"})
+            QDir(FRoot.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~TVellumixInstance() { End(); }
+
+    TVellumixInstance(const TVellumixInstance&) = delete;
+    TVellumixInstance& operator=(const TVellumixInstance&) = delete;
+
+    // Folders the program sees as the user's: home, XDG config home (where the user script goes).
+    QString Home() const { return path("home"); }
+    QString ConfigHome() const { return path("config"); }
+    // A folder for the test's documents.
+    QString Documents() const { return path("docs"); }
+    QString DocumentPath(const QString& Name) const { return QDir(Documents()).filePath(Name); }
+
+    // Starts the program with Arguments and waits until its main window is shown. False when it did
+    // not come up; Error() tells why.
+    bool Start(const QStringList& Arguments = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), Home());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X server, as for the user
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+        FProcess.setProcessEnvironment(env);
+        FProcess.setWorkingDirectory(Documents());
+        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        FProcess.start(ProgramPath(), Arguments);
+        if (!FProcess.waitForStarted(vxE2ETimeout)) {
+            FError = QStringLiteral("start failed: ") + FProcess.errorString();
+            return false;
+        }
+        MainWindow = WaitForWindow(QStringLiteral("Vellumix"));
+        if (!MainWindow.isEmpty()) return true;
+        FError = QStringLiteral("no main window appeared");
+        return false;
+    }
+
+    QString Error() const { return FError; }
+    bool Running() const { return FProcess.state() == QProcess::Running; }
+    qint64 Pid() const { return FProcess.processId(); }
+
+    // Visible windows of this process whose title matches the regular expression, in stacking order.
+    QStringList Windows(const QString& TitlePattern) const {
+        if (!Running()) return {};
+        const QString out =
+            Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(Pid()), QStringLiteral("--name"), TitlePattern});
+        // xdotool also lists windows that carry no process id or no title (yet): check both here.
+        const QRegularExpression title(TitlePattern);
+        QStringList windows;
+        for (const QString& w : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (Xdotool({QStringLiteral("getwindowpid"), w}) == QString::number(Pid()) &&
+                title.match(WindowTitle(w)).hasMatch())
+                windows << w;
+        return windows;
+    }
+
+    // Waits for a visible window whose title matches TitlePattern and that is not in Except; its id,
+    // or an empty text.
+    QString WaitForWindow(const QString& TitlePattern, const QStringList& Except = {}) const {
+        QString found;
+        WaitUntil([&] {
+            for (const QString& w : Windows(TitlePattern))
+                if (!Except.contains(w)) {
+                    found = w;
+                    return true;
+                }
+            return !Running();
+        });
+        return found;
+    }
+
+    // Waits until no visible window of this process matches TitlePattern.
+    bool WaitForWindowGone(const QString& TitlePattern) const {
+        return WaitUntil([&] { return Windows(TitlePattern).isEmpty(); });
+    }
+
+    static QString WindowTitle(const QString& Window) {
+        return Xdotool({QStringLiteral("getwindowname"), Window});
+    }
+
+    // Waits until the main window's title matches Pattern (the title shows the file and its "*").
+    bool WaitForTitle(const QString& Pattern) const {
+        const QRegularExpression re(Pattern);
+        return WaitUntil([&] { return re.match(WindowTitle(MainWindow)).hasMatch(); });
+    }
+
+    // Gives Window the keyboard focus, as a window manager would on a click, and waits until it has it.
+    static bool Focus(const QString& Window) {
+        return WaitUntil(
+            [&] {
+                RunXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
+                return Xdotool({QStringLiteral("getwindowfocus")}) == Window;
+            },
+            10000);
+    }
+
+    // Key presses (xdotool names: "ctrl+s", "Return", "alt+F4") to the window, which gets the focus
+    // first.
+    static bool Keys(const QString& Window, const QStringList& KeyNames) {
+        if (!Focus(Window)) return false;
+        return RunXdotool(
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + KeyNames);
+    }
+    // Types Text (characters of the keyboard map) into the window.
+    static bool Type(const QString& Window, const QString& Text) {
+        if (!Focus(Window)) return false;
+        return RunXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Text});
+    }
+
+    // Waits for the program to end by itself; its exit code, or -1 when it is still running or crashed.
+    int WaitForExit(int TimeoutMs = vxE2ETimeout) {
+        if (!FProcess.waitForFinished(TimeoutMs)) return -1;
+        return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    }
+
+    // Ends the program if it still runs: politely first, then for sure.
+    void End() {
+        if (FProcess.state() == QProcess::NotRunning) return;
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000)) {
+            FProcess.kill();
+            FProcess.waitForFinished(5000);
+        }
+    }
+
+    QString MainWindow;
+
+private:
+    QString path(const char* Sub) const { return QDir(FRoot.path()).filePath(QString::fromLatin1(Sub)); }
+
+    QTemporaryDir FRoot;
+    QProcess FProcess;
+    QString FError;
+};
