@@ -1,0 +1,61 @@
+// The classes every script has: TObject, Exception and the exceptions of run-time errors.
+#include "pascal/EngineImpl.h"
+#include "pascal/Messages.h"
+
+namespace vx::pascal {
+
+void DeclareBaseClasses(EngineImpl& eng) {
+    ClassInfo* obj = eng.NewClass(u"TObject", nullptr);
+    eng.clsObject = obj;
+    HostClass& o = *obj->handle;
+    o.Method(u"constructor Create", [](CallContext& c) { c.Construct(nullptr, nullptr); });
+    o.Method(u"procedure Free", [](CallContext& c) { ObjFree(c.SelfRef().Rep()); });
+    obj->methods[u"free"].back()->nilSelfIsNoOp = true;
+    o.Method(u"function ClassName: String", [](CallContext& c) { c.Result(c.SelfRef().ClassName()); });
+
+    ClassInfo* exc = eng.NewClass(u"Exception", obj);
+    eng.clsException = exc;
+    HostClass& e = *exc->handle;
+    // Exception classes get their constructor here, not through HostClass::Method, which refuses them.
+    Signature ctor;
+    Param msgParam;
+    msgParam.name = u"Msg";
+    msgParam.type = eng.t.String;
+    msgParam.mode = ParamMode::Const;
+    ctor.params.push_back(msgParam);
+    ctor.result = exc->type;
+    NativeRoutine* create = eng.AddNativeSig(
+        u"Create", ctor,
+        [](CallContext& c) {
+            c.Construct(new ExceptionData{c.Str(0), 0, 0},
+                        [](void* p) { delete static_cast<ExceptionData*>(p); });
+        },
+        exc, false, true);
+    exc->methods[u"create"].push_back(create);
+    e.Property(
+        u"property Message: String",
+        [](CallContext& c) {
+            ExceptionData* d = EngineImpl::ExcData(c.SelfRef().Rep());
+            c.Result(d ? std::u16string_view(d->message) : std::u16string_view());
+        },
+        [](CallContext& c) {
+            if (ExceptionData* d = EngineImpl::ExcData(c.SelfRef().Rep())) d->message = c.Str(0);
+        });
+
+    auto fault = [&](const char16_t* name, FaultKind kind) {
+        ClassInfo* cls = eng.FindClass(name);
+        if (!cls) cls = eng.NewClass(name, exc);
+        eng.faultClasses[static_cast<size_t>(kind)] = cls;
+    };
+    fault(u"EDivByZero", FaultKind::DivByZero);
+    fault(u"ERangeError", FaultKind::Range);
+    fault(u"EAccessViolation", FaultKind::NilAccess);
+    fault(u"EAccessViolation", FaultKind::FreedObject);
+    fault(u"EInvalidCast", FaultKind::InvalidCast);
+    fault(u"EOutOfMemory", FaultKind::OutOfMemory);
+    fault(u"EStackOverflow", FaultKind::StackOverflow);
+    fault(u"EAccessViolation", FaultKind::NilCall);
+    fault(u"EConvertError", FaultKind::Conversion);
+}
+
+} // namespace vx::pascal

@@ -1,0 +1,49 @@
+// The corpus: one program per feature group in corpus/*.pas, each with its expected output in the
+// .out file beside it (collected by the test host's WriteLn).
+#include "TestHost.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace vx::pascal::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> CorpusNames() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::path(VX_TEST_DATA_DIR) / "pascal" / "corpus"))
+        if (e.path().extension() == ".pas") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Corpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Corpus, ProducesExpectedOutput) {
+    fs::path dir = fs::path(VX_TEST_DATA_DIR) / "pascal" / "corpus";
+    std::string source = ReadFile(dir / (GetParam() + ".pas"));
+    std::string expected = ReadFile(dir / (GetParam() + ".out"));
+    TestHost host;
+    ASSERT_TRUE(host.engine.Compile(FromUtf8(source))) << host.MessageText();
+    for (const auto& m : host.engine.Messages())
+        EXPECT_NE(m.kind, MessageKind::Warning) << ToUtf8(m.Text());
+    RunResult r = host.engine.RunMain();
+    EXPECT_TRUE(r.ok) << ToUtf8(r.Text());
+    EXPECT_EQ(ToUtf8(host.output), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(pascal, Corpus, ::testing::ValuesIn(CorpusNames()),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
+} // namespace vx::pascal::test
