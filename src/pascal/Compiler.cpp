@@ -366,7 +366,7 @@ Symbol* Compiler::AddSymbol(const std::u16string& name, SrcPos pos, SymKind kind
 
 int32_t Compiler::AllocGlobal(Type* t) {
     int64_t off = prog_.globalSlots;
-    if (off + t->slots > kMaxTypeSlots) Fail(curPos_, std::u16string(msg::kTooLarge));
+    if (off + t->slots > kMaxGlobalSlots) Fail(curPos_, std::u16string(msg::kTooLarge));
     prog_.globalSlots += t->slots;
     if (IsManaged1(t)) {
         prog_.globalCleanup.push_back(static_cast<int32_t>(off));
@@ -524,6 +524,8 @@ Type* Compiler::ResolveTypeExpr(TypeExpr* te) {
         Symbol* s = curScope_->Lookup(FoldCase(te->name));
         if (!s) Fail(te->pos, Fmt(msg::kUnknownIdent, {te->name}));
         if (s->kind != SymKind::Type) Fail(te->pos, Fmt(msg::kNotAType, {te->name}));
+        if (!s->type) // used inside its own declaration
+            Fail(te->pos, Fmt(msg::kRecursiveType, {te->name}));
         return s->type;
     }
     case TypeExprKind::Subrange: {

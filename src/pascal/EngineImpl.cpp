@@ -332,7 +332,13 @@ bool EngineImpl::Compile(std::u16string_view source) {
         return false;
     }
     program = std::move(prog);
-    vm.Attach(program.get());
+    try {
+        vm.Attach(program.get());
+    } catch (const std::bad_alloc&) {
+        program.reset();
+        messages.push_back(Message{MessageKind::Error, 1, 1, std::u16string(msg::kOutOfMemory)});
+        return false;
+    }
     compiled = true;
     return true;
 }

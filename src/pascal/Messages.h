@@ -70,6 +70,7 @@ inline constexpr T kMissingDefault =
     u"Nach einem Parameter mit Standardwert brauchen alle weiteren einen Standardwert";
 inline constexpr T kPropertyNeedsIndex = u"Für die Eigenschaft '%1' fehlt der Index";
 inline constexpr T kNotCreatable = u"Objekte der Klasse '%1' kann ein Script nicht erzeugen";
+inline constexpr T kRecursiveType = u"Der Typ '%1' kann sich nicht selbst enthalten";
 inline constexpr T kInvalidTypecast = u"Ungültige Typumwandlung von '%1' nach '%2'";
 inline constexpr T kMethodNeedsObject = u"'%1' braucht ein Objekt";
 inline constexpr T kFrameTooLarge = u"Die lokalen Variablen von '%1' sind zu groß";

@@ -268,6 +268,7 @@ public:
 // False when the type is too large.
 bool FinishType(TypePool& pool, Type* t);
 constexpr int64_t kMaxTypeSlots = int64_t(1) << 26;
+constexpr int64_t kMaxGlobalSlots = int64_t(1) << 24; // 128 MB of global variables
 std::u16string TypeName(const Type* t);
 int64_t OrdinalLow(const Type* t);
 int64_t OrdinalHigh(const Type* t);

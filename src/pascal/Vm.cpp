@@ -52,8 +52,8 @@ Vm::~Vm() {
 
 void Vm::Attach(Program* prog) {
     Detach();
-    prog_ = prog;
     globals_.assign(static_cast<size_t>(prog->globalSlots), Slot{0});
+    prog_ = prog;
     for (const auto& h : eng_.hostObjects) {
         if (h.slot < prog->globalSlots) {
             globals_[h.slot].o = h.rep;
@@ -95,10 +95,16 @@ void Vm::CallNative(NativeRoutine* n, Slot* area) {
     }
     if (n->sig.result || n->isConstructor) area[0].i = 0;
     if (!n->fn) throw HostException(Fmt(msg::kHostError, {n->name}));
-    {
+    try {
         TopGuard guard(top_, area + n->areaSlots);
         CallContext ctx(eng_, *n, area);
         n->fn(ctx);
+    } catch (...) {
+        // a result set before the failure is dropped (the arguments go with the live ranges)
+        const Type* t = n->isConstructor ? n->owner->type : n->sig.result;
+        if (t && IsManaged1(t))
+            ClearManaged(area[0]);
+        throw;
     }
     for (int32_t off : n->managedArgs)
         ClearManaged(area[off]);

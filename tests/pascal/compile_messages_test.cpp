@@ -74,6 +74,8 @@ const ScriptCase kCases[] = {
     {"BuiltInAsProcedureValue",
      "type TF = function(X: Int64): String;\nvar f: TF;\nbegin\n  f := IntToStr;\nend.", "Fehler", 4, 8,
      "'IntToStr' kann nicht als Prozedurwert"},
+    {"RecursiveType", "type TNode = record Next: array of TNode; end;\nbegin end.", "Fehler", 1, 36,
+     "'TNode' kann sich nicht selbst enthalten"},
     {"DirectiveIgnored", "{$R+}\nbegin end.", "Hinweis", 1, 1, "Compilerdirektive '$R' wird ignoriert"},
 };
 
