@@ -81,26 +81,26 @@ begin
     Surround('<' + Tag + '>', '</' + Tag + '>');
 end;
 
-procedure UpperCaseSelection;
+{ Ändert die Groß- und Kleinschreibung der Auswahl; die Auswahl bleibt stehen. }
+procedure ChangeSelectionCase(Upper : Boolean);
 var
   Start, Len : Integer;
 begin
   Start := Editor.SelStart;
   Len := Editor.SelLength;
-  Editor.SelText := ChangeCase(Editor.SelText, True);
+  Editor.SelText := ChangeCase(Editor.SelText, Upper);
   Editor.SelStart := Start;
   Editor.SelLength := Len;
 end;
 
-procedure LowerCaseSelection;
-var
-  Start, Len : Integer;
+procedure UpperCaseSelection;
 begin
-  Start := Editor.SelStart;
-  Len := Editor.SelLength;
-  Editor.SelText := ChangeCase(Editor.SelText, False);
-  Editor.SelStart := Start;
-  Editor.SelLength := Len;
+  ChangeSelectionCase(True);
+end;
+
+procedure LowerCaseSelection;
+begin
+  ChangeSelectionCase(False);
 end;
 
 procedure ShowWordInfo;
