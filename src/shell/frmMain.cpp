@@ -9,6 +9,8 @@
 #include "html/dlgMetaTag.h"
 #include "platform/Instance.h"
 #include "printing/uPrintManager.h"
+#include "scripting/uScriptEditor.h"
+#include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
@@ -121,14 +123,17 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
         SynEditStatusChange(Sender, Changes);
     };
 
-    // 5.-6. Script host and editor object for scripts: created here once they exist.
-    // Until then the window owns the console runner; it moves into the editor object for scripts.
-    FConsoleRunner = std::make_unique<TConsoleRunner>();
-    FConsoleRunner->OnOutputUpdate = [this](void* Sender, const QString& Text, bool Running) {
+    // 5. Script host: compiles the user script and runs its main block, which may add menus already.
+    FScriptManager = std::make_unique<TScriptManager>(SynEdit, this, menuBar(), FShare);
+    // 6. Save requests and console output of scripts; console input and stops go to its runner.
+    TScriptEditor* scriptEditor = FScriptManager->ScriptEditor();
+    scriptEditor->OnSave = [this](void* Sender, bool& Saved) { Saved = ScriptEditorSave(Sender); };
+    scriptEditor->SetOnOutputUpdate([this](void* Sender, const QString& Text, bool Running) {
         ScriptEditorOutputUpdate(Sender, Text, Running);
-    };
-    SendConsoleInput = [this](const QString& Text) { FConsoleRunner->SendConsoleInput(Text); };
-    KillConsoleApp = [this] { FConsoleRunner->KillConsoleApp(); };
+    });
+    SendConsoleInput = [scriptEditor](const QString& Text) { scriptEditor->SendConsoleInput(Text); };
+    KillConsoleApp = [scriptEditor] { scriptEditor->KillConsoleApp(); };
+    SynEdit->OnKeyPress = [this](TSynEdit*, QChar Key, bool& Handled) { SynEditKeyPress(Key, Handled); };
     // 7. Document manager.
     FIO = std::make_unique<TIO>(SynEdit, FShare);
     FIO->OnUpdate = [this](TIO* Sender) { IOUpdate(Sender); };
@@ -142,7 +147,9 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
         attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
     // 8. Input history: FInputHistory starts empty.
-    // 9.-11. View manager and the syntax of the editor object for scripts.
+    // 9.-11. View manager and the syntax of the editor object for scripts. The view manager's
+    // OnHighlighterChange goes to ViewManagerHighlighterChange; step 10 passes its initial syntax.
+    ViewManagerHighlighterChange(QStringLiteral("SynNon"));
     // 12. Tools manager: fills the Tools menu.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
     FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
@@ -189,11 +196,11 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 }
 
 TMainForm::~TMainForm() {
-    // A program still running is stopped; its last output still reaches the panel.
-    FConsoleRunner.reset();
-    // Managers are freed in the order tools, view, document, script host.
+    // Managers are freed in the order tools, view, document, script host. A console program still
+    // running is stopped with the script host; its last output still reaches the panel.
     FToolsManager.reset();
     FIO.reset();
+    FScriptManager.reset();
     SetPromptsParent(nullptr);
 }
 
@@ -500,6 +507,8 @@ void TMainForm::ApplicationActivate() {
     CheckEditMenuStatus();
     // The editor object for scripts disarms its hot key (once it exists); the document manager checks
     // the file on disk.
+    if (FScriptManager)
+        FScriptManager->ScriptEditor()->ApplicationActivated();
     if (FIO)
         RunGuarded([this] { FIO->CheckExternalChange(); });
 }
@@ -518,7 +527,31 @@ void TMainForm::IOUpdate(TIO*) {
         ->setChecked(true);
 }
 
-bool TMainForm::ScriptEditorSave(void*) { return FIO->Save(); }
+bool TMainForm::ScriptEditorSave(void*) { return FIO && FIO->Save(); }
+
+TScriptEditor* TMainForm::ScriptEditor() const { return FScriptManager ? FScriptManager->ScriptEditor() : nullptr; }
+
+TConsoleRunner* TMainForm::ConsoleRunner() const {
+    return FScriptManager ? &FScriptManager->ScriptEditor()->ConsoleRunner() : nullptr;
+}
+
+void TMainForm::ViewManagerHighlighterChange(const QString& SyntaxName) {
+    if (TScriptEditor* editor = ScriptEditor())
+        editor->SyntaxChanged(SyntaxName);
+}
+
+void TMainForm::SynEditKeyPress(QChar Key, bool& Handled) {
+    TScriptEditor* editor = ScriptEditor();
+    if (!editor || !editor->IsActiveChar(Key))
+        return;
+    // A procedure that ran and failed still had the key: its error is shown, the character not typed.
+    try {
+        Handled = editor->RunActiveCharScript(Key);
+    } catch (const std::exception& E) {
+        Handled = true;
+        ShowException(E);
+    }
+}
 
 // ---- closing ----
 
@@ -634,7 +667,8 @@ void TMainForm::BackupMenuClick() {
 }
 
 void TMainForm::SettingsMenuClick() {
-    // Opens the user script that the script host loaded.
+    // The user edits the script in a window of its own.
+    FIO->OpenInNewInstance(FScriptManager->UserScriptFile());
 }
 
 // ---- output panel ----

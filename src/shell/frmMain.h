@@ -21,6 +21,8 @@ class TOutputMemo;
 class QSplitter;
 class TToolsManager;
 class TConsoleRunner;
+class TScriptEditor;
+class TScriptManager;
 class TSearchManager;
 class TPrintManager;
 
@@ -55,6 +57,9 @@ public:
     TIO* IO() const { return FIO.get(); }
     TSearchManager* SearchManager() const { return FSearchManager.get(); }
     TPrintManager* PrintManager() const { return FPrintManager.get(); }
+    TScriptManager* ScriptManager() const { return FScriptManager.get(); }
+    // The editor object for scripts; nullptr only during start-up before the script host exists.
+    TScriptEditor* ScriptEditor() const;
 
     // ---- handlers ----
     void TitleUpdate(void* Sender);
@@ -65,6 +70,10 @@ public:
     void IOUpdate(TIO* Sender);
     // A script asks for the document to be saved: the document manager's answer.
     bool ScriptEditorSave(void* Sender);
+    // The view manager changed the highlighter: scripts follow the new syntax name.
+    void ViewManagerHighlighterChange(const QString& SyntaxName);
+    // A character typed into the editor: a script's trigger character runs its procedure instead.
+    void SynEditKeyPress(QChar Key, bool& Handled);
 
     void UndoMenuClick();
     void RedoMenuClick();
@@ -97,11 +106,10 @@ public:
     const QStringList& InputHistory() const { return FInputHistory; }
     int HistoryIndex() const { return FHistoryIndex; }
 
-    // Where console input and stops go; set by the console runner of the script editor object.
+    // Where console input and stops go: the console runner of the editor object for scripts.
     std::function<void(const QString& Text)> SendConsoleInput;
     std::function<void()> KillConsoleApp;
-    // Runs console programs for now; moves into the editor object for scripts with the script host.
-    TConsoleRunner* ConsoleRunner() const { return FConsoleRunner.get(); }
+    TConsoleRunner* ConsoleRunner() const;
 
 protected:
     void closeEvent(QCloseEvent* E) override;
@@ -131,7 +139,7 @@ private:
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
-    std::unique_ptr<TConsoleRunner> FConsoleRunner;
+    std::unique_ptr<TScriptManager> FScriptManager;
     std::unique_ptr<TSearchManager> FSearchManager;
 };
 

@@ -1,0 +1,242 @@
+{ Vellumix.pas - das Benutzer-Script von Vellumix.
+
+  Vellumix sucht dieses Script beim Start zuerst im eigenen Konfigurationsordner
+  (~/.config/org.vellumix/Vellumix/Vellumix.pas, dann ~/.config/org.vellumix/Vellumix.pas, ...)
+  und zuletzt im Programmordner. "Datei > Einstellungen..." legt eine eigene Kopie dieses Scriptes
+  im Konfigurationsordner an und öffnet sie; Änderungen wirken beim nächsten Start.
+
+  Der Hauptblock am Ende läuft einmal beim Start und meldet Menüs, Tastenkürzel und
+  Auslösezeichen an. Die dort genannten Prozeduren ruft Vellumix später auf, wenn der Menüeintrag,
+  das Tastenkürzel oder das Zeichen betätigt wird. Alles, was eine Prozedur aus einem Menü am Text
+  ändert, nimmt ein einziges "Rückgängig" zurück.
+
+  Zwei Objekte stehen bereit:
+    Editor  - Text, Auswahl und Schreibmarke des Editors, Menüs, Tastenkürzel, Konsolenprogramme
+    Tools   - Dialoge, Text- und Dateinamen-Hilfen, andere Programme steuern }
+
+{ ---- kleine Hilfen ---- }
+
+{ Buchstaben in Groß- oder Kleinbuchstaben, auch die deutschen Umlaute. }
+function ChangeCase(const s : String; Upper : Boolean) : String;
+var
+  i : Integer;
+  c : Char;
+begin
+  Result := s;
+  for i := 1 to Length(Result) do
+  begin
+    c := Result[i];
+    if Upper then
+    begin
+      if ((c >= 'a') and (c <= 'z')) or (c = 'ä') or (c = 'ö') or (c = 'ü') then
+        Result[i] := Chr(Ord(c) - 32);
+    end
+    else
+    begin
+      if ((c >= 'A') and (c <= 'Z')) or (c = 'Ä') or (c = 'Ö') or (c = 'Ü') then
+        Result[i] := Chr(Ord(c) + 32);
+    end;
+  end;
+end;
+
+{ Ein Argument für die Batch-Datei, so eingeschlossen, dass die Shell es unverändert weitergibt. }
+function ShellArg(const s : String) : String;
+begin
+  Result := '''' + Tools.StringReplace(s, '''', '''\''''', False) + '''';
+end;
+
+{ Setzt Vorn und Hinten um die Auswahl; ohne Auswahl steht die Schreibmarke danach dazwischen. }
+procedure Surround(const Vorn, Hinten : String);
+var
+  Start, Len : Integer;
+begin
+  Start := Editor.SelStart;
+  Len := Editor.SelLength;
+  Editor.SelText := Vorn + Editor.SelText + Hinten;
+  if Len = 0 then
+    Editor.SelStart := Start + Length(Vorn);
+end;
+
+{ ---- Menü "Skripte" ---- }
+
+procedure InsertDate;
+begin
+  Editor.SelText := Tools.FormatDateTime('dd.mm.yyyy', Tools.Now);
+end;
+
+procedure InsertDateTime;
+begin
+  Editor.SelText := Tools.FormatDateTime('dddd, d. mmmm yyyy, hh:nn "Uhr"', Tools.Now);
+end;
+
+procedure WrapInTag;
+var
+  Tag : String;
+begin
+  Tag := 'span';
+  if not Tools.InputDlg('HTML-Tag, in den die Auswahl eingeschlossen wird:', Tag) then
+    Exit;
+  Tag := Tools.Trim(Tag);
+  if Tag <> '' then
+    Surround('<' + Tag + '>', '</' + Tag + '>');
+end;
+
+{ Ändert die Groß- und Kleinschreibung der Auswahl; die Auswahl bleibt stehen. }
+procedure ChangeSelectionCase(Upper : Boolean);
+var
+  Start, Len : Integer;
+begin
+  Start := Editor.SelStart;
+  Len := Editor.SelLength;
+  Editor.SelText := ChangeCase(Editor.SelText, Upper);
+  Editor.SelStart := Start;
+  Editor.SelLength := Len;
+end;
+
+procedure UpperCaseSelection;
+begin
+  ChangeSelectionCase(True);
+end;
+
+procedure LowerCaseSelection;
+begin
+  ChangeSelectionCase(False);
+end;
+
+procedure ShowWordInfo;
+begin
+  Tools.ShowMessage(Tools.Format('Zeile %d, Spalte %d' + #13#10 + 'Wort unter der Schreibmarke: "%s"',
+    [Editor.Row, Editor.Col, Editor.CurWord]));
+end;
+
+{ ---- Konsole: die Batch-Datei Vellumix.sh ---- }
+
+procedure BatchHelp;
+begin
+  Editor.RunConsoleBatchTool('hilfe');
+end;
+
+procedure BatchCount;
+begin
+  if Editor.FileName = '' then
+  begin
+    Tools.ShowErrorMessage('Das Dokument hat noch keinen Dateinamen.');
+    Exit;
+  end;
+  if Editor.Save then
+    Editor.RunConsoleBatchTool('zaehlen ' + ShellArg(Editor.FileName));
+end;
+
+procedure BatchListFolder;
+begin
+  if Editor.FileName = '' then
+    Editor.RunConsoleBatchTool('liste .')
+  else
+    Editor.RunConsoleBatchTool('liste ' + ShellArg(Tools.ExtractFilePath(Editor.FileName)));
+end;
+
+{ ---- Menü "HTML": Tastenkürzel nur in HTML-Dokumenten ---- }
+
+procedure HtmlParagraph;
+begin
+  Surround('<p>', '</p>');
+end;
+
+procedure HtmlStrong;
+begin
+  Surround('<strong>', '</strong>');
+end;
+
+procedure HtmlEmphasis;
+begin
+  Surround('<em>', '</em>');
+end;
+
+procedure HtmlLineBreak;
+begin
+  Editor.SelText := '<br>' + #13#10;
+end;
+
+procedure HtmlPicture;
+var
+  Datei, Link : String;
+  Breite, Hoehe : Integer;
+begin
+  Datei := Tools.OpenPictureDialog('Bild einfügen');
+  if Datei = '' then
+    Exit;
+  Tools.GetImageDimensions(Datei, Breite, Hoehe);
+  Link := Tools.CreateLink(Datei, Editor.FileName);
+  Editor.SelText := Tools.Format('<img src="%s" width="%d" height="%d" alt="%s">',
+    [Link, Breite, Hoehe, Tools.ExtractFileBase(Datei)]);
+end;
+
+{ ---- Auslösezeichen: ">" schließt in HTML-Dokumenten den eben geschriebenen Tag ---- }
+
+function IsVoidTag(const Name : String) : Boolean;
+begin
+  Result := Pos(' ' + ChangeCase(Name, False) + ' ',
+    ' area base br col embed hr img input link meta param source track wbr ') > 0;
+end;
+
+procedure CloseHtmlTag;
+var
+  Line, Name : String;
+  i, Start : Integer;
+begin
+  Line := Copy(Editor.CurLine, 1, Editor.Col - 1);
+  Start := 0;
+  for i := Length(Line) downto 1 do
+    if (Line[i] = '<') or (Line[i] = '>') then
+    begin
+      if Line[i] = '<' then
+        Start := i;
+      Break;
+    end;
+  Editor.SelText := '>';
+  if (Start = 0) or (Start = Length(Line)) or (Line[Length(Line)] = '/') then
+    Exit;
+  { Der Name des Tags: Buchstaben und Ziffern nach dem "<". }
+  Name := '';
+  i := Start + 1;
+  while (i <= Length(Line)) and (((Line[i] >= 'a') and (Line[i] <= 'z')) or
+    ((Line[i] >= 'A') and (Line[i] <= 'Z')) or ((Line[i] >= '0') and (Line[i] <= '9'))) do
+  begin
+    Name := Name + Line[i];
+    Inc(i);
+  end;
+  if (Name = '') or IsVoidTag(Name) then
+    Exit;
+  Editor.SelText := '</' + Name + '>';
+  Editor.SelStart := Editor.SelStart - Length(Name) - 3;
+end;
+
+{ ---- Hauptblock: einmal beim Start ---- }
+begin
+  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');
+  Editor.RegisterScript('ScriptsMenu', 'Datum einfügen', 'Strg+Umsch+D', 'InsertDate');
+  Editor.RegisterScript('ScriptsMenu', 'Datum und Uhrzeit einfügen', '', 'InsertDateTime');
+  Editor.RegisterScript('ScriptsMenu', 'Auswahl in HTML-Tag einschließen...', 'Strg+Umsch+T', 'WrapInTag');
+  Editor.RegisterScript('ScriptsMenu', 'Auswahl in Großbuchstaben', 'Strg+Umsch+U', 'UpperCaseSelection');
+  Editor.RegisterScript('ScriptsMenu', 'Auswahl in Kleinbuchstaben', 'Strg+Umsch+L', 'LowerCaseSelection');
+  Editor.RegisterScript('ScriptsMenu', 'Position und Wort anzeigen', '', 'ShowWordInfo');
+
+  Editor.RegisterMenu('ScriptsMenu', 'ConsoleScriptsMenu', 'Konsole');
+  Editor.RegisterScript('ConsoleScriptsMenu', 'Hilfe der Batch-Datei', '', 'BatchHelp');
+  Editor.RegisterScript('ConsoleScriptsMenu', 'Zeilen und Wörter zählen', '', 'BatchCount');
+  Editor.RegisterScript('ConsoleScriptsMenu', 'Ordner des Dokuments auflisten', '', 'BatchListFolder');
+
+  { Die Tastenkürzel des HTML-Menüs gelten nur, solange ein HTML-Dokument offen ist. }
+  Editor.RegisterMenu('ScriptsMenu', 'HtmlScriptsMenu', 'HTML');
+  Editor.RegisterScript('HtmlScriptsMenu', 'Absatz <p>', 'Strg+Umsch+P', 'HtmlParagraph');
+  Editor.RegisterScript('HtmlScriptsMenu', 'Fett <strong>', 'Strg+Umsch+F', 'HtmlStrong');
+  Editor.RegisterScript('HtmlScriptsMenu', 'Betont <em>', 'Strg+Umsch+K', 'HtmlEmphasis');
+  Editor.RegisterScript('HtmlScriptsMenu', 'Zeilenumbruch <br>', 'Strg+Eingabe', 'HtmlLineBreak');
+  Editor.RegisterScript('HtmlScriptsMenu', 'Bild einfügen...', 'Strg+Umsch+I', 'HtmlPicture');
+  Editor.SetSyntaxConditionalShortcut('SynHTML', 'HtmlScriptsMenu');
+
+  Editor.RegisterActiveCharScript('>', 'SynHTML', 'CloseHtmlTag');
+
+  { Ein systemweites Tastenkürzel, das Vellumix wieder nach vorn holt, z. B.:
+    Editor.SetGlobalVellumixHotKey('Strg+Alt+V'); }
+end.

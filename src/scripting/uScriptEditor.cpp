@@ -1,0 +1,230 @@
+#include "scripting/uScriptEditor.h"
+
+#include "common/ShortcutText.h"
+#include "pascal/Engine.h"
+#include "platform/DesktopWindows.h"
+#include "scripting/uAppHotKey.h"
+#include "shell/base/MenuItems.h"
+#include "shell/base/SynEdit.h"
+#include "shell/base/uShare.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace {
+constexpr int scriptMenuSuffixLength = 10; // "ScriptMenu"
+
+QString menuNotFound(const QString& Name) {
+    return QStringLiteral("Menü ") + Name + QStringLiteral(" nicht gefunden.");
+}
+QString quotedMenuNotFound(const QString& Name) {
+    return QStringLiteral("Menü \"") + Name + QStringLiteral("\" nicht gefunden.");
+}
+
+void throwRunError(const vx::pascal::RunResult& Result) {
+    if (!Result.ok) throw Exception(QString::fromStdU16String(Result.Text()));
+}
+} // namespace
+
+// ---- TSyntaxCondMenuList ----
+
+void TSyntaxCondMenuList::AddMenu(const QString& SyntaxName, QAction* Menu) {
+    if (TMenuList* list = FindMenus(SyntaxName)) {
+        list->Add(Menu);
+        return;
+    }
+    FNames << SyntaxName;
+    FLists.push_back(std::make_unique<TMenuList>(Menu));
+}
+
+TMenuList* TSyntaxCondMenuList::FindMenus(const QString& SyntaxName) const {
+    for (int i = 0; i < FNames.size(); ++i)
+        if (FNames[i].compare(SyntaxName, Qt::CaseInsensitive) == 0) return FLists[size_t(i)].get();
+    return nullptr;
+}
+
+// ---- TScriptEditor ----
+
+TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner,
+                             QMenuBar* MenuRoot, TSynEdit* SynEdit, TShare& Share)
+    : TDocumentScriptEditor(FEditorDocument), FScript(Script), FEditorDocument(SynEdit), FSynEdit(SynEdit),
+      FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share), FConsole(BatchFile) {
+    FHotKey = new TAppHotKey(Owner);
+    FHotKey->OnHotKey = [this](QObject* Sender) { HotKeyPressed(Sender); };
+}
+
+TScriptEditor::~TScriptEditor() = default;
+
+QString TScriptEditor::GetFileName() {
+    return FShare.FileName();
+}
+
+QAction* TScriptEditor::FindMenu(QAction* Start, const QString& Name, bool& Found) const {
+    Found = true;
+    if (Name.isEmpty()) return Start;
+    if (QAction* hit = Start ? FindMenuItem(Start, Name) : FindMenuItem(FMenuRoot, Name)) return hit;
+    Found = false;
+    return nullptr;
+}
+
+QAction* TScriptEditor::parentMenu(const QString& Name, const QString& Message) const {
+    bool found = false;
+    QAction* parent = FindMenu(nullptr, Name, found);
+    if (!found) throw EMenuNotFound(Message);
+    return parent;
+}
+
+void TScriptEditor::checkComponentName(const QString& Name) const {
+    if (Name.isEmpty()) return;
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(Name).hasMatch())
+        throw EComponentError(QStringLiteral("\"%1\" ist kein gültiger Komponentenname").arg(Name));
+    // Every named part of the window counts, as components of one owner do.
+    const auto sameName = [&](const QObject* O) {
+        return O->objectName().compare(Name, Qt::CaseInsensitive) == 0;
+    };
+    bool taken = sameName(FOwner);
+    for (const QObject* child : FOwner->findChildren<QObject*>())
+        taken = taken || sameName(child);
+    for (const QAction* entry : AllMenuItems(FMenuRoot))
+        taken = taken || sameName(entry);
+    if (taken)
+        throw EComponentError(
+            QStringLiteral("Eine Komponente mit der Bezeichnung %1 existiert bereits").arg(Name));
+}
+
+void TScriptEditor::addEntry(QAction* Parent, QAction* Entry) {
+    if (Parent)
+        SubMenu(Parent)->addAction(Entry);
+    else
+        FMenuRoot->addAction(Entry);
+}
+
+void TScriptEditor::RegisterMenu(const QString& ParentMenuName, const QString& NewMenuName,
+                                 const QString& NewMenuTitle) {
+    QAction* parent = parentMenu(ParentMenuName, menuNotFound(ParentMenuName));
+    checkComponentName(NewMenuName);
+    // An entry for entries: it carries its (empty) submenu from the start.
+    auto* menu = new QMenu(NewMenuTitle, FOwner);
+    QAction* entry = menu->menuAction();
+    SetMenuTag(entry, 0);
+    entry->setObjectName(NewMenuName);
+    addEntry(parent, entry);
+}
+
+void TScriptEditor::RegisterScript(const QString& ParentMenuName, const QString& ScriptTitle,
+                                   const QString& ShortCut, const QString& ProcName) {
+    QAction* parent = parentMenu(ParentMenuName, quotedMenuNotFound(ParentMenuName));
+    const QString name = ProcName + QStringLiteral("ScriptMenu");
+    checkComponentName(name);
+    const TShortCut shortCut = TextToShortCut(ShortCut);
+    auto* entry = new QAction(ScriptTitle, FOwner);
+    entry->setShortcut(ShortCutToKeySequence(shortCut));
+    SetMenuTag(entry, shortCut);
+    QObject::connect(entry, &QAction::triggered, entry,
+                     [this, entry] { RunGuarded([&] { ScriptMenuClick(entry); }); });
+    entry->setObjectName(name);
+    addEntry(parent, entry);
+}
+
+void TScriptEditor::ScriptMenuClick(QAction* Sender) {
+    if (!Sender) return;
+    const QString procName =
+        Sender->objectName().chopped(qMin(scriptMenuSuffixLength, int(Sender->objectName().size())));
+    // Everything the procedure changes is one Undo; the group closes also when the procedure fails.
+    FDocument.BeginScriptChange();
+    vx::pascal::RunResult result;
+    try {
+        result = FScript->Call(procName.toStdU16String());
+    } catch (...) {
+        FDocument.EndScriptChange();
+        throw;
+    }
+    FDocument.EndScriptChange();
+    throwRunError(result);
+}
+
+void TScriptEditor::RegisterActiveCharScript(QChar c, const QString& SyntaxName, const QString& ProcName) {
+    FActiveCharScripts.append({c.unicode(), SyntaxName + QLatin1Char('=') + ProcName});
+    ActiveChars.insert(c.unicode());
+}
+
+bool TScriptEditor::RunActiveCharScript(QChar c) {
+    for (const auto& [code, line] : FActiveCharScripts) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (code != c.unicode() || line.left(eq) != FSyntaxName) continue;
+        throwRunError(FScript->Call(line.mid(eq + 1).toStdU16String()));
+        return true;
+    }
+    return false;
+}
+
+void TScriptEditor::SetSyntaxConditionalShortcut(const QString& SyntaxName, const QString& MenuName) {
+    QAction* menu = parentMenu(MenuName, quotedMenuNotFound(MenuName));
+    if (!menu) // the main menu itself has no shortcut of its own: every top-level menu is meant
+        for (QAction* top : MenuEntries(FMenuRoot)) {
+            FSyntaxCondMenus.AddMenu(SyntaxName, top);
+            SetShortcutsEnabled(top, false);
+        }
+    else {
+        FSyntaxCondMenus.AddMenu(SyntaxName, menu);
+        SetShortcutsEnabled(menu, false);
+    }
+}
+
+void TScriptEditor::SetShortcutsEnabled(QAction* Item, bool On) {
+    Item->setShortcut(On ? ShortCutToKeySequence(MenuTag(Item)) : QKeySequence());
+    for (QAction* entry : MenuEntries(Item)) {
+        if (!MenuEntries(entry).isEmpty())
+            SetShortcutsEnabled(entry, On);
+        else
+            entry->setShortcut(On ? ShortCutToKeySequence(MenuTag(entry)) : QKeySequence());
+    }
+}
+
+void TScriptEditor::SyntaxChanged(const QString& NewSyntaxName) {
+    if (NewSyntaxName == FSyntaxName) return;
+    if (TMenuList* menus = FSyntaxCondMenus.FindMenus(FSyntaxName))
+        for (int i = 0; i < menus->Count(); ++i)
+            SetShortcutsEnabled(menus->Items(i), false);
+    FSyntaxName = NewSyntaxName;
+    if (TMenuList* menus = FSyntaxCondMenus.FindMenus(FSyntaxName))
+        for (int i = 0; i < menus->Count(); ++i)
+            SetShortcutsEnabled(menus->Items(i), true);
+}
+
+void TScriptEditor::SetGlobalVellumixHotKey(const QString& Shortcut) {
+    const TShortCut shortCut = TextToShortCut(Shortcut);
+    if (shortCut == 0) return;
+    // The title shows the hot key only while it is armed, so it never names a key that does nothing.
+    if (FHotKey->Rearm(shortCut))
+        FShare.SetHotKey(ShortCutToText(shortCut));
+    else
+        FShare.SetHotKey(QString());
+}
+
+void TScriptEditor::HotKeyPressed(QObject*) {
+    BringWindowToFront(FOwner);
+}
+
+void TScriptEditor::ApplicationActivated() {
+    if (!FHotKey->Enabled()) return;
+    FHotKey->SetEnabled(false);
+    FShare.SetHotKey(QString());
+}
+
+bool TScriptEditor::Save() {
+    bool saved = false;
+    if (OnSave) OnSave(this, saved);
+    return saved;
+}
+
+void TScriptEditor::RunConsoleApp(const QString& Command) {
+    FConsole.RunConsoleApp(Command);
+}
+void TScriptEditor::RunConsoleBatchTool(const QString& Command) {
+    FConsole.RunConsoleBatchTool(Command);
+}

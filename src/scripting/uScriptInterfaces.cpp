@@ -1,0 +1,292 @@
+#include "scripting/uScriptInterfaces.h"
+
+#include "common/std/ConvertError.h"
+#include "pascal/Engine.h"
+#include "scripting/uScriptTools.h"
+
+using vx::pascal::CallContext;
+using vx::pascal::ConstValue;
+using vx::pascal::HostException;
+using vx::pascal::HostFunction;
+
+bool IsScriptWordChar(QChar C) {
+    const char16_t c = C.unicode();
+    return c == u'-' || c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+           (c >= u'a' && c <= u'z');
+}
+
+// ---- text, caret and selection ----
+
+int TDocumentScriptEditor::GetCol() {
+    return FDocument.CaretCol() + 1;
+}
+int TDocumentScriptEditor::GetRow() {
+    return FDocument.CaretLine() + 1;
+}
+int TDocumentScriptEditor::GetSelLength() {
+    return FDocument.SelLength();
+}
+int TDocumentScriptEditor::GetSelStart() {
+    return FDocument.SelStart();
+}
+QString TDocumentScriptEditor::GetSelText() {
+    return FDocument.SelText();
+}
+QString TDocumentScriptEditor::GetText() {
+    return FDocument.Text();
+}
+QString TDocumentScriptEditor::GetCurLine() {
+    return FDocument.Lines(FDocument.CaretLine());
+}
+
+QString TDocumentScriptEditor::GetCurWord() {
+    if (FDocument.SelLength() > 0) return FDocument.SelText();
+    // A word never spans a line break, so the caret's line holds all of it.
+    const QString line = FDocument.Lines(FDocument.CaretLine());
+    const int col = qBound(0, FDocument.CaretCol(), int(line.size()));
+    int start = col;
+    int end = col;
+    while (start > 0 && IsScriptWordChar(line[start - 1]))
+        --start;
+    while (end < line.size() && IsScriptWordChar(line[end]))
+        ++end;
+    return line.mid(start, end - start);
+}
+
+void TDocumentScriptEditor::SetSelLength(int Value) {
+    FDocument.SetSelLength(qBound(0, Value, FDocument.TextLength() - FDocument.SelStart()));
+}
+
+void TDocumentScriptEditor::SetSelStart(int Value) {
+    FDocument.SetSelStart(qBound(0, Value, FDocument.TextLength()));
+}
+
+void TDocumentScriptEditor::SetSelText(const QString& Value) {
+    FDocument.SetSelText(Value);
+}
+
+void TDocumentScriptEditor::SetText(const QString& Value) {
+    const int start = FDocument.SelStart();
+    const int length = FDocument.SelLength();
+    FDocument.SetSelStart(0);
+    FDocument.SetSelLength(FDocument.TextLength());
+    FDocument.SetSelText(Value);
+    SetSelStart(start);
+    SetSelLength(length);
+}
+
+// ---- registration with the engine ----
+
+namespace {
+QString qs(std::u16string_view S) {
+    return QString::fromUtf16(S.data(), qsizetype(S.size()));
+}
+std::u16string u16(const QString& S) {
+    return S.toStdU16String();
+}
+
+// Failures of the program's own routines reach the script as exceptions of the matching class.
+template <class F> HostFunction guarded(F Fn) {
+    return [Fn](CallContext& C) {
+        try {
+            Fn(C);
+        } catch (const EMenuNotFound& E) {
+            throw HostException(u16(E.Message()), u"EMenuNotFound");
+        } catch (const EComponentError& E) {
+            throw HostException(u16(E.Message()), u"EComponentError");
+        } catch (const Exception& E) {
+            throw HostException(u16(E.Message()));
+        } catch (const vx::EConvertError& E) {
+            throw HostException(E.Message(), u"EConvertError");
+        }
+    };
+}
+
+std::vector<vx::TVarRec> varRecs(const std::vector<ConstValue>& Values) {
+    std::vector<vx::TVarRec> out;
+    out.reserve(Values.size());
+    for (const ConstValue& v : Values) {
+        vx::TVarRec r;
+        switch (v.kind) {
+        case ConstValue::Kind::Integer:
+            r = vx::TVarRec(int32_t(v.integer));
+            break;
+        case ConstValue::Kind::Int64:
+            r = vx::TVarRec(int64_t(v.integer));
+            break;
+        case ConstValue::Kind::Float:
+        case ConstValue::Kind::Currency:
+            r = vx::TVarRec(v.real);
+            break;
+        case ConstValue::Kind::String:
+            r = vx::TVarRec(v.text);
+            break;
+        case ConstValue::Kind::Char:
+            r = vx::TVarRec(char16_t(v.integer));
+            break;
+        case ConstValue::Kind::Boolean:
+            r = vx::TVarRec(v.integer != 0);
+            break;
+        case ConstValue::Kind::Object:
+            r = vx::TVarRec::Pointer(reinterpret_cast<uintptr_t>(v.object.Native()));
+            break;
+        case ConstValue::Kind::Nil:
+            r = vx::TVarRec::Pointer(0);
+            break;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+TAbstractScriptEditor* editorOf(CallContext& C) {
+    return C.SelfAs<TAbstractScriptEditor>();
+}
+TScriptTools* toolsOf(CallContext& C) {
+    return C.SelfAs<TScriptTools>();
+}
+} // namespace
+
+void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* Editor, TScriptTools* Tools) {
+    Engine.DeclareClass(u"EMenuNotFound", u"Exception");
+    Engine.DeclareClass(u"EComponentError", u"Exception");
+
+    // Every method and accessor goes through the object's virtual operations.
+    auto& editor = Engine.DeclareClass(u"TAbstractScriptEditor");
+    editor.Method(u"Procedure RegisterMenu( const ParentMenuName, NewMenuName, NewMenuTitle : String)",
+                  guarded([](CallContext& C) {
+                      editorOf(C)->RegisterMenu(qs(C.StrView(0)), qs(C.StrView(1)), qs(C.StrView(2)));
+                  }));
+    editor.Method(
+        u"Procedure RegisterScript( const ParentMenuName, ScriptTitle, ShortCut, ProcName : String)",
+        guarded([](CallContext& C) {
+            editorOf(C)->RegisterScript(qs(C.StrView(0)), qs(C.StrView(1)), qs(C.StrView(2)),
+                                        qs(C.StrView(3)));
+        }));
+    editor.Method(u"Procedure RegisterActiveCharScript( const c : Char; const SyntaxName, ProcName : String)",
+                  guarded([](CallContext& C) {
+                      editorOf(C)->RegisterActiveCharScript(QChar(C.Char(0)), qs(C.StrView(1)),
+                                                            qs(C.StrView(2)));
+                  }));
+    editor.Method(u"Procedure SetSyntaxConditionalShortcut( const SyntaxName, MenuName : String)",
+                  guarded([](CallContext& C) {
+                      editorOf(C)->SetSyntaxConditionalShortcut(qs(C.StrView(0)), qs(C.StrView(1)));
+                  }));
+    editor.Method(u"Procedure SetGlobalVellumixHotKey( const Shortcut : String)",
+                  guarded([](CallContext& C) { editorOf(C)->SetGlobalVellumixHotKey(qs(C.StrView(0))); }));
+    editor.Method(u"Function Save : Boolean", guarded([](CallContext& C) { C.Result(editorOf(C)->Save()); }));
+    editor.Method(u"Procedure RunConsoleApp( const Command : String)",
+                  guarded([](CallContext& C) { editorOf(C)->RunConsoleApp(qs(C.StrView(0))); }));
+    editor.Method(u"Procedure RunConsoleBatchTool( const Command : String)",
+                  guarded([](CallContext& C) { editorOf(C)->RunConsoleBatchTool(qs(C.StrView(0))); }));
+
+    auto text = [](QString (TAbstractScriptEditor::*Get)()) {
+        return guarded([Get](CallContext& C) { C.Result(u16((editorOf(C)->*Get)())); });
+    };
+    auto number = [](int (TAbstractScriptEditor::*Get)()) {
+        return guarded([Get](CallContext& C) { C.Result((editorOf(C)->*Get)()); });
+    };
+    editor.Property(u"property FileName : String", text(&TAbstractScriptEditor::GetFileName));
+    editor.Property(u"property Col : Integer", number(&TAbstractScriptEditor::GetCol));
+    editor.Property(u"property Row : Integer", number(&TAbstractScriptEditor::GetRow));
+    editor.Property(u"property SelText : String", text(&TAbstractScriptEditor::GetSelText),
+                    guarded([](CallContext& C) { editorOf(C)->SetSelText(qs(C.StrView(0))); }));
+    editor.Property(u"property SelStart : Integer", number(&TAbstractScriptEditor::GetSelStart),
+                    guarded([](CallContext& C) { editorOf(C)->SetSelStart(int(C.Int(0))); }));
+    editor.Property(u"property SelLength : Integer", number(&TAbstractScriptEditor::GetSelLength),
+                    guarded([](CallContext& C) { editorOf(C)->SetSelLength(int(C.Int(0))); }));
+    editor.Property(u"property Text : String", text(&TAbstractScriptEditor::GetText),
+                    guarded([](CallContext& C) { editorOf(C)->SetText(qs(C.StrView(0))); }));
+    editor.Property(u"property CurLine : String", text(&TAbstractScriptEditor::GetCurLine));
+    editor.Property(u"property CurWord : String", text(&TAbstractScriptEditor::GetCurWord));
+
+    // The tools: plain operations, in the order of the script interface.
+    auto& tools = Engine.DeclareClass(u"TScriptTools");
+    tools.Method(u"Procedure ShowMessage( const Message : String)",
+                 guarded([](CallContext& C) { toolsOf(C)->ShowMessage(qs(C.StrView(0))); }));
+    tools.Method(u"Procedure ShowErrorMessage( const Message : String)",
+                 guarded([](CallContext& C) { toolsOf(C)->ShowErrorMessage(qs(C.StrView(0))); }));
+    tools.Method(u"Function InputDlg( const Message : String; var Value : String) : Boolean",
+                 guarded([](CallContext& C) {
+                     QString value = qs(C.StrView(1));
+                     const bool ok = toolsOf(C)->InputDlg(qs(C.StrView(0)), value);
+                     if (ok) C.SetStr(1, u16(value));
+                     C.Result(ok);
+                 }));
+    tools.Method(u"Function YesNoDlg( const Message : String) : Boolean",
+                 guarded([](CallContext& C) { C.Result(toolsOf(C)->YesNoDlg(qs(C.StrView(0)))); }));
+    tools.Method(u"Function OpenFileDialog( const Caption : String) : String", guarded([](CallContext& C) {
+                     C.Result(u16(toolsOf(C)->OpenFileDialog(qs(C.StrView(0)))));
+                 }));
+    tools.Method(u"Function OpenPictureDialog( const Caption : String) : String", guarded([](CallContext& C) {
+                     C.Result(u16(toolsOf(C)->OpenPictureDialog(qs(C.StrView(0)))));
+                 }));
+    tools.Method(u"Function RadioDialog( const Items : String) : Integer",
+                 guarded([](CallContext& C) { C.Result(toolsOf(C)->RadioDialog(qs(C.StrView(0)))); }));
+    tools.Method(u"Function StringReplace( const S, OldPattern, NewPattern : String; const IgnoreCase : "
+                 u"Boolean) : String",
+                 guarded([](CallContext& C) {
+                     C.Result(u16(toolsOf(C)->StringReplace(qs(C.StrView(0)), qs(C.StrView(1)),
+                                                            qs(C.StrView(2)), C.Bool(3))));
+                 }));
+    tools.Method(u"Function Format( const Format : string; const Args : array of const) : string",
+                 guarded([](CallContext& C) {
+                     C.Result(u16(toolsOf(C)->Format(qs(C.StrView(0)), varRecs(C.Consts(1)))));
+                 }));
+    tools.Method(u"Function FormatDateTime( const Format : string; DateTime : Double) : string",
+                 guarded([](CallContext& C) {
+                     C.Result(u16(toolsOf(C)->FormatDateTime(qs(C.StrView(0)), C.Float(1))));
+                 }));
+    tools.Method(u"Function Now : Double", guarded([](CallContext& C) { C.Result(toolsOf(C)->Now()); }));
+    tools.Method(u"Function Trim( const s : String) : String",
+                 guarded([](CallContext& C) { C.Result(u16(toolsOf(C)->Trim(qs(C.StrView(0))))); }));
+    tools.Method(u"Function TrimLeft( const s : String) : String",
+                 guarded([](CallContext& C) { C.Result(u16(toolsOf(C)->TrimLeft(qs(C.StrView(0))))); }));
+    tools.Method(u"Function TrimRight( const s : String) : String",
+                 guarded([](CallContext& C) { C.Result(u16(toolsOf(C)->TrimRight(qs(C.StrView(0))))); }));
+    tools.Method(u"Procedure GetImageDimensions( const FileName : String; var width, height : Integer)",
+                 guarded([](CallContext& C) {
+                     int width = 0;
+                     int height = 0;
+                     toolsOf(C)->GetImageDimensions(qs(C.StrView(0)), width, height);
+                     C.SetInt(1, width);
+                     C.SetInt(2, height);
+                 }));
+    tools.Method(u"Function CreateLink( const NewFileName : String; BaseFileName : String) : String",
+                 guarded([](CallContext& C) {
+                     C.Result(u16(toolsOf(C)->CreateLink(qs(C.StrView(0)), qs(C.StrView(1)))));
+                 }));
+    using TNameFn = QString (TScriptTools::*)(const QString&);
+    auto name = [](TNameFn Fn) {
+        return guarded([Fn](CallContext& C) { C.Result(u16((toolsOf(C)->*Fn)(qs(C.StrView(0))))); });
+    };
+    tools.Method(u"Function ExtractFilePath( const FileName : String) : String",
+                 name(&TScriptTools::ExtractFilePath));
+    tools.Method(u"Function ExtractFileName( const FileName : String) : String",
+                 name(&TScriptTools::ExtractFileName));
+    tools.Method(u"Function ExtractFileExt( const FileName : String) : String",
+                 name(&TScriptTools::ExtractFileExt));
+    tools.Method(u"Function ExtractFileBase( const FileName : String) : String",
+                 name(&TScriptTools::ExtractFileBase));
+    tools.Method(u"Function ChangeFileExt( const FileName, NewExt : String) : String",
+                 guarded([](CallContext& C) {
+                     C.Result(u16(toolsOf(C)->ChangeFileExt(qs(C.StrView(0)), qs(C.StrView(1)))));
+                 }));
+    tools.Method(u"Procedure RunApp( const Command : String)",
+                 guarded([](CallContext& C) { toolsOf(C)->RunApp(qs(C.StrView(0))); }));
+    tools.Method(u"Function FindApp( const AFileName, ACaption : String) : LongWord",
+                 guarded([](CallContext& C) {
+                     C.Result(int64_t(toolsOf(C)->FindApp(qs(C.StrView(0)), qs(C.StrView(1)))));
+                 }));
+    tools.Method(u"Procedure BringAppToFront( const Handle : LongWord)",
+                 guarded([](CallContext& C) { toolsOf(C)->BringAppToFront(quint32(C.Int(0))); }));
+    tools.Method(
+        u"Procedure InvokeKeystroke( const Handle : LongWord; const Shortcut : String)",
+        guarded([](CallContext& C) { toolsOf(C)->InvokeKeystroke(quint32(C.Int(0)), qs(C.StrView(1))); }));
+    tools.Method(u"Procedure ShellExecute( const Verb, FileName : String)", guarded([](CallContext& C) {
+                     toolsOf(C)->ShellExecute(qs(C.StrView(0)), qs(C.StrView(1)));
+                 }));
+
+    Engine.DeclareObject(u"Editor", u"TAbstractScriptEditor", Editor);
+    Engine.DeclareObject(u"Tools", u"TScriptTools", Tools);
+}

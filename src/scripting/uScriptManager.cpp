@@ -1,0 +1,136 @@
+#include "scripting/uScriptManager.h"
+
+#include "io/TextCodec.h"
+#include "pascal/Engine.h"
+#include "platform/Instance.h"
+#include "scripting/uScriptEditor.h"
+#include "scripting/uScriptTools.h"
+#include "scripting/uSysFolderLocation.h"
+#include "shell/base/Exceptions.h"
+#include "shell/base/Prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString scriptName = QStringLiteral("Vellumix");
+
+QString withDelimiter(const QString& Folder) {
+    return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+}
+
+QString folderOrEmpty(int FolderId) {
+    try {
+        return TSysFolderLocation(FolderId).GetPath();
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+} // namespace
+
+QStringList ScriptCandidates(const QString& AppData, const QString& Documents, const QString& ProgramFolder) {
+    QStringList out;
+    const QString vendor = QString::fromUtf16(VendorFolder);
+    if (!AppData.isEmpty()) {
+        const QString a = withDelimiter(AppData);
+        out << a + vendor + QLatin1Char('/') + scriptName + QLatin1Char('/') + scriptName
+            << a + vendor + QLatin1Char('/') + scriptName << a + scriptName + QLatin1Char('/') + scriptName
+            << a + scriptName;
+    }
+    if (!Documents.isEmpty()) {
+        const QString d = withDelimiter(Documents);
+        out << d + scriptName + QLatin1Char('/') + scriptName << d + scriptName;
+    }
+    out << withDelimiter(ProgramFolder) + scriptName;
+    return out;
+}
+
+QString FindCandidateFile(const QStringList& Candidates, const QString& Extension) {
+    for (const QString& candidate : Candidates)
+        if (QFileInfo(candidate + Extension).isFile()) return candidate + Extension;
+    return Candidates.isEmpty() ? QString() : Candidates.last() + Extension;
+}
+
+QStringList SystemScriptCandidates() {
+    return ScriptCandidates(folderOrEmpty(CSIDL_APPDATA), folderOrEmpty(CSIDL_PERSONAL), ProgramFolder());
+}
+
+QString ReadScriptFile(const QString& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden.\r\n%2")
+                             .arg(FileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Datei \"%1\" kann nicht gelesen werden.\r\n%2")
+                             .arg(FileName, file.errorString()));
+    return QString::fromUtf8(TextCodec::Decode(bytes, TextCodec::Detect(bytes).Charset));
+}
+
+QString CompileErrorText(const vx::pascal::Engine& Engine) {
+    QString text = QStringLiteral("Fehler beim Compilieren des Scriptes!\r\n");
+    for (const auto& message : Engine.Messages())
+        text += QString::fromStdU16String(message.Text()) + QLatin1String("\r\n");
+    return text;
+}
+
+TScriptManager::TScriptManager(TSynEdit* SynEdit, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share)
+    : FScript(std::make_unique<vx::pascal::Engine>()) {
+    FCandidates = SystemScriptCandidates();
+    FScriptFile = FindCandidateFile(FCandidates, QStringLiteral(".pas"));
+    // The batch file is looked up on its own; it may lie in another folder than the script.
+    FBatchFile = FindCandidateFile(FCandidates, QStringLiteral(".sh"));
+    FEditor = std::make_unique<TScriptEditor>(FScript.get(), FBatchFile, Owner, MenuRoot, SynEdit, Share);
+    FTools = std::make_unique<TScriptTools>();
+    DeclareScriptInterfaces(*FScript, FEditor.get(), FTools.get());
+    loadAndRun();
+}
+
+TScriptManager::~TScriptManager() {
+    FTools.reset();
+    FEditor.reset();
+}
+
+void TScriptManager::loadAndRun() {
+    QString source;
+    try {
+        source = ReadScriptFile(FScriptFile);
+    } catch (const Exception& E) {
+        // Without a script the editor works on, with empty Editor and Tools objects.
+        Prompts().MessageDlg(E.Message(), mtError, mbOK);
+        return;
+    }
+    if (!FScript->Compile(source.toStdU16String())) {
+        Prompts().MessageDlg(CompileErrorText(*FScript), mtError, mbOK);
+        return;
+    }
+    const vx::pascal::RunResult result = FScript->RunMain();
+    if (!result.ok)
+        Prompts().MessageDlg(QStringLiteral("Fehler beim Ausführen des Scriptes!\r\n") +
+                                 QString::fromStdU16String(result.Text()),
+                             mtError, mbOK);
+}
+
+QString TScriptManager::UserScriptFile() const {
+    const QString programCandidate = FCandidates.last() + QStringLiteral(".pas");
+    if (FScriptFile != programCandidate || FCandidates.size() < 2) return FScriptFile;
+    // The user has no script of their own yet: the first candidate gets a copy of the default.
+    const QString own = FCandidates.first() + QStringLiteral(".pas");
+    if (QFileInfo::exists(own)) return own;
+    if (!QDir().mkpath(QFileInfo(own).absolutePath()))
+        throw EFileError(
+            QStringLiteral("Ordner \"%1\" kann nicht angelegt werden.").arg(QFileInfo(own).absolutePath()));
+    if (QFileInfo(programCandidate).isFile()) {
+        if (!QFile::copy(programCandidate, own))
+            throw EFileError(QStringLiteral("Datei \"%1\" kann nicht angelegt werden.").arg(own));
+        // A copy of a read-only installed file would stay read-only.
+        QFile::setPermissions(own,
+                              QFile::permissions(own) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    } else {
+        QFile file(own);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write("begin\r\nend.\r\n") < 0)
+            throw EFileError(QStringLiteral("Datei \"%1\" kann nicht angelegt werden.").arg(own));
+    }
+    return own;
+}

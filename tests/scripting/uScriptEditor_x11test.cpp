@@ -1,0 +1,85 @@
+// The script's hot key on a real X server: armed from a script, pressed by another client while
+// another program's window has the focus.
+
+#include "ScriptWindow.h"
+#include "X11TestSupport.h"
+#include "scripting/uAppHotKey.h"
+#include "scripting/uFindApp.h"
+#include "scripting/uScriptEditor.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+// Whether another client could take the combination, that is, whether nobody holds it.
+bool freeForOthers(KeySym Sym, unsigned Modifiers) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    static int error;
+    error = 0;
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent* E) {
+        error = E->error_code;
+        return 0;
+    });
+    const Window root = DefaultRootWindow(display);
+    XGrabKey(display, XKeysymToKeycode(display, Sym), Modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    XUngrabKey(display, XKeysymToKeycode(display, Sym), Modifiers, root);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return error == 0;
+}
+} // namespace
+
+TEST_F(ScriptWindowTest, HotKeyBringsTheEditorBackOnceAndRearmingKeepsOnlyTheNewCombination) {
+    TX11InputLock lock;
+    ASSERT_TRUE(lock.Locked);
+    Start(QStringLiteral(
+        "procedure Arm;\r\nbegin\r\n  Editor.SetGlobalVellumixHotKey('Strg+Alt+H');\r\nend;\r\n"
+        "procedure Rearm;\r\nbegin\r\n  Editor.SetGlobalVellumixHotKey('Strg+Alt+H');\r\n"
+        "  Editor.SetGlobalVellumixHotKey('Umsch+F5');\r\n"
+        "  Editor.SetGlobalVellumixHotKey('keine Taste');\r\nend;\r\n"
+        "begin\r\n  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\r\n"
+        "  Editor.RegisterScript('ScriptsMenu', 'Scharf', '', 'Arm');\r\n"
+        "  Editor.RegisterScript('ScriptsMenu', 'Neu', '', 'Rearm');\r\nend.\r\n"));
+    Form->activateWindow();
+    // Activation disarms the hot key: it is armed once the editor is settled as the active program.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Form->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+        },
+        5000));
+    QTest::qWait(200);
+    TAppHotKey* hotKey = Form->ScriptEditor()->HotKey();
+
+    Form->MenuItem("ArmScriptMenu")->trigger();
+    ASSERT_TRUE(hotKey->Enabled());
+    EXPECT_TRUE(Form->windowTitle().startsWith("[Strg+Alt+H] Vellumix "))
+        << Form->windowTitle().toStdString();
+    EXPECT_FALSE(freeForOthers(XK_h, ControlMask | Mod1Mask));
+
+    // Another program takes the focus; the hot key, pressed there, brings the editor back and disarms.
+    TTargetWindow other(QStringLiteral("vxhotkey%1").arg(getpid()),
+                        QStringLiteral("Vellumix Hotkey %1").arg(getpid()));
+    ASSERT_NE(other.WindowId, 0u);
+    BringAppToFront(other.WindowId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->isActiveWindow(); }, 5000));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+alt+h"}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->isActiveWindow(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hotKey->Enabled(); }, 5000));
+    EXPECT_TRUE(Share.HotKey().isEmpty());
+    EXPECT_TRUE(Form->windowTitle().startsWith("Vellumix ")) << Form->windowTitle().toStdString();
+    EXPECT_TRUE(freeForOthers(XK_h, ControlMask | Mod1Mask)) << "a second press no longer reaches the editor";
+
+    // Re-armed while armed: only the last combination is held; a text that does not parse changes nothing.
+    Form->MenuItem("RearmScriptMenu")->trigger();
+    EXPECT_TRUE(hotKey->Enabled());
+    EXPECT_EQ(Share.HotKey(), "Umsch+F5");
+    EXPECT_TRUE(freeForOthers(XK_h, ControlMask | Mod1Mask));
+    EXPECT_FALSE(freeForOthers(XK_F5, ShiftMask));
+}
