@@ -4,6 +4,7 @@
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
+#include "view/uViewManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -115,6 +116,23 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 7. Document manager.
     // 8. Input history: FInputHistory starts empty.
     // 9.-11. View manager and the syntax of the editor object for scripts.
+    FViewManager = std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
+    FViewManager->OnHighlighterChange = [this](TViewManager* Sender) { ViewManagerHighlighterChange(Sender); };
+    ViewManagerHighlighterChange(FViewManager.get());
+    auto attachView = [this](const char* Name, void (TViewManager::*Handler)(QObject*), bool Toggles) {
+        QAction* item = MenuItem(QString::fromLatin1(Name));
+        item->setCheckable(Toggles);
+        connect(item, &QAction::triggered, this, [this, item, Handler, Toggles] {
+            if (Toggles)
+                item->setChecked(!item->isChecked());  // the handler toggles the check mark itself
+            RunGuarded([&] { (FViewManager.get()->*Handler)(item); });
+        });
+    };
+    attachView("IncFontMenu", &TViewManager::FontBiggerClick, false);
+    attachView("DecFontMenu", &TViewManager::FontSmallerClick, false);
+    attachView("NormalFontMenu", &TViewManager::FontNormalClick, false);
+    attachView("WordWrapMenu", &TViewManager::WordWrapClick, true);
+    attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
     // 12. Tools manager.
     // 13. Search manager.
     // 14. Print manager.
@@ -132,6 +150,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 
 TMainForm::~TMainForm() {
     // Managers are freed here in the order tools, view, document, script host (once they exist).
+    FViewManager.reset();
     SetPromptsParent(nullptr);
 }
 
@@ -382,7 +401,12 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         return;
     const QString& argument = Arguments.first();
     if (argument == QLatin1String("*highlighter*")) {
-        // The syntax list of the view manager, as an unnamed document.
+        // The syntax list of the view manager, as an unnamed document. Its last line break would
+        // show as one more, empty line in this editor.
+        QString list = FViewManager->HighlighterList();
+        if (list.endsWith(QLatin1String("\r\n")))
+            list.chop(2);
+        SynEdit->LoadText(list);
         return;
     }
     // The document manager opens the file.
@@ -403,6 +427,11 @@ void TMainForm::TitleUpdate(void*) {
     title += QLatin1String("Vellumix ") + FVersion;
     setWindowTitle(title);
     SetStatusText(3, FShare.Modified() ? QStringLiteral("Geändert") : QString());
+}
+
+void TMainForm::ViewManagerHighlighterChange(void*) {
+    // The editor object for scripts will be told here (SyntaxChanged), so its shortcuts follow.
+    FSyntaxName = FViewManager->SyntaxName();
 }
 
 void TMainForm::SynEditStatusChange(TSynEdit*, TSynStatusChanges Changes) {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class TViewManager;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -46,8 +48,11 @@ public:
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
 
+    TViewManager* ViewManager() const { return FViewManager.get(); }
+
     // ---- handlers ----
     void TitleUpdate(void* Sender);
+    void ViewManagerHighlighterChange(void* Sender);
     void SynEditStatusChange(TSynEdit* Sender, TSynStatusChanges Changes);
     void CheckEditMenuStatus();
     void ApplicationActivate();
@@ -102,6 +107,8 @@ private:
     void openInNewInstance(const QString& Argument);
 
     TShare& FShare;
+    std::unique_ptr<TViewManager> FViewManager;
+    QString FSyntaxName;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;

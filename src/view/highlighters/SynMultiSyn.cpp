@@ -124,8 +124,8 @@ TScheme* TSynMultiSyn::AddScheme(const QString& SchemeName, const QString& Start
     scheme->FEnd = QRegularExpression(EndExpr, options);
     scheme->FStart.optimize();
     scheme->FEnd.optimize();
-    scheme->FStartPrefix = LiteralPrefix(StartExpr, CaseSensitive);
-    scheme->FEndPrefix = LiteralPrefix(EndExpr, CaseSensitive);
+    scheme->FStartPrefix = LiteralPrefix(StartExpr, CaseSensitive, &scheme->FStartLiteral);
+    scheme->FEndPrefix = LiteralPrefix(EndExpr, CaseSensitive, &scheme->FEndLiteral);
     FSchemes.push_back(std::move(scheme));
     rebuild();
     return FSchemes.back().get();
@@ -161,7 +161,9 @@ TSynRange TSynMultiSyn::PackState(int OpenScheme, TSynRange Inner, TSynRange Out
     return (TSynRange(OpenScheme + 1) << schemeShift) | ((Inner & innerMask) << innerShift) | (Outer & innerMask);
 }
 
-QByteArray TSynMultiSyn::LiteralPrefix(const QString& Expression, bool CaseSensitive) {
+QByteArray TSynMultiSyn::LiteralPrefix(const QString& Expression, bool CaseSensitive, bool* Whole) {
+    if (Whole)
+        *Whole = false;
     // Alternatives or inline options could let a match begin elsewhere.
     if (Expression.contains(QLatin1Char('|')) || Expression.startsWith(QLatin1String("(?")))
         return QByteArray();
@@ -194,6 +196,8 @@ QByteArray TSynMultiSyn::LiteralPrefix(const QString& Expression, bool CaseSensi
             break;
         i = next;
     }
+    if (Whole)
+        *Whole = i >= n && !prefix.isEmpty();
     return prefix;
 }
 
@@ -206,23 +210,38 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
     TLine line(S, To);
     const int base = T.AttributeBase;
 
-    // Where a regular expression matches first in [From, To): literal prefix first, then the engine.
-    auto search = [&](const QRegularExpression& Expression, const QByteArray& Prefix, bool CaseSensitive, int From,
-                      TMatch& Match) {
+    // Where a regular expression matches first in [From, To): its literal prefix is looked for first,
+    // and only a line that holds it goes to the engine.
+    auto search = [&](const QRegularExpression& Expression, const QByteArray& Prefix, bool Literal,
+                      bool CaseSensitive, int From, TMatch& Match) {
         if (!Expression.isValid())
             return false;
         int at = From;
         if (!Prefix.isEmpty()) {
             const int n = int(Prefix.size());
             const char first = Prefix[0];
-            const char upper = (first >= 'a' && first <= 'z' && !CaseSensitive) ? char(first - 32) : first;
-            for (at = From; at + n <= To; ++at) {
-                const char c = S[at];
-                if ((c == first || c == upper) && StartsWith(S, at, To, Prefix.constData(), !CaseSensitive))
+            const bool letter = IsAlpha(first) && first != '_';
+            for (;;) {
+                if (at + n > To)
+                    return false;
+                if (letter && !CaseSensitive) {
+                    while (at + n <= To && Lower(S[at]) != first)
+                        ++at;
+                } else {
+                    const void* hit = std::memchr(S + at, first, std::size_t(To - at - n + 1));
+                    at = hit ? int(static_cast<const char*>(hit) - S) : To;
+                }
+                if (at + n > To)
+                    return false;
+                if (StartsWith(S, at, To, Prefix.constData(), !CaseSensitive))
                     break;
+                ++at;
             }
-            if (at + n > To)
-                return false;
+            if (Literal) {
+                Match.Start = at;
+                Match.End = at + n;
+                return true;
+            }
         }
         const QRegularExpressionMatch m = Expression.match(line.Text(), line.UnitOf(at));
         if (!m.hasMatch() || m.capturedLength() == 0)
@@ -246,7 +265,7 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
             int found = -1;
             for (int i = 0; i < int(FSchemes.size()) && found < 0; ++i) {
                 const TScheme& scheme = *FSchemes[std::size_t(i)];
-                if (search(scheme.FStart, scheme.FStartPrefix, scheme.CaseSensitive, P, m))
+                if (search(scheme.FStart, scheme.FStartPrefix, scheme.FStartLiteral, scheme.CaseSensitive, P, m))
                     found = i;
             }
             if (found < 0) {
@@ -260,7 +279,7 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
             inner = 0;
         } else {
             const TScheme& scheme = *FSchemes[std::size_t(open)];
-            const bool closed = search(scheme.FEnd, scheme.FEndPrefix, scheme.CaseSensitive, P, m);
+            const bool closed = search(scheme.FEnd, scheme.FEndPrefix, scheme.FEndLiteral, scheme.CaseSensitive, P, m);
             inner = run(scheme.Highlighter, scheme.FAttributeBase, P, closed ? m.Start : To, inner);
             if (!closed)
                 break;

@@ -25,8 +25,10 @@ private:
     friend class TSynMultiSyn;
     QRegularExpression FStart, FEnd;
     // Literal text every match begins with (lower case when letter case is ignored): lines without it
-    // never reach the regular expression engine.
+    // never reach the regular expression engine. An expression that is nothing but such text is
+    // matched without the engine at all.
     QByteArray FStartPrefix, FEndPrefix;
+    bool FStartLiteral = false, FEndLiteral = false;
     int FAttributeBase = 0;
     int FMarkerIndex = 0;
 };
@@ -52,8 +54,9 @@ public:
     static TSynRange PackState(int OpenScheme, TSynRange Inner, TSynRange Outer);
     static int OpenScheme(TSynRange State) { return int(State >> 28) - 1; }  // -1: none
 
-    // The literal text that every match of a regular expression begins with ("" when unknown).
-    static QByteArray LiteralPrefix(const QString& Expression, bool CaseSensitive);
+    // The literal text that every match of a regular expression begins with ("" when unknown);
+    // Whole tells whether the expression is that text and nothing more.
+    static QByteArray LiteralPrefix(const QString& Expression, bool CaseSensitive, bool* Whole = nullptr);
 
 private:
     struct TMatch {
