@@ -147,10 +147,9 @@ int screenshots(const QString& Folder) {
     const THighlighterSet& set = form.ViewManager()->Highlighters();
     int written = 0;
     for (const TSyntaxEntry& entry : set.Entries()) {
-        if (!entry.Highlighter)
-            continue;
-        const QString name = entry.Highlighter->Name();
-        QByteArray sample = SyntaxSample(name);
+        // "keine Syntax" shows the page sample without colours.
+        const QString name = entry.Highlighter ? entry.Highlighter->Name() : QStringLiteral("SynNon");
+        QByteArray sample = SyntaxSample(entry.Highlighter ? name : QStringLiteral("SynHtmlMulti"));
         sample.replace("\n", "\r\n");
         form.SynEdit->LoadUtf8(sample);
         form.ViewManager()->SelectSyntax(name);

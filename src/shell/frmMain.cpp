@@ -167,7 +167,8 @@ void TMainForm::configureEditor() {
     SynEdit->setMarginWidth(1, 0);
     SynEdit->setMarginWidth(2, 0);
     QFont gutterFont = EditorFont(QStringLiteral("Courier New"), 8);
-    gutterFont.setPixelSize(11);
+    // The control takes font sizes in points only: 11 pixels on this screen.
+    gutterFont.setPointSizeF(11 * 72.0 / SynEdit->logicalDpiY());
     SynEdit->setMarginsFont(gutterFont);
     SynEdit->setMarginsBackgroundColor(QColor(201, 201, 201));
     SynEdit->setMarginsForegroundColor(palette().color(QPalette::WindowText));

@@ -111,6 +111,7 @@ const TCase cases[] = {
     {"SynPas", "for i := 1..10 do", "1", "NumberAttri"},
     {"SynPas", "{$IFDEF DEBUG}", "{$IFDEF DEBUG}", "DirectiveAttri"},
     {"SynPas", "property Name: string read FName;", "read", "KeyAttri"},
+    {"SynPas", "property Name: string read FName;", "Name", "IdentifierAttri"},
     {"SynPas", "index := Name;", "index", "IdentifierAttri"},
     {"SynPas", "asm\n  mov eax, 1\nend;", "mov", "AsmAttri"},
     {"SynPas", "asm\n  mov eax, 1\nend;", "end", "KeyAttri"},
@@ -147,6 +148,7 @@ const TCase cases[] = {
     {"SynBat", "set X=%PATH%;%~dp0", "%~dp0", "VariableAttri"},
     {"SynBat", "if errorlevel 1 goto loop", "loop", "LabelAttri"},
     {"SynBat", "for %%i in (*.txt) do echo %%i", "%%i", "VariableAttri"},
+    {"SynBat", "mkdir \"%ZIEL%\\x\"", "%ZIEL%", "VariableAttri"},
 
     {"SynSh", "if [ -f \"$f\" ]; then # c", "if", "KeyAttri"},
     {"SynSh", "if [ -f \"$f\" ]; then # c", "$f", "VarAttri"},

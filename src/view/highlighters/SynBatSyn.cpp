@@ -100,11 +100,21 @@ TSynRange TSynBatSyn::Tokenize(const char* S, int P, int To, TSynRange, TSynToke
             }
         }
         if (c == '"') {
+            // Variables are expanded inside quotes too, so they stand out there as well.
+            int run = P;
             int q = P + 1;
-            while (q < To && S[q] != '"')
-                ++q;
+            while (q < To && S[q] != '"') {
+                const int end = (S[q] == '%' || S[q] == '!') ? variableEnd(S, q, To) : -1;
+                if (end > 0) {
+                    T.Add(run, q - run, aString);
+                    T.Add(q, end - q, aVariable);
+                    run = q = end;
+                } else {
+                    ++q;
+                }
+            }
             const int end = q < To ? q + 1 : To;
-            T.Add(P, end - P, aString);
+            T.Add(run, end - run, aString);
             P = end;
             continue;
         }

@@ -157,7 +157,8 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
     bool comment = State & commentBit;
     bool pending = State & pendingBit;
     TSynRange depth = (State >> depthShift) & depthMask;
-    int parens = 0;  // inside "( )" of an at-rule prelude: media features
+    int parens = 0;        // inside "( )" of an at-rule prelude: media features
+    bool prelude = false;  // between an at-rule's name and its ";" or "{"
 
     while (P < To) {
         if (comment) {
@@ -192,7 +193,7 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                 depth = depth < depthMask ? depth + 1 : depth;
             else
                 mode = msProperty;
-            pending = false;
+            pending = prelude = false;
             parens = 0;
             continue;
         }
@@ -207,7 +208,7 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             T.Add(P++, 1, aSymbol);
             if (mode == msValue)
                 mode = msProperty;
-            pending = false;
+            pending = prelude = false;
             continue;
         }
 
@@ -217,11 +218,12 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                 T.Add(P, end - P, aAtRule);
                 if (FBlockRules.Contains(S + P + 1, end - P - 1))
                     pending = true;
+                prelude = true;
                 P = end;
-            } else if (pending && (c == '(' || c == ')')) {
+            } else if ((pending || prelude) && (c == '(' || c == ')')) {
                 parens += c == '(' ? 1 : (parens > 0 ? -1 : 0);
                 T.Add(P++, 1, aSymbol);
-            } else if (pending && parens > 0 && c == ':') {
+            } else if ((pending || prelude) && parens > 0 && c == ':') {
                 T.Add(P++, 1, aSymbol);
             } else if (numberStart(S, P, To)) {
                 const int end = numberEnd(S, P, To);
@@ -240,7 +242,9 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                 P = end;
             } else if (isIdentStart(S, P, To)) {
                 const int end = identEnd(S, P, To);
-                T.Add(P, end - P, pending && parens > 0 ? aKey : aSelector);
+                // In an at-rule's prelude: media types and values, and features in parentheses.
+                const bool inPrelude = pending || prelude;
+                T.Add(P, end - P, inPrelude ? (parens > 0 ? aKey : aValue) : aSelector);
                 P = end;
             } else {
                 T.Add(P++, 1, aSymbol);

@@ -62,6 +62,7 @@ TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
     TSynRange comment = State & commentMask;
     bool inAsm = State & asmBit;
     bool property = false;   // a property declaration on this line
+    bool propertyName = false;  // the next word is the property's name
     bool afterDot = false;   // Obj.Name: names after a dot are never keywords
 
     while (P < To) {
@@ -194,9 +195,10 @@ TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
         if (IsWordStart(c) || (c == '&' && IsWordStart(n))) {
             // &Name escapes a reserved word.
             const int end = SkipWord(S, c == '&' ? P + 1 : P, To);
-            int kind = (c == '&' || afterDot) ? 0 : FKeywords.Find(S + P, end - P);
+            int kind = (c == '&' || afterDot || propertyName) ? 0 : FKeywords.Find(S + P, end - P);
             if (kind == wPropertyDirective && !property)
                 kind = 0;
+            propertyName = kind == wProperty;
             if (kind == wProperty)
                 property = true;
             if (kind == wAsm)
