@@ -1,9 +1,11 @@
 #include "shell/frmMain.h"
 
+#include "console/ConsoleRunner.h"
 #include "platform/Instance.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
+#include "tools/uToolsManager.h"
 #include "view/uViewManager.h"
 
 #include <QAction>
@@ -113,6 +115,13 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
 
     // 5.-6. Script host and editor object for scripts: created here once they exist.
+    // Until then the window owns the console runner; it moves into the editor object for scripts.
+    FConsoleRunner = std::make_unique<TConsoleRunner>();
+    FConsoleRunner->OnOutputUpdate = [this](void* Sender, const QString& Text, bool Running) {
+        ScriptEditorOutputUpdate(Sender, Text, Running);
+    };
+    SendConsoleInput = [this](const QString& Text) { FConsoleRunner->SendConsoleInput(Text); };
+    KillConsoleApp = [this] { FConsoleRunner->KillConsoleApp(); };
     // 7. Document manager.
     // 8. Input history: FInputHistory starts empty.
     // 9.-11. View manager and the syntax of the editor object for scripts.
@@ -133,7 +142,10 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     attachView("NormalFontMenu", &TViewManager::FontNormalClick, false);
     attachView("WordWrapMenu", &TViewManager::WordWrapClick, true);
     attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
-    // 12. Tools manager.
+    // 12. Tools manager: fills the Tools menu.
+    QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
+    FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.
@@ -150,6 +162,9 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 
 TMainForm::~TMainForm() {
     // Managers are freed here in the order tools, view, document, script host (once they exist).
+    // A program still running is stopped; its last output still reaches the panel.
+    FConsoleRunner.reset();
+    FToolsManager.reset();
     FViewManager.reset();
     SetPromptsParent(nullptr);
 }
@@ -634,8 +649,13 @@ void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Runnin
         OutputMenuClick();
     QTextCursor cursor = OutputMemo->textCursor();
     cursor.movePosition(QTextCursor::End);
-    // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each.
+    // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each, also
+    // when a read ends between the CR and the LF.
     QString text = Text;
+    if (FOutputEndsInCR && text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    if (!text.isEmpty())
+        FOutputEndsInCR = text.endsWith(QLatin1Char('\r'));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     cursor.insertText(text);

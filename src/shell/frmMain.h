@@ -19,6 +19,8 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class TViewManager;
+class TToolsManager;
+class TConsoleRunner;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
     void SetStatusText(int Panel, const QString& Text);
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
+    TToolsManager* ToolsManager() const { return FToolsManager.get(); }
 
     TViewManager* ViewManager() const { return FViewManager.get(); }
 
@@ -91,6 +94,8 @@ public:
     // Where console input and stops go; set by the console runner of the script editor object.
     std::function<void(const QString& Text)> SendConsoleInput;
     std::function<void()> KillConsoleApp;
+    // Runs console programs for now; moves into the editor object for scripts with the script host.
+    TConsoleRunner* ConsoleRunner() const { return FConsoleRunner.get(); }
 
 protected:
     void closeEvent(QCloseEvent* E) override;
@@ -109,14 +114,17 @@ private:
     TShare& FShare;
     std::unique_ptr<TViewManager> FViewManager;
     QString FSyntaxName;
+    std::unique_ptr<TToolsManager> FToolsManager;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;
     int FOutputHeight = 150;
+    bool FOutputEndsInCR = false;  // the last output ended in CR: its LF may start the next delivery
     QList<QLabel*> FStatusPanels;
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
+    std::unique_ptr<TConsoleRunner> FConsoleRunner;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

@@ -1,0 +1,143 @@
+#include "console/ProcessThread.h"
+
+#include "console/CommandLine.h"
+#include "platform/ChildProcess.h"
+#include "shell/base/Exceptions.h"
+
+#include <QObject>
+#include <QStringDecoder>
+
+namespace {
+// Output is decoded in the locale's encoding with one decoder per run, so a character whose bytes
+// arrive in two reads comes out whole.
+class TOutputDecoder : public QStringDecoder {
+public:
+    TOutputDecoder() : QStringDecoder(QStringConverter::System) {}
+    // Bytes of an unfinished character are held back until the next chunk.
+    bool HoldsIncompleteCharacter() const { return state.remainingChars != 0; }
+};
+
+QString echoText(const QString& Text) {
+    return QLatin1String("\r\n>>> ") + Text + QLatin1String("\r\n");
+}
+} // namespace
+
+TProcessThread::TProcessThread(const QString& CommandLine, const QString& EchoText,
+                               TOutputUpdateEvent OnOutputUpdate)
+    : FOnOutputUpdate(std::move(OnOutputUpdate)), FContext(std::make_unique<QObject>()) {
+    FProcess = StartChildProcess(SplitCommandLine(CommandLine), &FStartError);
+    if (!FProcess) return;
+    echo(echoText(EchoText), true);
+    FThread = std::thread([this] { run(); });
+}
+
+TProcessThread::~TProcessThread() {
+    if (FThread.joinable()) {
+        if (!FEnded) Kill();
+        FTerminated = true;
+        FProcess->CancelRead();
+        serveUntil(std::nullopt);
+        FThread.join();
+    }
+}
+
+void TProcessThread::Kill() {
+    if (!FProcess) return;
+    // Once stopped, stays stopped: a second Kill after the program has gone must not clear the flag
+    // that the reader may be about to read.
+    if (FKilled) {
+        FProcess->Kill();
+        return;
+    }
+    // Set before the signal, so the reader always sees it once the pipe ends because of it.
+    FKilled = true;
+    if (!FProcess->Kill()) FKilled = false;
+}
+
+void TProcessThread::WriteInput(const QByteArray& Bytes) {
+    if (FProcess && !FEnded) FProcess->WriteInput(Bytes);
+}
+
+bool TProcessThread::WaitFor(int Milliseconds) {
+    if (!FThread.joinable()) return true;
+    return serveUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds));
+}
+
+void TProcessThread::run() {
+    TOutputDecoder decoder;
+    char buffer[BufferSize];
+    while (!FTerminated) {
+        // Blocks until output arrives; no polling, no sleeping.
+        const qint64 bytesRead = FProcess->ReadOutput(buffer, BufferSize);
+        if (bytesRead <= 0) break;
+        if (FOnOutputUpdate) deliver(decoder.decode(QByteArrayView(buffer, bytesRead)), false);
+    }
+    FTerminated = true;
+    const quint32 exitCode = FProcess->WaitForExitCode();
+    QString final;
+    // A character cut off by the end of the output is shown as such rather than dropped.
+    if (decoder.HoldsIncompleteCharacter()) final += QChar(QChar::ReplacementCharacter);
+    if (FKilled)
+        final += echoText(QStringLiteral("Konsolenanwendung abgebrochen."));
+    else
+        final += echoText(QStringLiteral("Konsolenanwendung beendet mit ExitCode %1.").arg(exitCode));
+    FEnded = true;
+    deliver(final, true);
+    std::lock_guard lock(FMutex);
+    FReaderDone = true;
+    FChanged.notify_all();
+}
+
+void TProcessThread::echo(const QString& Text, bool Running) {
+    if (FOnOutputUpdate) RunGuarded([&] { FOnOutputUpdate(this, Text, Running); });
+}
+
+// Reader side of the hand-over: park the text, ask the user-interface thread to show it, and wait
+// until it has.
+void TProcessThread::deliver(QString Text, bool Final) {
+    {
+        std::lock_guard lock(FMutex);
+        FPending = TDelivery{std::move(Text), Final};
+    }
+    FChanged.notify_all(); // a user-interface thread waiting in WaitFor or the destructor serves it
+    QMetaObject::invokeMethod(
+        FContext.get(), [this] { serve(); }, Qt::QueuedConnection);
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return !FPending; });
+}
+
+// User-interface side: show the parked text, then let the reader go on.
+void TProcessThread::serve() {
+    TDelivery delivery;
+    {
+        std::lock_guard lock(FMutex);
+        if (!FPending || FServing) return;
+        FServing = true;
+        delivery = *FPending;
+    }
+    if (delivery.Final) FProcess->CloseInput();
+    echo(delivery.Text, !delivery.Final && !FTerminated);
+    {
+        std::lock_guard lock(FMutex);
+        FPending.reset();
+        FServing = false;
+    }
+    FChanged.notify_all();
+}
+
+bool TProcessThread::serveUntil(std::optional<std::chrono::steady_clock::time_point> Deadline) {
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        if (FPending && !FServing) {
+            lock.unlock();
+            serve();
+            lock.lock();
+            continue;
+        }
+        if (FReaderDone) return true;
+        if (!Deadline)
+            FChanged.wait(lock);
+        else if (FChanged.wait_until(lock, *Deadline) == std::cv_status::timeout)
+            return FReaderDone;
+    }
+}
