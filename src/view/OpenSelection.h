@@ -15,9 +15,6 @@ using TFileTest = std::function<bool(const QString& FileName)>;
 // when none of them encloses anything.
 QString TextUnderCaret(const QString& Line, int Column);
 
-// The folder part of a file name, with its trailing "/" (empty when there is none).
-QString ExtractFilePath(const QString& FileName);
-
 struct TOpenTarget {
     enum TKind { NewInstance, Desktop } Kind = Desktop;
     QString FileName;  // NewInstance: the file to open in a new window

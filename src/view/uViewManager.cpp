@@ -1,5 +1,6 @@
 #include "view/uViewManager.h"
 
+#include "common/std/FileNames.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/SynEdit.h"
 #include "view/BracketHighlight.h"
@@ -52,12 +53,11 @@ private:
     long FSize, FWeight, FItalic, FFore, FBack;
 };
 
-// The extension of a file name: from the last "." after the last folder delimiter, empty when none.
+// The extension of a file name with its dot, empty when the name has none.
 QString extractFileExt(const QString& FileName) {
-    const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < FileName.lastIndexOf(QLatin1Char('/')))
-        return QString();
-    return FileName.mid(dot);
+    const std::u16string ext =
+        vx::ExtractFileExt(std::u16string_view(reinterpret_cast<const char16_t*>(FileName.utf16()), FileName.size()));
+    return ext.empty() ? QString() : QLatin1Char('.') + QString::fromStdU16String(ext);
 }
 } // namespace
 
