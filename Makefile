@@ -5,7 +5,7 @@ ARGS    ?=
 PREFIX  ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test bench fuzz install clean
 
 all: build
 
@@ -27,6 +27,14 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# Fuzzes the text codec (clang, libFuzzer) for FUZZ_SECONDS, starting from the test corpus.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+	@mkdir -p $(BUILD)/fuzz/corpus
+	@$(BUILD)/fuzz/codec_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus tests/io/corpus
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -7,6 +7,7 @@
 #include "console/CommandLine.h"
 #include "console/ConsoleRunner.h"
 #include "shell/base/uShare.h"
+#include "shell/OutputMemo.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     const qint64 panelGap = gap;
 
     std::printf("50 MB in %lld Zeilen (angekommen: %lld Zeichen)\n",
-                static_cast<long long>(form.OutputMemo->document()->blockCount()), received);
+                static_cast<long long>(form.OutputMemo->LineCount()), received);
     std::printf("  Pipe in cat > /dev/null (bester von %d): %7.3f s\n", repetitions, pipe);
     std::printf("  Runner allein, nur gezählt (bester von %d): %7.3f s = %5.1fx, längste Pause der "
                 "Oberfläche %lld ms\n",

@@ -1,11 +1,14 @@
 #include "shell/frmMain.h"
 
 #include "console/ConsoleRunner.h"
+#include "io/Backup.h"
 #include "platform/Instance.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
+#include "shell/OutputMemo.h"
 #include "tools/uToolsManager.h"
+#include "view/OpenSelection.h"
 #include "view/uViewManager.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -21,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -123,6 +126,17 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     SendConsoleInput = [this](const QString& Text) { FConsoleRunner->SendConsoleInput(Text); };
     KillConsoleApp = [this] { FConsoleRunner->KillConsoleApp(); };
     // 7. Document manager.
+    FIO = std::make_unique<TIO>(SynEdit, FShare);
+    FIO->OnUpdate = [this](TIO* Sender) { IOUpdate(Sender); };
+    attach("NewMenu", [this](QAction* Sender) { FIO->NewMenuClick(Sender); });
+    attach("OpenMenu", [this](QAction* Sender) { FIO->OpenMenuClick(Sender); });
+    attach("SaveMenu", [this](QAction* Sender) { FIO->SaveMenuClick(Sender); });
+    attach("SaveAsMenu", [this](QAction* Sender) { FIO->SaveAsMenuClick(Sender); });
+    attach("ReloadMenu", [this](QAction* Sender) { FIO->ReloadMenuClick(Sender); });
+    for (const char* name : {"LineBreakDosMenu", "LineBreakUnixMenu", "LineBreakMacMenu"})
+        attach(name, [this](QAction* Sender) { FIO->LineBreakMenuClick(Sender); });
+    for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
+        attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
     // 8. Input history: FInputHistory starts empty.
     // 9.-11. View manager and the syntax of the editor object for scripts.
     FViewManager = std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
@@ -142,6 +156,13 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     attachView("NormalFontMenu", &TViewManager::FontNormalClick, false);
     attachView("WordWrapMenu", &TViewManager::WordWrapClick, true);
     attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
+    OpenNewInstance = [this](const QString& FileName) { FIO->OpenInNewInstance(FileName); };
+    OpenWithDesktop = [](const QUrl& Url) { QDesktopServices::openUrl(Url); };  // failures are not reported
+    SynEdit->OnMouseUp = [this](TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers,
+                                QPoint Position) { SynEditMouseUp(Sender, Button, Modifiers, Position); };
+    SynEdit->OnDropFiles = [this](TSynEdit* Sender, QPoint Position, const QStringList& Files) {
+        RunGuarded([&] { SynEditDropFiles(Sender, Position, Files); });
+    };
     // 12. Tools manager: fills the Tools menu.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
     FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
@@ -149,6 +170,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 13. Search manager.
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.
+    IOUpdate(FIO.get());
 
     resize(714, 766);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -161,11 +183,12 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 }
 
 TMainForm::~TMainForm() {
-    // Managers are freed here in the order tools, view, document, script host (once they exist).
     // A program still running is stopped; its last output still reaches the panel.
     FConsoleRunner.reset();
+    // Managers are freed in the order tools, view, document, script host.
     FToolsManager.reset();
     FViewManager.reset();
+    FIO.reset();
     SetPromptsParent(nullptr);
 }
 
@@ -241,7 +264,8 @@ void TMainForm::createMenus() {
     addEntry(file, "ReloadMenu", QStringLiteral("Neu laden"), QStringLiteral("F5"), nullptr);
     addEntry(file, "SaveMenu", QStringLiteral("Speichern"), QStringLiteral("Strg+S"), nullptr);
     addEntry(file, "SaveAsMenu", QStringLiteral("Speichern unter..."), QStringLiteral("Strg+Umsch+S"), nullptr);
-    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), QStringLiteral("Strg+Umsch+B"), nullptr);
+    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), QStringLiteral("Strg+Umsch+B"),
+             [this] { BackupMenuClick(); });
     QMenu* lineBreak = subMenu(file, "LineBreakMenu", QStringLiteral("Zeilenumbruch"));
     FLineBreakGroup = new QActionGroup(this);
     radio(lineBreak, FLineBreakGroup, "LineBreakDosMenu", QStringLiteral("DOS (CR + LF)"), 0);
@@ -312,7 +336,8 @@ void TMainForm::createMenus() {
     // Context menu of the editor; no shortcuts.
     SynEditPopupMenu = new QMenu(this);
     SynEditPopupMenu->setObjectName(QStringLiteral("SynEditPopupMenu"));
-    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), QString(), nullptr);
+    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), QString(),
+             [this] { OpenSelectionMenuClick(); });
     separator(SynEditPopupMenu, "N10");
     addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), QString(), [this] { UndoMenuClick(); });
     addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"), QString(),
@@ -341,9 +366,7 @@ void TMainForm::createMenus() {
              [this] { OutputCopyMenuClick(); });
     addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"), QString(),
              [this] { OutputSelectAllMenuClick(); });
-    OutputMemo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(OutputMemo, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& P) { OutputPopupMenu->popup(OutputMemo->mapToGlobal(P)); });
+    OutputMemo->PopupMenu = OutputPopupMenu;
 }
 
 void TMainForm::createOutputPanel() {
@@ -354,15 +377,10 @@ void TMainForm::createOutputPanel() {
     layout->setSpacing(0);
     QFont font = EditorFont(QStringLiteral("Lucida Console"), 10);
     font.setPixelSize(13);
-    OutputMemo = new QPlainTextEdit(OutputPanel);
+    OutputMemo = new TOutputMemo(OutputPanel);
     OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
-    OutputMemo->setReadOnly(true);
     OutputMemo->setFont(font);
-    OutputMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    OutputMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPalette memoPalette = OutputMemo->palette();
-    memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
-    OutputMemo->setPalette(memoPalette);
+    OutputMemo->setColor(QColor(0, 0, 128));
     OutputEdit = new QLineEdit(OutputPanel);
     OutputEdit->setObjectName(QStringLiteral("OutputEdit"));
     OutputEdit->setFont(font);
@@ -381,6 +399,11 @@ void TMainForm::createOutputPanel() {
     OutputSplitter->setCollapsible(1, true);
     OutputPanel->setVisible(false);
     connect(OutputSplitter, &QSplitter::splitterMoved, this, [this](int, int) { OutputSplitterMoved(); });
+}
+
+void TMainForm::attach(const char* Name, std::function<void(QAction* Sender)> Handler) {
+    QAction* entry = MenuItem(QString::fromLatin1(Name));
+    connect(entry, &QAction::triggered, this, [entry, Handler] { RunGuarded([&] { Handler(entry); }); });
 }
 
 QAction* TMainForm::MenuItem(const QString& Name) const {
@@ -425,7 +448,7 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         SynEdit->LoadText(list);
         return;
     }
-    // The document manager opens the file.
+    RunGuarded([&] { FIO->OpenFile(argument); });
 }
 
 // ---- title and status ----
@@ -443,6 +466,44 @@ void TMainForm::TitleUpdate(void*) {
     title += QLatin1String("Vellumix ") + FVersion;
     setWindowTitle(title);
     SetStatusText(3, FShare.Modified() ? QStringLiteral("Geändert") : QString());
+}
+
+// ---- the text under the caret, dropped files ----
+
+void TMainForm::OpenSelectionMenuClick() {
+    const QString text = SynEdit->SelLength() > 0 ? SynEdit->SelText()
+                                                  : TextUnderCaret(SynEdit->Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
+    if (text.isEmpty()) {
+        Prompts().MessageDlg(QStringLiteral("keine Markierung"), mtWarning, mbOK);
+        return;
+    }
+    const TOpenTarget target = DecideOpenSelection(
+        text, [this](const QString& Name) { return FViewManager->HasHighlighterFor(Name); },
+        [](const QString& Name) { return QFileInfo(Name).isFile(); }, FShare.FileName());
+    if (target.Kind == TOpenTarget::NewInstance)
+        OpenNewInstance(target.FileName);
+    else
+        OpenWithDesktop(target.Url);
+}
+
+void TMainForm::SynEditMouseUp(TSynEdit*, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint) {
+    // The editor put the caret where the button went down, so the text under the mouse opens.
+    const Qt::KeyboardModifiers held =
+        Modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (Button == Qt::LeftButton && held == Qt::ControlModifier)
+        MenuItem(QStringLiteral("OpenSelectionMenu"))->trigger();
+}
+
+void TMainForm::SynEditDropFiles(TSynEdit*, QPoint, const QStringList& Files) {
+    // The save question comes first, also when none of the files will open.
+    if (!FIO->CloseQuery())
+        return;
+    const TDropPlan plan =
+        PlanDroppedFiles(Files, [this](const QString& Name) { return FViewManager->HasHighlighterFor(Name); });
+    if (!plan.OpenHere.isEmpty())
+        RunGuarded([&] { FIO->OpenFile(plan.OpenHere); });
+    for (const QString& file : plan.NewInstances)
+        OpenNewInstance(file);
 }
 
 void TMainForm::ViewManagerHighlighterChange(void*) {
@@ -480,14 +541,39 @@ void TMainForm::CheckEditMenuStatus() {
 
 void TMainForm::ApplicationActivate() {
     CheckEditMenuStatus();
-    // The editor object for scripts disarms its hot key, the document manager checks the file on disk.
+    // The editor object for scripts disarms its hot key (once it exists); the document manager checks
+    // the file on disk.
+    if (FIO)
+        RunGuarded([this] { FIO->CheckExternalChange(); });
 }
+
+void TMainForm::IOUpdate(TIO*) {
+    using namespace TextCodec;
+    const quint8 charset = FIO->Charset();
+    const quint8 lineBreak = FIO->LineBreak();
+    MenuItem(charset == csUtf8      ? QStringLiteral("CharsetUtf8Menu")
+             : charset == csUtf8Bom ? QStringLiteral("CharsetUtf8BomMenu")
+                                    : QStringLiteral("CharsetCp1252Menu"))
+        ->setChecked(true);
+    MenuItem(lineBreak == lbUnix  ? QStringLiteral("LineBreakUnixMenu")
+             : lineBreak == lbMac ? QStringLiteral("LineBreakMacMenu")
+                                  : QStringLiteral("LineBreakDosMenu"))
+        ->setChecked(true);
+}
+
+bool TMainForm::ScriptEditorSave(void*) { return FIO->Save(); }
 
 // ---- closing ----
 
 bool TMainForm::FormCloseQuery() {
     bool canClose = true;
-    // The document manager's CloseQuery decides first; an error keeps the window open.
+    // The document manager may offer to save first; an error (saving failed) keeps the window open.
+    try {
+        canClose = FIO->CloseQuery();
+    } catch (const std::exception& E) {
+        canClose = false;
+        ShowException(E);
+    }
     if (canClose && OutputEdit->isVisibleTo(OutputPanel)) {
         const int answer = Prompts().MessageDlg(
             QStringLiteral("Konsolenanwendung läuft noch und wird abgebrochen beim Beenden."), mtConfirmation,
@@ -565,21 +651,30 @@ void TMainForm::SelectAllMenuClick() {
 
 // ---- other File menu commands ----
 
-void TMainForm::openInNewInstance(const QString& Argument) { StartNewInstance(Argument); }
-
-void TMainForm::NewInstanceMenuClick() { openInNewInstance(QString()); }
+void TMainForm::NewInstanceMenuClick() { FIO->OpenInNewInstance(QString()); }
 
 void TMainForm::AboutMenuClick() {
     const QString about = ProgramFolder() + QLatin1String("/Vellumix.txt");
     if (QFileInfo(about).isFile()) {
-        openInNewInstance(about);
+        FIO->OpenInNewInstance(about);
         return;
     }
     Prompts().MessageDlg(QStringLiteral("Vellumix %1\r\n\r\nEin Editor für Programmierer und Web-Autoren.").arg(FVersion),
                          mtInformation, mbOK, mbNone, QStringLiteral("Vellumix ") + FVersion);
 }
 
-void TMainForm::ShowHighlighterMenuClick() { openInNewInstance(QStringLiteral("*highlighter*")); }
+void TMainForm::ShowHighlighterMenuClick() { FIO->OpenInNewInstance(QStringLiteral("*highlighter*")); }
+
+void TMainForm::BackupMenuClick() {
+    const QString fileName = FShare.FileName();
+    if (fileName.isEmpty()) {
+        Prompts().MessageDlg(QStringLiteral("Backup kann nur von bereits gespeicherten Dateien angelegt werden."),
+                             mtError, mbOK);
+        return;
+    }
+    const int number = CreateNumberedBackup(fileName);
+    SetStatusText(4, BackupStatusText(fileName, number));
+}
 
 void TMainForm::SettingsMenuClick() {
     // Opens the user script that the script host loaded.
@@ -647,8 +742,6 @@ void TMainForm::OutputSelectAllMenuClick() { OutputMemo->selectAll(); }
 void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Running) {
     if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked())
         OutputMenuClick();
-    QTextCursor cursor = OutputMemo->textCursor();
-    cursor.movePosition(QTextCursor::End);
     // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each, also
     // when a read ends between the CR and the LF.
     QString text = Text;
@@ -658,9 +751,7 @@ void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Runnin
         FOutputEndsInCR = text.endsWith(QLatin1Char('\r'));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    cursor.insertText(text);
-    OutputMemo->setTextCursor(cursor);
-    OutputMemo->ensureCursorVisible();
+    OutputMemo->AppendText(text);
     const bool inputShown = OutputEdit->isVisibleTo(OutputPanel);
     if (Running && !inputShown) {
         OutputEdit->setVisible(true);

@@ -3,11 +3,13 @@
 // creates every manager in a fixed order and attaches the menu entries to their operations.
 
 #include "common/ShortcutText.h"
+#include "io/uIO.h"
 #include "shell/base/SynEdit.h"
 #include "shell/base/uShare.h"
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -16,7 +18,7 @@ class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
+class TOutputMemo;
 class QSplitter;
 class TViewManager;
 class TToolsManager;
@@ -40,7 +42,7 @@ public:
     QWidget* MainPanel = nullptr;
     QSplitter* OutputSplitter = nullptr;
     QWidget* OutputPanel = nullptr;
-    QPlainTextEdit* OutputMemo = nullptr;
+    TOutputMemo* OutputMemo = nullptr;
     QLineEdit* OutputEdit = nullptr;
 
     // A menu entry of the main menu or of the two context menus, by component name.
@@ -50,6 +52,7 @@ public:
     const QString& Version() const { return FVersion; }
     TShare& DocumentState() const { return FShare; }
     TToolsManager* ToolsManager() const { return FToolsManager.get(); }
+    TIO* IO() const { return FIO.get(); }
 
     TViewManager* ViewManager() const { return FViewManager.get(); }
 
@@ -60,6 +63,9 @@ public:
     void CheckEditMenuStatus();
     void ApplicationActivate();
     bool FormCloseQuery();
+    void IOUpdate(TIO* Sender);
+    // A script asks for the document to be saved: the document manager's answer.
+    bool ScriptEditorSave(void* Sender);
 
     void UndoMenuClick();
     void RedoMenuClick();
@@ -73,6 +79,16 @@ public:
     void ShowHighlighterMenuClick();
     void SettingsMenuClick();
     void CloseMenuClick();
+    void BackupMenuClick();
+
+    // Opening the text under the caret, Ctrl and click, dropped files.
+    void OpenSelectionMenuClick();
+    void SynEditMouseUp(TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint Position);
+    void SynEditDropFiles(TSynEdit* Sender, QPoint Position, const QStringList& Files);
+    // Where those hand over what they do not open here: another process of the program (the document
+    // manager's OpenInNewInstance) and the desktop's program for an address or file. Tests record.
+    std::function<void(const QString& FileName)> OpenNewInstance;
+    std::function<void(const QUrl& Url)> OpenWithDesktop;
 
     // Output panel
     void OutputMenuClick();
@@ -109,12 +125,14 @@ private:
                       std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
-    void openInNewInstance(const QString& Argument);
+    // Makes Handler the click handler of a menu entry created without one; it gets the entry as sender.
+    void attach(const char* Name, std::function<void(QAction* Sender)> Handler);
 
     TShare& FShare;
     std::unique_ptr<TViewManager> FViewManager;
     QString FSyntaxName;
     std::unique_ptr<TToolsManager> FToolsManager;
+    std::unique_ptr<TIO> FIO;
     QString FVersion;
     QStringList FInputHistory;
     int FHistoryIndex = 0;

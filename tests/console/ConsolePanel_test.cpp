@@ -3,6 +3,7 @@
 #include "ConsoleLog.h"
 #include "console/ConsoleRunner.h"
 #include "shell/base/Prompts.h"
+#include "shell/OutputMemo.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -264,4 +265,16 @@ TEST_F(MainFormTest, CloseWhileConsoleRunsAsksAndCancelKeepsBoth) {
     EXPECT_EQ(prompts->Asked[0].Text, "Konsolenanwendung läuft noch und wird abgebrochen beim Beenden.");
     EXPECT_EQ(prompts->Asked[0].Caption, "Bestätigen");
     EXPECT_EQ(prompts->Asked[0].Buttons, TMsgDlgButtons(mbOK | mbCancel));
+}
+
+TEST_F(MainFormTest, CommandLineWordForTheSyntaxListCountsOnlyInSmallLetters) {
+    form->OpenCommandLine({"*highlighter*"});
+    EXPECT_TRUE(prompts->Asked.isEmpty());
+    EXPECT_EQ(share.FileName(), "");
+    // In capitals it is a file name like any other: missing, so the warning and an empty document.
+    form->OpenCommandLine({"*HIGHLIGHTER*", "weiteres Argument"});
+    EXPECT_EQ(share.FileName(), QDir::current().absoluteFilePath("*HIGHLIGHTER*"));
+    ASSERT_EQ(prompts->Messages().size(), 1);
+    EXPECT_TRUE(prompts->Messages()[0].startsWith("Die Datei \"" + share.FileName() + "\" konnte nicht gefunden"));
+    EXPECT_EQ(form->windowTitle(), "*HIGHLIGHTER* - Vellumix 1.0.0");
 }

@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <exception>
+
 namespace {
 constexpr unsigned long utf16 = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
 
@@ -59,10 +61,12 @@ void TSynEdit::SetOptions(TSynEditorOptions Value) {
 
 // ---- text and offsets ----
 
-QByteArray TSynEdit::Utf8Text() const {
+QByteArray TSynEdit::Utf8Text() const { return Utf8View().toByteArray(); }
+
+QByteArrayView TSynEdit::Utf8View() const {
     const qint64 length = sci(SCI_GETLENGTH);
     const char* data = reinterpret_cast<const char*>(sci(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, length);
+    return QByteArrayView(data, length);
 }
 
 QString TSynEdit::Text() const {
@@ -164,15 +168,52 @@ QString TSynEdit::NormalizeLineBreaks(const QString& Text) {
 }
 
 void TSynEdit::LoadUtf8(const QByteArray& Utf8) {
+    LoadUtf8(Utf8.size(), [&Utf8](const TUtf8Sink& Append) { Append(Utf8.constData(), Utf8.size()); });
+}
+
+bool TSynEdit::LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce) {
+    // No change notifications while the text is replaced: QScintilla answers each one with work that
+    // grows with the text (its accessibility hook converts the piece and counts characters from the
+    // start), which makes loading a large file in pieces quadratic. The state is reported once below.
+    const qint64 eventMask = sci(SCI_GETMODEVENTMASK);
+    sci(SCI_SETMODEVENTMASK, 0);
     sci(SCI_SETUNDOCOLLECTION, 0);
     sci(SCI_CLEARALL);
-    // APPENDTEXT takes a length, so NUL characters inside the text survive.
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+    // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
+    sci(SCI_RELEASELINECHARACTERINDEX, utf16);
+    bool loaded = true;
+    std::exception_ptr failure;
+    try {
+        // Room for the text and some typing: a buffer without a gap would be copied whole at once.
+        sci(SCI_ALLOCATE, static_cast<unsigned long>(Length + 65536));
+        // APPENDTEXT takes a length, so NUL characters inside the text survive.
+        Produce([this](const char* Data, qsizetype Size) {
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Size), Data);
+        });
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    } catch (...) {
+        loaded = false;
+        failure = std::current_exception();
+    }
+    if (!loaded || sci(SCI_GETSTATUS) == SC_STATUS_BADALLOC) {
+        // Never leave part of a text behind: it could be saved over the whole.
+        sci(SCI_SETSTATUS, SC_STATUS_OK);
+        sci(SCI_CLEARALL);
+        loaded = false;
+    }
+    sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     sci(SCI_SETUNDOCOLLECTION, 1);
+    sci(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_SETSAVEPOINT);
     sci(SCI_GOTOPOS, 0);
+    UpdateGutterWidth();
+    emit textChanged();
     ReportStatus(scAll);
+    if (failure)
+        std::rethrow_exception(failure);
+    return loaded;
 }
 
 void TSynEdit::LoadText(const QString& Text) { LoadUtf8(NormalizeLineBreaks(Text).toUtf8()); }

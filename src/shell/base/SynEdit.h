@@ -49,6 +49,7 @@ public:
     // ---- text and offsets ----
     QString Text() const;                  // lines joined by CR LF
     QByteArray Utf8Text() const;           // the buffer as it is stored (UTF-8, CR LF)
+    QByteArrayView Utf8View() const;       // the same in place, without a copy; valid until the next change
     int TextLength() const;                // in offsets
     int LinesCount() const;                // at least 1
     QString Lines(int Line) const;         // 0-based, without its line break
@@ -65,6 +66,12 @@ public:
     void LoadText(const QString& Text);
     // The same for text that is already UTF-8 with CR LF line breaks (the fast path of the codec).
     void LoadUtf8(const QByteArray& Utf8);
+    // The same in pieces, so a large text never exists twice: Produce hands each piece (whole
+    // characters, never cut between CR and LF) to the function it is given; Length, the whole text's
+    // length in bytes, lets the buffer grow once. False when memory ran out, and when Produce raises
+    // (the exception goes on): the editor is then empty.
+    using TUtf8Sink = std::function<void(const char* Data, qsizetype Length)>;
+    bool LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce);
     // Empty text, no undo history, unmodified.
     void ClearAll();
 

@@ -1,0 +1,234 @@
+// Opening and saving a 100 MB file through the codec into the real editor control, side by side with
+// vim doing the same (`vim -es -u NONE -c 'w! OUT' -c q IN`) on the same file in the same run. Prints
+// both times, their ratio, and the peak memory of each.
+//
+// VX_BENCH_MB sets another file size in MB (for a quick look); VX_BENCH_RUNS the runs per tool.
+
+#include "io/TextCodec.h"
+#include "io/uIO.h"
+#include "shell/base/SynEdit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr double mb = 1024.0 * 1024.0;
+
+// Lines of a web author's day: markup, umlauts, typographic quotes, the euro sign; the UTF-8 file also
+// carries characters outside code page 1252.
+const char* const lines[] = {
+    "<!DOCTYPE html>",
+    "<html lang=\"de\">",
+    "  <head><meta charset=\"utf-8\"><title>Übersicht der Größen</title></head>",
+    "  <p class=\"preis\">Äpfel: 3,50 € je Kilo – „frisch“ vom Markt</p>",
+    "",
+    "    procedure Zeichne(const Fläche: TRect; Farbe: TColor);",
+    "    // Grüße aus Köln, Straße Nr. 12, 50667 Köln",
+    "\tif Länge > 0 then Ergebnis := Summe / Länge;",
+    "  <li><a href=\"seite.html#abschnitt\">Nächster Abschnitt</a> » weiter</li>",
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.",
+};
+const char* const utf8Only[] = {
+    "  <p>Erledigt ✓ – Stimmung 😀, Noten 𝄞 und 中文</p>",
+    "  → Pfeile ← und ≠ ≤ ≥ gehören nicht zu Codepage 1252",
+};
+
+// Writes a file of about Size bytes in the given style and encoding, a block at a time.
+void makeFile(const QString& Name, qint64 Size, quint8 LineBreak, quint8 Charset) {
+    QByteArray block;
+    int n = 0;
+    while (block.size() < (1 << 20)) {
+        QByteArray line = lines[n % std::size(lines)];
+        if (Charset != TextCodec::csCp1252 && n % 7 == 3) line = utf8Only[n % std::size(utf8Only)];
+        block += line + " " + QByteArray::number(n) + "\r\n";
+        ++n;
+    }
+    block = TextCodec::Encode(block, LineBreak, Charset);
+    QFile file(Name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(Name));
+    for (qint64 written = 0; written < Size; written += block.size())
+        file.write(block);
+}
+
+qint64 statusKb(const char* Field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(Field))
+            return line.mid(int(qstrlen(Field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Resets the peak resident size the kernel keeps for this process.
+bool resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+bool sameBytes(const QString& A, const QString& B) {
+    QFile a(A), b(B);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
+    while (!a.atEnd())
+        if (a.read(1 << 20) != b.read(1 << 20)) return false;
+    return true;
+}
+
+double cpuSeconds(const struct rusage& Usage) {
+    return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec +
+           (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ownCpuSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+struct TRun {
+    double Seconds = 0;
+    double OpenSeconds = 0;
+    double CpuSeconds = 0; // user and system time: what the run cost, whatever else the machine does
+    double PeakMb = 0;     // peak resident size of the process during the run
+    double AddedMb = 0;    // the same above what the process held before the run
+};
+
+TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
+    TShare share;
+    TIO io(&Editor, share);
+    Editor.ClearAll();
+    const qint64 before = statusKb("VmRSS:");
+    resetPeak();
+    const double cpu = ownCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    io.OpenFile(In);
+    TRun run;
+    run.OpenSeconds = timer.nsecsElapsed() / 1e9;
+    share.SetFileName(Out);
+    io.Save();
+    run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.CpuSeconds = ownCpuSeconds() - cpu;
+    const qint64 peak = statusKb("VmHWM:");
+    run.PeakMb = peak / 1024.0;
+    run.AddedMb = (peak - before) / 1024.0;
+    Editor.ClearAll();
+    return run;
+}
+
+TRun runVim(const QString& In, const QString& Out) {
+    const QByteArray in = QFile::encodeName(In);
+    const QByteArray write = "w! " + QFile::encodeName(Out);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("vim", "vim", "-es", "-u", "NONE", "-c", write.constData(), "-c", "q", in.constData(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    TRun run;
+    run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.CpuSeconds = cpuSeconds(usage);
+    run.PeakMb = usage.ru_maxrss / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) run.Seconds = -1;
+    return run;
+}
+
+double median(std::vector<TRun>& Runs, double TRun::*Field) {
+    std::vector<double> values;
+    for (const TRun& r : Runs)
+        values.push_back(r.*Field);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double highest(std::vector<TRun>& Runs, double TRun::*Field) {
+    double most = 0;
+    for (const TRun& r : Runs)
+        most = std::max(most, r.*Field);
+    return most;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const qint64 size = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_MB") ?: 100) * qint64(1 << 20);
+    const int runs = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_RUNS") ?: 3);
+    QTemporaryDir dir;
+    if (!dir.isValid()) qFatal("no temporary folder");
+    TSynEdit editor;
+
+    struct TCase {
+        const char* Name;
+        quint8 LineBreak;
+        quint8 Charset;
+    };
+    const TCase cases[] = {
+        {"UTF-8, LF", TextCodec::lbUnix, TextCodec::csUtf8},
+        {"Codepage 1252, CR LF", TextCodec::lbDos, TextCodec::csCp1252},
+    };
+    std::printf(
+        "Öffnen und Speichern im Editor gegen vim -es -u NONE -c 'w! OUT' -c q IN, Median aus %d Läufen;\n"
+        "Zeit: Uhrzeit, Rechenzeit: Benutzer- und Systemzeit des Prozesses\n",
+        runs);
+    for (const TCase& c : cases) {
+        const QString in = dir.filePath(QStringLiteral("ein.txt"));
+        const QString ours = dir.filePath(QStringLiteral("vellumix.txt"));
+        const QString vims = dir.filePath(QStringLiteral("vim.txt"));
+        makeFile(in, size, c.LineBreak, c.Charset);
+        const double fileMb = QFile(in).size() / mb;
+
+        std::vector<TRun> our, vim;
+        for (int i = 0; i < runs; ++i) {
+            our.push_back(runOurs(editor, in, ours));
+            vim.push_back(runVim(in, vims));
+        }
+        const double ourTime = median(our, &TRun::Seconds);
+        const double openTime = median(our, &TRun::OpenSeconds);
+        const double ourCpu = median(our, &TRun::CpuSeconds);
+        const double ourPeak = highest(our, &TRun::PeakMb);
+        const double added = highest(our, &TRun::AddedMb);
+        std::printf("\n%s, %.1f MB\n", c.Name, fileMb);
+        std::printf("  Vellumix: Zeit %6.3f s (öffnen %.3f s, speichern %.3f s), Rechenzeit %.3f s, Ausgabe "
+                    "= Eingabe: %s\n",
+                    ourTime, openTime, ourTime - openTime, ourCpu, sameBytes(in, ours) ? "ja" : "NEIN");
+        std::printf(
+            "            Spitze Speicher %.0f MB (%.2f x Dateigröße), davon für die Datei %.0f MB (%.2f x)\n",
+            ourPeak, ourPeak / fileMb, added, added / fileMb);
+        const double vimTime = median(vim, &TRun::Seconds);
+        if (vimTime < 0) {
+            std::printf("  vim:      nicht gefunden\n");
+        } else {
+            const double vimCpu = median(vim, &TRun::CpuSeconds);
+            const double vimPeak = highest(vim, &TRun::PeakMb);
+            std::printf("  vim:      Zeit %6.3f s, Rechenzeit %.3f s, Ausgabe = Eingabe: %s\n", vimTime,
+                        vimCpu, sameBytes(in, vims) ? "ja" : "nein");
+            std::printf("            Spitze Speicher %.0f MB (%.2f x Dateigröße)\n", vimPeak,
+                        vimPeak / fileMb);
+            std::printf("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",
+                        vimTime / ourTime, vimCpu / ourCpu);
+        }
+        std::fflush(stdout);
+        QFile::remove(in);
+        QFile::remove(ours);
+        QFile::remove(vims);
+    }
+    return 0;
+}

@@ -1,0 +1,452 @@
+#include "io/TextCodec.h"
+
+#include "common/Cp1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace TextCodec {
+namespace {
+using uchar = unsigned char;
+
+// Output goes on in pieces of this size: big enough to keep the calls few, small enough that a whole
+// second copy of a large text never exists.
+constexpr qsizetype pieceSize = qsizetype(1) << 20;
+// The most bytes one unit of output takes: a character (3 bytes in UTF-8 from code page 1252) or a
+// line break (2 bytes).
+constexpr qsizetype unitMax = 4;
+
+constexpr char bom[] = "\xEF\xBB\xBF";
+
+bool startsWithBom(QByteArrayView D) {
+    return D.size() >= 3 && std::memcmp(D.data(), bom, 3) == 0;
+}
+bool isContinuation(char C) {
+    return (uchar(C) & 0xC0) == 0x80;
+}
+
+const char* find(const char* P, const char* End, char C) {
+    if (P == End) return End; // may be null
+    const void* hit = std::memchr(P, C, size_t(End - P));
+    return hit ? static_cast<const char*>(hit) : End;
+}
+
+// Length of the valid UTF-8 sequence at P with its character in C; 0 when there is none.
+int decodeOne(const uchar* P, const uchar* End, char32_t& C) {
+    const uchar b = P[0];
+    int n;
+    if (b < 0x80) {
+        C = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        C = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        C = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        C = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (End - P < n) return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((P[i] & 0xC0) != 0x80) return 0;
+        C = (C << 6) | (P[i] & 0x3F);
+    }
+    if (n == 3 && (C < 0x800 || (C >= 0xD800 && C <= 0xDFFF))) return 0;
+    if (n == 4 && (C < 0x10000 || C > 0x10FFFF)) return 0;
+    return n;
+}
+
+// Skips plain ASCII eight bytes at a time; stops at the first byte of 0x80 or above (or near the end).
+const uchar* skipAscii(const uchar* P, const uchar* End) {
+    while (End - P >= 8) {
+        quint64 word;
+        std::memcpy(&word, P, 8);
+        if (word & 0x8080808080808080ULL) break;
+        P += 8;
+    }
+    return P;
+}
+
+enum TUtf8Scan { utf8Ascii, utf8Valid, utf8Invalid };
+
+// Walks the characters of UTF-8 text that are not ASCII. Visit gets each with the length of its
+// sequence (0 where there is no valid one) and answers whether to go on; it must stop at a length of 0.
+// Returns where the walk stopped: End when it went through.
+template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Visit) {
+    const uchar* p = reinterpret_cast<const uchar*>(Text.data());
+    const uchar* end = p + Text.size();
+    while (p < end) {
+        p = skipAscii(p, end);
+        if (p == end) break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t c;
+        const int n = decodeOne(p, end, c);
+        if (!Visit(c, n)) return p;
+        p += n;
+    }
+    return end;
+}
+
+TUtf8Scan scanUtf8(QByteArrayView D) {
+    bool high = false;
+    const uchar* stop = walkNonAscii(D, [&high](char32_t, int Length) {
+        high = true;
+        return Length != 0;
+    });
+    if (stop != reinterpret_cast<const uchar*>(D.data()) + D.size()) return utf8Invalid;
+    return high ? utf8Valid : utf8Ascii;
+}
+
+char* putUtf8(char* O, char32_t C) {
+    if (C < 0x80) {
+        *O++ = char(C);
+    } else if (C < 0x800) {
+        *O++ = char(0xC0 | (C >> 6));
+        *O++ = char(0x80 | (C & 0x3F));
+    } else {
+        *O++ = char(0xE0 | (C >> 12));
+        *O++ = char(0x80 | ((C >> 6) & 0x3F));
+        *O++ = char(0x80 | (C & 0x3F));
+    }
+    return O;
+}
+
+} // namespace
+
+// Collects output and hands it on in pieces that end between characters and never between CR and LF.
+class TPieces {
+public:
+    // Length: about how much output there will be, so a small text does not take a large buffer.
+    TPieces(const TSink& Sink, qsizetype Length)
+        : FSink(Sink), FSize(std::clamp(Length, qsizetype(64), pieceSize)),
+          FBuffer(new char[FSize + unitMax]) {}
+
+    // Free space for writing units directly; Limit leaves room for one more unit past it.
+    char* Begin() { return FBuffer.get() + FUsed; }
+    char* Limit() { return FBuffer.get() + FSize; }
+    void Commit(char* End) {
+        FUsed = End - FBuffer.get();
+        if (FUsed >= FSize) Flush();
+    }
+
+    // A run of whole characters, cut into pieces only between characters.
+    void Run(const char* P, qsizetype N) {
+        while (N > 0) {
+            const qsizetype room = FSize - FUsed;
+            qsizetype cut = std::min(N, room);
+            if (cut < N) {
+                for (int k = 0; k < 3 && cut > 0 && isContinuation(P[cut]); ++k)
+                    --cut;
+                if (cut > 0 && P[cut - 1] == '\r' && P[cut] == '\n') --cut;
+                if (cut == 0 && FUsed == 0) cut = room; // not text at all: cut anywhere rather than stall
+            }
+            if (cut > 0) {
+                std::memcpy(FBuffer.get() + FUsed, P, size_t(cut));
+                FUsed += cut;
+                P += cut;
+                N -= cut;
+            }
+            if (N > 0) Flush();
+        }
+    }
+
+    void Flush() {
+        if (FUsed > 0) FSink(FBuffer.get(), FUsed);
+        FUsed = 0;
+    }
+
+private:
+    const TSink& FSink;
+    qsizetype FSize;
+    std::unique_ptr<char[]> FBuffer;
+    qsizetype FUsed = 0;
+};
+
+namespace {
+// Copies text, replacing every CR LF, lone CR and lone LF by Break. With CR LF as Break, pairs stay
+// inside the copied runs.
+void convertBreaks(const char* P, const char* End, QByteArrayView Break, TPieces& Out) {
+    const bool keepPairs = Break == QByteArrayView("\r\n");
+    const char* run = P;
+    const char* nextCr = find(P, End, '\r');
+    const char* nextLf = find(P, End, '\n');
+    for (;;) {
+        const char* q = std::min(nextCr, nextLf);
+        if (q == End) break;
+        const qsizetype length = (*q == '\r' && q + 1 < End && q[1] == '\n') ? 2 : 1;
+        if (!(keepPairs && length == 2)) {
+            Out.Run(run, q - run);
+            Out.Run(Break.data(), Break.size());
+            run = q + length;
+        }
+        const char* after = q + length;
+        if (nextCr < after) nextCr = find(after, End, '\r');
+        if (nextLf < after) nextLf = find(after, End, '\n');
+    }
+    Out.Run(run, End - run);
+}
+
+// Extra UTF-8 bytes that code page 1252 characters need beyond their one byte each.
+qsizetype cp1252Extra(const char* Begin, const char* End) {
+    static constexpr auto extra = [] {
+        std::array<quint8, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = Cp1252::ToUnicode(uchar(b));
+            table[b] = c < 0x80 ? 0 : c < 0x800 ? 1 : 2;
+        }
+        return table;
+    }();
+    qsizetype sum = 0;
+    const uchar* p = reinterpret_cast<const uchar*>(Begin);
+    const uchar* e = reinterpret_cast<const uchar*>(End);
+    while (p < e) {
+        p = skipAscii(p, e);
+        if (p < e) sum += extra[*p++];
+    }
+    return sum;
+}
+
+// How many line breaks are a lone CR or a lone LF: each grows by one byte on the way to CR LF.
+qsizetype loneBreaks(const char* P, const char* End) {
+    qsizetype crs = 0, pairs = 0;
+    for (const char* q = find(P, End, '\r'); q != End; q = find(q + 1, End, '\r')) {
+        ++crs;
+        if (q + 1 < End && q[1] == '\n') ++pairs;
+    }
+    const qsizetype lfs = std::count(P, End, '\n');
+    return (crs - pairs) + (lfs - pairs);
+}
+
+// Runs Unit over the bytes from Begin to End, writing straight into Out's buffer: Unit takes one unit
+// from P (a character or a line break, at most unitMax bytes out), writes it at O and answers the new
+// write position.
+template <class TUnit> void convertUnits(const char* Begin, const char* End, TPieces& Out, TUnit Unit) {
+    const uchar* p = reinterpret_cast<const uchar*>(Begin);
+    const uchar* e = reinterpret_cast<const uchar*>(End);
+    while (p < e) {
+        char* o = Out.Begin();
+        char* limit = Out.Limit();
+        while (p < e && o < limit)
+            o = Unit(p, e, o);
+        Out.Commit(o);
+    }
+}
+
+void decodeCp1252(const char* Begin, const char* End, TPieces& Out) {
+    convertUnits(Begin, End, Out, [](const uchar*& P, const uchar* E, char* O) {
+        const uchar b = *P++;
+        if (b >= 0x80) return putUtf8(O, Cp1252::ToUnicode(b));
+        if (b == '\r' || b == '\n') {
+            *O++ = '\r';
+            *O++ = '\n';
+            if (b == '\r' && P < E && *P == '\n') ++P;
+            return O;
+        }
+        *O++ = char(b);
+        return O;
+    });
+}
+
+} // namespace
+
+quint8 DetectLineBreak(QByteArrayView Data) {
+    const char* begin = Data.data();
+    const char* end = begin + Data.size();
+    const char* lf = find(begin, end, '\n');
+    const char* cr = find(begin, lf, '\r');
+    if (cr != lf) return (cr + 1 < end && cr[1] == '\n') ? lbDos : lbMac;
+    return lf != end ? lbUnix : lbNone;
+}
+
+bool IsValidUtf8(QByteArrayView Data) {
+    return scanUtf8(Data) != utf8Invalid;
+}
+
+QByteArrayView LineBreakText(quint8 LineBreak) {
+    switch (LineBreak) {
+    case lbUnix:
+        return QByteArrayView("\n");
+    case lbMac:
+        return QByteArrayView("\r");
+    default:
+        return QByteArrayView("\r\n");
+    }
+}
+
+qsizetype PieceEnd(QByteArrayView Data) {
+    const uchar* d = reinterpret_cast<const uchar*>(Data.data());
+    qsizetype end = Data.size();
+    // A UTF-8 sequence that is not finished yet goes on in the next piece.
+    for (qsizetype k = 1; k <= 3 && k <= end; ++k) {
+        const uchar b = d[end - k];
+        if (b < 0x80) break;
+        if (b >= 0xC0) {
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (length > k) end -= k;
+            break;
+        }
+    }
+    // So does a CR, which an LF may follow.
+    if (end > 0 && d[end - 1] == '\r') --end;
+    return end;
+}
+
+void ReadPieces(qsizetype BufferSize, const std::function<qsizetype(char* Buffer, qsizetype Room)>& Read,
+                const std::function<void(QByteArrayView Piece)>& Piece) {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(BufferSize));
+    qsizetype held = 0;
+    for (;;) {
+        const qsizetype n = Read(buffer.get() + held, BufferSize - held);
+        held += n;
+        if (n == 0) {
+            Piece(QByteArrayView(buffer.get(), held));
+            return;
+        }
+        // Full pieces only: fewer calls, and the first one holds the byte-order mark whole.
+        if (held < BufferSize) continue;
+        const qsizetype end = PieceEnd(QByteArrayView(buffer.get(), held));
+        Piece(QByteArrayView(buffer.get(), end));
+        std::memmove(buffer.get(), buffer.get() + end, size_t(held - end));
+        held -= end;
+    }
+}
+
+void TScanner::Add(QByteArrayView Piece) {
+    if (FBytes == 0) FBom = startsWithBom(Piece);
+    FBytes += Piece.size();
+    if (FLineBreak == lbNone) FLineBreak = DetectLineBreak(Piece);
+    const char* begin = Piece.data();
+    const char* end = begin + Piece.size();
+    FLoneBreaks += loneBreaks(begin, end);
+    FCp1252Extra += cp1252Extra(begin, end);
+    // The test ends at the first sequence that is not UTF-8.
+    if (!FInvalid) {
+        const TUtf8Scan scan = scanUtf8(Piece);
+        FInvalid = scan == utf8Invalid;
+        FHigh = FHigh || scan == utf8Valid;
+    }
+}
+
+TFormat TScanner::Format() const {
+    TFormat format;
+    format.LineBreak = FLineBreak;
+    if (FHigh && !FInvalid) format.Charset = FBom ? csUtf8Bom : csUtf8;
+    return format;
+}
+
+qsizetype TScanner::DecodedSize() const {
+    switch (Format().Charset) {
+    case csCp1252:
+        return FBytes + FCp1252Extra + FLoneBreaks;
+    case csUtf8Bom:
+        return FBytes - 3 + FLoneBreaks;
+    default:
+        return FBytes + FLoneBreaks;
+    }
+}
+
+TDecoder::TDecoder(quint8 Charset, const TSink& Sink, qsizetype Length)
+    : FCharset(Charset), FOut(std::make_unique<TPieces>(Sink, Length)) {}
+
+TDecoder::~TDecoder() = default;
+
+void TDecoder::Add(QByteArrayView Piece) {
+    const char* begin = Piece.data();
+    const char* end = begin + Piece.size();
+    if (FCharset == csCp1252) {
+        decodeCp1252(begin, end, *FOut);
+    } else {
+        if (FFirst && FCharset == csUtf8Bom && startsWithBom(Piece)) begin += 3;
+        convertBreaks(begin, end, "\r\n", *FOut);
+    }
+    FFirst = false;
+}
+
+void TDecoder::Finish() {
+    FOut->Flush();
+}
+
+TFormat Detect(QByteArrayView Data) {
+    TScanner scanner;
+    scanner.Add(Data);
+    return scanner.Format();
+}
+
+qsizetype DecodedSize(QByteArrayView Data, quint8 Charset) {
+    const char* begin = Data.data();
+    const char* end = begin + Data.size();
+    if (Charset == csCp1252) return Data.size() + cp1252Extra(begin, end) + loneBreaks(begin, end);
+    if (Charset == csUtf8Bom && startsWithBom(Data)) begin += 3;
+    return (end - begin) + loneBreaks(begin, end);
+}
+
+void Decode(QByteArrayView Data, quint8 Charset, const TSink& Sink) {
+    TDecoder decoder(Charset, Sink, 3 * Data.size());
+    decoder.Add(Data);
+    decoder.Finish();
+}
+
+QByteArray Decode(QByteArrayView Data, quint8 Charset) {
+    QByteArray text;
+    text.reserve(DecodedSize(Data, Charset));
+    Decode(Data, Charset, [&text](const char* D, qsizetype N) { text.append(D, N); });
+    return text;
+}
+
+qsizetype FirstUnencodable(QByteArrayView Text) {
+    const uchar* begin = reinterpret_cast<const uchar*>(Text.data());
+    const uchar* stop = walkNonAscii(
+        Text, [](char32_t Char, int Length) { return Length != 0 && Cp1252::FromUnicode(Char) >= 0; });
+    return stop == begin + Text.size() ? -1 : stop - begin;
+}
+
+void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& Sink) {
+    // At most a BOM and twice the text: every lone CR or LF may become two bytes.
+    TPieces out(Sink, 3 + 2 * Text.size());
+    const QByteArrayView lineBreak = LineBreakText(LineBreak);
+    const char* begin = Text.data();
+    const char* end = begin + Text.size();
+    if (Charset != csCp1252) {
+        if (Charset == csUtf8Bom) out.Run(bom, 3);
+        convertBreaks(begin, end, lineBreak, out);
+        out.Flush();
+        return;
+    }
+    convertUnits(begin, end, out, [&lineBreak](const uchar*& P, const uchar* E, char* O) {
+        const uchar b = *P;
+        if (b == '\r' || b == '\n') {
+            std::memcpy(O, lineBreak.data(), size_t(lineBreak.size()));
+            P += (b == '\r' && P + 1 < E && P[1] == '\n') ? 2 : 1;
+            return O + lineBreak.size();
+        }
+        if (b < 0x80) {
+            ++P;
+            *O++ = char(b);
+            return O;
+        }
+        char32_t c;
+        const int n = decodeOne(P, E, c);
+        const int byte = n ? Cp1252::FromUnicode(c) : -1;
+        P += n ? n : 1;
+        *O++ = byte < 0 ? '?' : char(byte);
+        return O;
+    });
+    out.Flush();
+}
+
+QByteArray Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset) {
+    QByteArray bytes;
+    Encode(Text, LineBreak, Charset, [&bytes](const char* D, qsizetype N) { bytes.append(D, N); });
+    return bytes;
+}
+
+} // namespace TextCodec

@@ -1,0 +1,77 @@
+#pragma once
+// The document manager: the File menu's commands on the document as a whole (new, open, reload, save,
+// save as, line-break style and encoding), the question whether unsaved changes may go, the check for
+// changes made to the file by other programs, and further processes of the program.
+
+#include "io/TextCodec.h"
+#include "shell/base/uShare.h"
+
+#include <QString>
+#include <functional>
+
+class QObject;
+class TSynEdit;
+
+class TIO {
+public:
+    // The document's name is Share's FileName; the editor is not owned.
+    explicit TIO(TSynEdit* Editor, TShare& Share = ::Share);
+
+    // May unsaved changes be dropped? Offers to save them first.
+    bool CloseQuery();
+    void NewDocument();
+    // Loads a file into this window; a missing one gives an empty document under its name.
+    void OpenFile(const QString& Path);
+    void Reload();
+    // False when the user cancelled (the Save As dialog, or the question about characters that code
+    // page 1252 cannot hold). A failed write raises EFileError.
+    bool Save();
+    bool SaveAs();
+    // Asks once per change whether to reload a file that another program changed.
+    void CheckExternalChange();
+    // Starts another process of the program with Argument as its only argument (none when empty).
+    void OpenInNewInstance(const QString& Argument = QString());
+
+    // Last-write time of the file in nanoseconds, 0 when it cannot be found.
+    using TFileTime = qint64;
+    TFileTime ReadFileTime() const;
+    void RememberFileTime();
+
+    // ---- the codec ----
+    // Reads the file named by FileName: detects style and encoding and replaces the editor's text.
+    // Raises EFileError when the file cannot be read; nothing has changed then.
+    void LoadFromFile();
+    // Writes the editor's text to FileName in the current style and encoding, safely: the old file
+    // stays as it was unless the new one was written completely. False when the user declined to
+    // save text that code page 1252 cannot hold. Raises EFileError when writing fails.
+    bool SaveToFile();
+    QByteArrayView LineBreakText() const { return TextCodec::LineBreakText(FLineBreak); }
+
+    // ---- menu handlers ----
+    void NewMenuClick(QObject* Sender = nullptr);
+    void OpenMenuClick(QObject* Sender = nullptr);
+    void ReloadMenuClick(QObject* Sender = nullptr);
+    void SaveMenuClick(QObject* Sender = nullptr);
+    void SaveAsMenuClick(QObject* Sender = nullptr);
+    // Radio entries: the entry's tag chooses the value; only menu entries count as senders.
+    void LineBreakMenuClick(QObject* Sender);
+    void CharsetMenuClick(QObject* Sender);
+
+    quint8 LineBreak() const { return FLineBreak; }
+    quint8 Charset() const { return FCharset; }
+    TFileTime FileTime() const { return FFileTime; }
+
+    // Raised when the state shown in the menus may have changed.
+    std::function<void(TIO* Sender)> OnUpdate;
+
+private:
+    void update();
+    void clearDocument(const QString& FileName);
+    void abandonDocument();
+
+    TSynEdit* FEditor;
+    quint8 FLineBreak = TextCodec::lbNone;
+    quint8 FCharset = TextCodec::csCp1252;
+    TFileTime FFileTime = 0;
+    TShare& FShare;
+};

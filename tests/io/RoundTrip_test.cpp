@@ -1,0 +1,63 @@
+#include "IOWindow.h"
+#include "io/uIO.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TEST_F(IOWindowTest, EveryCorpusFileComesBackByteForByteThroughOpenAndSave) {
+    const QDir corpus(QStringLiteral(VX_TEST_DATA_DIR "/io/corpus"));
+    const QStringList names = corpus.entryList(QDir::Files | QDir::NoDotAndDotDot);
+    ASSERT_GE(names.size(), 15);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile original(corpus.filePath(name));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        write(name, bytes);
+        form->IO()->OpenFile(path(name));
+        // Save writes even an unchanged document; an unchanged one must not change the file.
+        click("SaveMenu");
+        EXPECT_EQ(read(name), bytes);
+        // A change made and undone still leaves the same bytes.
+        form->SynEdit->SetSelText("x");
+        form->SynEdit->undo();
+        click("SaveMenu");
+        EXPECT_EQ(read(name), bytes);
+    }
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << prompts.Messages().join('|').toStdString();
+}
+
+TEST_F(IOWindowTest, RadioEntriesFollowTheDocumentAndChangeItsFormat) {
+    write("u.txt", "Gr\xC3\xBC\xC3\x9F"
+                   "e\n");
+    form->IO()->OpenFile(path("u.txt"));
+    EXPECT_TRUE(form->MenuItem("CharsetUtf8Menu")->isChecked());
+    EXPECT_TRUE(form->MenuItem("LineBreakUnixMenu")->isChecked());
+    click("LineBreakMacMenu");
+    click("CharsetUtf8BomMenu");
+    EXPECT_EQ(form->windowTitle(), "u.txt - Vellumix 1.0.0"); // not modified
+    click("SaveMenu");
+    EXPECT_EQ(read("u.txt"), "\xEF\xBB\xBF"
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e\r");
+    click("NewMenu");
+    EXPECT_TRUE(form->MenuItem("CharsetCp1252Menu")->isChecked());
+    EXPECT_TRUE(form->MenuItem("LineBreakDosMenu")->isChecked());
+    EXPECT_EQ(share.FileName(), "");
+}
+
+TEST_F(IOWindowTest, FailedSaveWhileClosingKeepsTheWindowOpenAndShowsTheError) {
+    write("r.txt", "alt");
+    QFile::setPermissions(path("r.txt"), QFile::ReadOwner);
+    form->IO()->OpenFile(path("r.txt"));
+    form->SynEdit->SetSelText("neu ");
+    prompts.Answer(mrYes); // save the changes
+    EXPECT_FALSE(form->FormCloseQuery());
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(prompts.Asked[1].Type, mtError);
+    EXPECT_EQ(prompts.Asked[1].Buttons, mbOK);
+    EXPECT_TRUE(
+        prompts.Asked[1].Text.startsWith("Datei \"" + path("r.txt") + "\" kann nicht erstellt werden."));
+    EXPECT_EQ(read("r.txt"), "alt");
+    EXPECT_TRUE(form->SynEdit->Modified());
+}

@@ -1,0 +1,10 @@
+unit Haupt;
+
+interface
+
+const
+  Gruss = 'Grüß Gott';
+
+implementation
+
+end.

@@ -1,0 +1,281 @@
+#include "io/uIO.h"
+#include "shell/base/Exceptions.h"
+#include "shell/base/MenuItems.h"
+#include "shell/base/Prompts.h"
+#include "shell/base/SynEdit.h"
+#include "support/VxTest.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace TextCodec;
+
+namespace {
+class IOTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        io.OnUpdate = [this](TIO* Sender) {
+            EXPECT_EQ(Sender, &io);
+            ++updates;
+        };
+    }
+    QString path(const QString& Name) const { return dir.filePath(Name); }
+    void write(const QString& Name, const QByteArray& Bytes) {
+        QFile file(path(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Bytes);
+    }
+    // Another program rewrites the file; its time is set explicitly so the test does not depend on
+    // the file system's clock resolution.
+    void rewrite(const QString& Name, const QByteArray& Bytes, const QDateTime& Time) {
+        QFile file(path(Name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file.write(Bytes);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(Time, QFileDevice::FileModificationTime));
+    }
+    QByteArray read(const QString& Name) const {
+        QFile file(path(Name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
+    }
+    void type(const QString& Text) {
+        editor.SetSelStart(editor.TextLength());
+        editor.SetSelText(Text);
+    }
+    QString errorOf(const std::function<void()>& Command) {
+        try {
+            Command();
+        } catch (const EFileError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("<kein Fehler>");
+    }
+
+    QAction* radio(int Tag) {
+        SetMenuTag(&entry, Tag);
+        return &entry;
+    }
+
+    QTemporaryDir dir;
+    QAction entry;
+    TShare share;
+    TSynEdit editor;
+    TIO io{&editor, share};
+    TScriptedPrompts prompts;
+    TScopedPrompts scope{prompts};
+    int updates = 0;
+};
+} // namespace
+
+TEST_F(IOTest, CloseQueryAsksOnlyAboutChangesAndFollowsTheAnswer) {
+    write("a.txt", "alt\n");
+    io.OpenFile(path("a.txt"));
+    EXPECT_TRUE(io.CloseQuery());
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+
+    type("neu");
+    prompts.Answer(mrCancel).Answer(mrNo).Answer(mrYes);
+    EXPECT_FALSE(io.CloseQuery());
+    EXPECT_TRUE(io.CloseQuery());
+    EXPECT_EQ(read("a.txt"), "alt\n");
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(io.CloseQuery()); // Yes saves in the file's own style
+    EXPECT_EQ(read("a.txt"), "alt\nneu");
+    EXPECT_FALSE(editor.Modified());
+    ASSERT_EQ(prompts.Asked.size(), 3);
+    EXPECT_EQ(prompts.Asked[0].Text, "Der Text in der Datei \"" + path("a.txt") +
+                                         "\" wurde verändert.\r\n\r\nÄnderungen speichern?");
+    EXPECT_EQ(prompts.Asked[0].Caption, "Warnung");
+    EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNoCancel);
+
+    // Unnamed: Yes opens Save As; cancelling it keeps the document.
+    io.NewDocument();
+    EXPECT_EQ(io.LineBreak(), lbDos);
+    type("x");
+    prompts.Asked.clear();
+    prompts.Answer(mrYes).AnswerText(false);
+    EXPECT_FALSE(io.CloseQuery());
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(prompts.Asked[0].Text,
+              "Der Text in der unbenannten Datei wurde verändert.\r\n\r\nÄnderungen speichern?");
+    EXPECT_EQ(prompts.Asked[1].Kind, "save");
+    EXPECT_EQ(prompts.Asked[1].Caption, "Speichern unter...");
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(share.FileName().isEmpty());
+}
+
+TEST_F(IOTest, MissingFileGivesAnEmptyNamedDocumentThatSavingCreates) {
+    write("b.txt", "b\n");
+    io.OpenFile(path("b.txt"));
+    EXPECT_EQ(io.LineBreak(), lbUnix);
+    updates = 0;
+    io.OpenFile(path("neu.txt"));
+    EXPECT_EQ(prompts.Messages(),
+              QStringList{"Die Datei \"" + path("neu.txt") +
+                          "\" konnte nicht gefunden werden!\r\n\r\nSpeichern um die Datei zu erzeugen!"});
+    EXPECT_EQ(prompts.Asked[0].Type, mtWarning);
+    EXPECT_EQ(share.FileName(), path("neu.txt"));
+    EXPECT_EQ(editor.Text(), "");
+    EXPECT_EQ(io.LineBreak(), lbDos);
+    EXPECT_EQ(io.Charset(), csCp1252);
+    EXPECT_EQ(io.FileTime(), 0);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(updates, 1);
+
+    type("erste\r\nzweite");
+    EXPECT_TRUE(io.Save());
+    EXPECT_EQ(read("neu.txt"), "erste\r\nzweite");
+    EXPECT_NE(io.FileTime(), 0);
+    EXPECT_EQ(updates, 1); // a plain save changes nothing the menus show
+}
+
+TEST_F(IOTest, ExternalChangeIsAskedOnceEvenWithinTwoSecondsAndNoKeepsTheText) {
+    write("c.txt", "alt\n");
+    io.OpenFile(path("c.txt"));
+    const QDateTime read0 = QFileInfo(path("c.txt")).lastModified();
+
+    io.CheckExternalChange();
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+
+    rewrite("c.txt", "neu\n", read0.addMSecs(500));
+    prompts.Answer(mrNo);
+    io.CheckExternalChange();
+    EXPECT_EQ(prompts.Messages(), QStringList{"Datei wurde verändert. Neuladen?"});
+    EXPECT_EQ(prompts.Asked[0].Caption, "Bestätigen");
+    EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNo);
+    EXPECT_EQ(editor.Text(), "alt\r\n");
+    io.CheckExternalChange();
+    EXPECT_EQ(prompts.Asked.size(), 1);
+
+    // A file put back with an older time is a change too.
+    rewrite("c.txt", "zurück\n", read0.addSecs(-60));
+    prompts.Answer(mrYes);
+    io.CheckExternalChange();
+    EXPECT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(editor.Text(), "zurück\r\n");
+    EXPECT_FALSE(editor.Modified());
+
+    ASSERT_TRUE(QFile::remove(path("c.txt")));
+    io.CheckExternalChange();
+    EXPECT_EQ(prompts.Asked.size(), 2);
+}
+
+TEST_F(IOTest, StyleAndEncodingEntriesTakeEffectOnSaveWithoutMarkingModified) {
+    write("d.txt", "Gr\xC3\xBC\xC3\x9F"
+                   "e\r\n");
+    io.OpenFile(path("d.txt"));
+    EXPECT_EQ(io.Charset(), csUtf8);
+    updates = 0;
+    io.CharsetMenuClick(radio(0));
+    io.LineBreakMenuClick(radio(1));
+    EXPECT_EQ(updates, 2);
+    io.CharsetMenuClick(nullptr);    // not a menu entry: ignored
+    io.LineBreakMenuClick(radio(7)); // unknown tag: no change
+    EXPECT_EQ(io.Charset(), csCp1252);
+    EXPECT_EQ(io.LineBreak(), lbUnix);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_TRUE(io.CloseQuery());
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+    EXPECT_TRUE(io.Save());
+    EXPECT_EQ(read("d.txt"), "Gr\xFC\xDF"
+                             "e\n");
+
+    // Save As keeps style and encoding and raises OnUpdate.
+    io.CharsetMenuClick(radio(2));
+    updates = 0;
+    prompts.AnswerText(true, path("e.txt"));
+    EXPECT_TRUE(io.SaveAs());
+    EXPECT_EQ(share.FileName(), path("e.txt"));
+    EXPECT_EQ(read("e.txt"), "\xEF\xBB\xBF"
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e\n");
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(IOTest, TextThatCodePage1252CannotHoldIsSavedOnlyAsTheUserChooses) {
+    io.OpenFile(path("f.txt"));
+    prompts.Asked.clear();
+    type("a\xE2\x9C\x93"); // a ✓
+    prompts.Answer(mrCancel);
+    EXPECT_FALSE(io.Save());
+    EXPECT_FALSE(QFileInfo::exists(path("f.txt")));
+    EXPECT_TRUE(editor.Modified());
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNoCancel);
+
+    prompts.Answer(mrNo);
+    EXPECT_TRUE(io.Save());
+    EXPECT_EQ(read("f.txt"), "a?");
+    EXPECT_EQ(io.Charset(), csCp1252);
+
+    type("\xC3\xBC"); // ü
+    updates = 0;
+    prompts.Answer(mrYes);
+    EXPECT_TRUE(io.Save());
+    EXPECT_EQ(read("f.txt"), "a\xE2\x9C\x93\xC3\xBC");
+    EXPECT_EQ(io.Charset(), csUtf8);
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(IOTest, ReadOnlyFileIsNotWrittenAndTheDocumentStaysModified) {
+    write("g.txt", "alt\n");
+    QFile::setPermissions(path("g.txt"), QFile::ReadOwner | QFile::ReadGroup);
+    io.OpenFile(path("g.txt"));
+    type("neu");
+    const QString error = errorOf([this] { io.Save(); });
+    EXPECT_TRUE(error.startsWith("Datei \"" + path("g.txt") + "\" kann nicht erstellt werden. "))
+        << error.toStdString();
+    EXPECT_EQ(read("g.txt"), "alt\n");
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(share.FileName(), path("g.txt"));
+    EXPECT_EQ(QFileInfo(path("g.txt")).permissions() & 0x7077, QFile::ReadOwner | QFile::ReadGroup);
+}
+
+TEST_F(IOTest, SavingKeepsPermissionsAndSymbolicLinks) {
+    write("h.txt", "alt\n");
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QFile::setPermissions(path("h.txt"), permissions);
+    ASSERT_TRUE(QFile::link(path("h.txt"), path("link.txt")));
+    io.OpenFile(path("link.txt"));
+    type("neu");
+    EXPECT_TRUE(io.Save());
+    EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
+    EXPECT_EQ(read("h.txt"), "alt\nneu");
+    EXPECT_EQ(QFileInfo(path("h.txt")).permissions() & 0x7077, permissions);
+}
+
+TEST_F(IOTest, FileThatCannotBeReadChangesNothing) {
+    write("i.txt", "bleibt\n");
+    io.OpenFile(path("i.txt"));
+    type("!");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ordner"));
+    {
+        QFile huge(path("riesig.txt")); // sparse: takes no room on disk
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(1) << 31));
+    }
+    updates = 0;
+    for (const QString& name : {QString("ordner"), QString("riesig.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString error = errorOf([&] { io.OpenFile(path(name)); });
+        EXPECT_TRUE(error.startsWith("Datei " + path(name) + " kann nicht geöffnet werden. "))
+            << error.toStdString();
+        EXPECT_EQ(share.FileName(), path("i.txt"));
+        EXPECT_EQ(editor.Text(), "bleibt\r\n!");
+        EXPECT_TRUE(editor.Modified());
+        EXPECT_EQ(io.LineBreak(), lbUnix);
+    }
+    EXPECT_TRUE(
+        errorOf([&] { io.OpenFile(path("riesig.txt")); }).endsWith("Die Datei ist 2 GiB groß oder größer."));
+    EXPECT_EQ(updates, 0);
+
+    // Reloading an unnamed document is the open error for an empty name.
+    io.NewDocument();
+    EXPECT_TRUE(errorOf([&] { io.Reload(); }).startsWith("Datei  kann nicht geöffnet werden. "));
+}
