@@ -63,10 +63,10 @@ void throughput() {
     std::printf("  %-16s %10s %12s\n", "highlighter", "MB/s", "tokens/line");
     for (const TSynCustomHighlighter* h : set.Highlighters()) {
         // The plain HTML highlighter reads the page sample too.
-        const QString sampleName = h->Name() == QLatin1String("SynHTML") ? QStringLiteral("SynHtmlMulti") : h->Name();
+        const QString sampleName =
+            h->Name() == QLatin1String("SynHTML") ? QStringLiteral("SynHtmlMulti") : h->Name();
         const QByteArray text = LargeSample(sampleName, sampleBytes);
-        if (text.isEmpty())
-            continue;
+        if (text.isEmpty()) continue;
         const auto lines = splitLines(text);
         double best = 1e9;
         std::size_t tokens = 0;
@@ -96,7 +96,8 @@ void openTimes() {
     const THighlighterSet set;
     const QByteArray text = LargeSample(QStringLiteral("SynHtmlMulti"), openBytes);
     constexpr int runs = 7;
-    std::printf("\nOpening a %.1f MB HTML file and showing its end (median of %d)\n", double(text.size()) / 1e6, runs);
+    std::printf("\nOpening a %.1f MB HTML file and showing its end (median of %d)\n",
+                double(text.size()) / 1e6, runs);
 
     TSynEdit editor;
     editor.resize(800, 600);
@@ -155,8 +156,7 @@ int screenshots(const QString& Folder) {
         form.ViewManager()->SelectSyntax(name);
         // Caret just after the first opening parenthesis that the highlighter takes as a bracket.
         const int at = int(sample.indexOf('('));
-        if (at >= 0)
-            form.SynEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, at + 1);
+        if (at >= 0) form.SynEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, at + 1);
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
         const QString file = QDir(Folder).filePath(name + QLatin1String(".png"));
@@ -173,8 +173,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const qsizetype shots = arguments.indexOf(QStringLiteral("--screenshots"));
-    if (shots > 0 && shots + 1 < arguments.size())
-        return screenshots(arguments[shots + 1]);
+    if (shots > 0 && shots + 1 < arguments.size()) return screenshots(arguments[shots + 1]);
     throughput();
     openTimes();
     return 0;

@@ -529,8 +529,7 @@ QByteArray LargeSample(const QString& SyntaxName, qsizetype Bytes) {
     sample.replace("\n", "\r\n");
     QByteArray out;
     out.reserve(Bytes + sample.size());
-    if (sample.isEmpty())
-        return out;
+    if (sample.isEmpty()) return out;
     while (out.size() < Bytes)
         out += sample;
     return out;

@@ -14,7 +14,8 @@ public:
     QByteArray LineText(int Line) const override {
         const long start = FEditor->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line);
         const long end = FEditor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, Line);
-        const char* text = reinterpret_cast<const char*>(FEditor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, end - start));
+        const char* text = reinterpret_cast<const char*>(
+            FEditor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, end - start));
         return QByteArray(text, end - start);
     }
     bool StartState(int Line, TSynRange& State) const override { return FLexer->LineStartState(Line, State); }
@@ -34,14 +35,12 @@ TBracketHighlighter::TBracketHighlighter(TSynEdit* Editor, TSynLexerAdapter* Lex
     Editor->SendScintilla(Sci::SCI_INDICSETOUTLINEALPHA, FBoxIndicator, 255);
     Editor->SendScintilla(Sci::SCI_INDICSETUNDER, FBoxIndicator, 1);
     connect(Editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int Updated) {
-        if (Updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_SELECTION))
-            Update();
+        if (Updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_SELECTION)) Update();
     });
 }
 
 void TBracketHighlighter::Update() {
-    if (!FEditor)
-        return;
+    if (!FEditor) return;
     TSynEdit* editor = FEditor;
     const bool active = FLexer && editor->lexer() == FLexer.data() && FLexer->Highlighter();
     if (!active || editor->SendScintilla(Sci::SCI_GETSELECTIONEMPTY) == 0) {
@@ -57,15 +56,15 @@ void TBracketHighlighter::Update() {
         show(-1, -1);
         return;
     }
-    const qint64 partner = match.HasPartner
-                               ? editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, match.PartnerLine) + match.PartnerColumn
-                               : -1;
+    const qint64 partner =
+        match.HasPartner
+            ? editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, match.PartnerLine) + match.PartnerColumn
+            : -1;
     show(lineStart + match.Column, partner);
 }
 
 void TBracketHighlighter::show(qint64 Bracket, qint64 Partner) {
-    if (Bracket == FShownBracket && Partner == FShownPartner)
-        return;
+    if (Bracket == FShownBracket && Partner == FShownPartner) return;
     TSynEdit* editor = FEditor;
     const long length = editor->SendScintilla(Sci::SCI_GETLENGTH);
     // The text colour follows the editor's, which font and colour changes may have set anew.

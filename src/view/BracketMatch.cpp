@@ -4,8 +4,7 @@
 
 bool IsBracket(char C) {
     for (const auto& pair : BracketPairs)
-        if (C == pair[0] || C == pair[1])
-            return true;
+        if (C == pair[0] || C == pair[1]) return true;
     return false;
 }
 
@@ -24,31 +23,26 @@ void tokenize(const TSynCustomHighlighter* H, const QByteArray& Text, TSynRange 
     Out.EndState = H->TokenizeLine(Text.constData(), int(Text.size()), State, Tokens);
     Out.Skip.assign(std::size_t(Text.size()), 0);
     for (const TSynToken& t : Tokens.Items) {
-        if (H->Attribute(t.Attribute)->Kind == TTokenKind::Other)
-            continue;
+        if (H->Attribute(t.Attribute)->Kind == TTokenKind::Other) continue;
         const int end = qMin(t.Start + t.Length, int(Text.size()));
-        if (t.Start < end)
-            std::memset(Out.Skip.data() + t.Start, 1, std::size_t(end - t.Start));
+        if (t.Start < end) std::memset(Out.Skip.data() + t.Start, 1, std::size_t(end - t.Start));
     }
 }
 } // namespace
 
-TBracketMatch MatchBracket(const TSynCustomHighlighter* Highlighter, const TBracketLines& Lines, int CaretLine,
-                           int CaretColumn, qsizetype ScanLimit) {
+TBracketMatch MatchBracket(const TSynCustomHighlighter* Highlighter, const TBracketLines& Lines,
+                           int CaretLine, int CaretColumn, qsizetype ScanLimit) {
     TBracketMatch result;
-    if (!Highlighter || CaretLine < 0 || CaretLine >= Lines.LineCount())
-        return result;
+    if (!Highlighter || CaretLine < 0 || CaretLine >= Lines.LineCount()) return result;
     const QByteArray text = Lines.LineText(CaretLine);
     // Before the first and after the last character of a line lie line breaks, never brackets.
     const char before = CaretColumn > 0 && CaretColumn <= text.size() ? text[CaretColumn - 1] : '\0';
     const char at = CaretColumn >= 0 && CaretColumn < text.size() ? text[CaretColumn] : '\0';
-    if (!IsBracket(before) && !IsBracket(at))
-        return result;
+    if (!IsBracket(before) && !IsBracket(at)) return result;
     const int p = IsBracket(at) ? CaretColumn : CaretColumn - 1;
 
     TSynRange state = 0;
-    if (!Lines.StartState(CaretLine, state))
-        return result;
+    if (!Lines.StartState(CaretLine, state)) return result;
     TSynTokens tokens;
     TScanLine line;
     tokenize(Highlighter, text, state, tokens, line);
@@ -58,8 +52,7 @@ TBracketMatch MatchBracket(const TSynCustomHighlighter* Highlighter, const TBrac
             token = &t;
             break;
         }
-    if (!token || token->Length != 1)
-        return result;
+    if (!token || token->Length != 1) return result;
     result.Found = true;
     result.Line = CaretLine;
     result.Column = p;
@@ -88,8 +81,7 @@ TBracketMatch MatchBracket(const TSynCustomHighlighter* Highlighter, const TBrac
         const int n = int(line.Text.size());
         for (; forward ? i < n : i >= 0; forward ? ++i : --i) {
             const char c = line.Text[i];
-            if ((c != self && c != partner) || line.Skip[std::size_t(i)])
-                continue;
+            if ((c != self && c != partner) || line.Skip[std::size_t(i)]) continue;
             depth += c == self ? 1 : -1;
             if (depth == 0) {
                 result.HasPartner = true;
@@ -99,16 +91,13 @@ TBracketMatch MatchBracket(const TSynCustomHighlighter* Highlighter, const TBrac
             }
         }
         scanned += n + 2;
-        if (scanned > ScanLimit)
-            return result;
+        if (scanned > ScanLimit) return result;
         if (forward) {
-            if (++lineIndex >= Lines.LineCount())
-                return result;
+            if (++lineIndex >= Lines.LineCount()) return result;
             tokenize(Highlighter, Lines.LineText(lineIndex), line.EndState, tokens, line);
             i = 0;
         } else {
-            if (--lineIndex < 0 || !Lines.StartState(lineIndex, state))
-                return result;
+            if (--lineIndex < 0 || !Lines.StartState(lineIndex, state)) return result;
             tokenize(Highlighter, Lines.LineText(lineIndex), state, tokens, line);
             i = int(line.Text.size()) - 1;
         }

@@ -22,9 +22,9 @@ public:
 };
 
 struct TBracketMatch {
-    bool Found = false;  // the caret touches a bracket token
+    bool Found = false; // the caret touches a bracket token
     int Line = -1;
-    int Column = -1;     // byte offset in the line
+    int Column = -1; // byte offset in the line
     const TSynHighlighterAttributes* Attribute = nullptr;
     bool HasPartner = false;
     int PartnerLine = -1;
@@ -34,5 +34,5 @@ struct TBracketMatch {
 // The caret stands before byte CaretColumn of CaretLine. The character just before the caret and the
 // one at it are looked at; when both are brackets, the one at the caret wins. The partner search
 // reads at most ScanLimit bytes, so a bracket without partner in a huge file costs no more than that.
-TBracketMatch MatchBracket(const TSynCustomHighlighter* Highlighter, const TBracketLines& Lines, int CaretLine,
-                           int CaretColumn, qsizetype ScanLimit = 4 << 20);
+TBracketMatch MatchBracket(const TSynCustomHighlighter* Highlighter, const TBracketLines& Lines,
+                           int CaretLine, int CaretColumn, qsizetype ScanLimit = 4 << 20);

@@ -22,11 +22,9 @@ QString TextUnderCaret(const QString& Line, int Column) {
         // The last delimiter before the caret and the first one at or after it.
         const qsizetype before = Column > 0 ? Line.lastIndexOf(delimiter, Column - 1) : -1;
         const qsizetype after = Line.indexOf(delimiter, Column);
-        if (before < 0 || after < 0)
-            continue;
+        if (before < 0 || after < 0) continue;
         const QString text = Line.mid(before + 1, after - before - 1);
-        if (!text.isEmpty())
-            return text;
+        if (!text.isEmpty()) return text;
     }
     return QString();
 }
@@ -62,8 +60,7 @@ TOpenTarget DecideOpenSelection(const QString& Text, const TFileTest& Known, con
 TDropPlan PlanDroppedFiles(const QStringList& Files, const TFileTest& Known) {
     TDropPlan plan;
     for (const QString& file : Files) {
-        if (!Known(file))
-            continue;
+        if (!Known(file)) continue;
         if (plan.OpenHere.isEmpty())
             plan.OpenHere = file;
         else

@@ -17,8 +17,8 @@ QString TextUnderCaret(const QString& Line, int Column);
 
 struct TOpenTarget {
     enum TKind { NewInstance, Desktop } Kind = Desktop;
-    QString FileName;  // NewInstance: the file to open in a new window
-    QUrl Url;          // Desktop: what the desktop opens with the program it associates
+    QString FileName; // NewInstance: the file to open in a new window
+    QUrl Url;         // Desktop: what the desktop opens with the program it associates
 };
 
 // What "Auswahl öffnen" does with a text. Known: is its ending a registered one; Exists: is there a
@@ -29,8 +29,8 @@ TOpenTarget DecideOpenSelection(const QString& Text, const TFileTest& Known, con
                                 const QString& DocumentFileName);
 
 struct TDropPlan {
-    QString OpenHere;          // empty when no dropped file is known
-    QStringList NewInstances;  // every further known file, in drop order
+    QString OpenHere;         // empty when no dropped file is known
+    QStringList NewInstances; // every further known file, in drop order
 };
 
 // Of the dropped files, the known ones: the first opens here, the others in new windows.

@@ -7,20 +7,21 @@ using Sci = QsciScintillaBase;
 
 namespace {
 constexpr TSynRange unknownState = 0xFFFFFFFFu;
-constexpr int firstReservedStyle = QsciScintillaBase::STYLE_DEFAULT;      // 32 to 39 are the control's own
+constexpr int firstReservedStyle = QsciScintillaBase::STYLE_DEFAULT; // 32 to 39 are the control's own
 constexpr int reservedStyles = QsciScintillaBase::STYLE_LASTPREDEFINED - QsciScintillaBase::STYLE_DEFAULT + 1;
 constexpr int maxStyle = QsciScintillaBase::STYLE_MAX;
 constexpr std::size_t flushBytes = 1 << 20;
 
-QColor qcolor(TColor C) { return QColor(GetRValue(C), GetGValue(C), GetBValue(C)); }
+QColor qcolor(TColor C) {
+    return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
+}
 } // namespace
 
 TSynLexerAdapter::TSynLexerAdapter(QObject* Parent) : QsciLexerCustom(Parent) {
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, [this] {
         styleSlice(IdleSliceMilliseconds);
-        if (StylingPending())
-            FTimer.start(0);
+        if (StylingPending()) FTimer.start(0);
     });
     FClock.start();
 }
@@ -37,27 +38,25 @@ int TSynLexerAdapter::StyleOfAttribute(int Attribute) {
 }
 
 int TSynLexerAdapter::AttributeOfStyle(int Style) {
-    if (Style <= 0 || (Style >= firstReservedStyle && Style < firstReservedStyle + reservedStyles))
-        return -1;
+    if (Style <= 0 || (Style >= firstReservedStyle && Style < firstReservedStyle + reservedStyles)) return -1;
     return Style < firstReservedStyle ? Style - 1 : Style - reservedStyles - 1;
 }
 
 TSynHighlighterAttributes* TSynLexerAdapter::attributeOf(int Style) const {
     const int attribute = AttributeOfStyle(Style);
-    if (!FHighlighter || attribute < 0 || attribute >= FHighlighter->AttributeCount())
-        return nullptr;
+    if (!FHighlighter || attribute < 0 || attribute >= FHighlighter->AttributeCount()) return nullptr;
     return FHighlighter->Attribute(attribute);
 }
 
 // ---- styles ----
 
-const char* TSynLexerAdapter::language() const { return "Vellumix"; }
+const char* TSynLexerAdapter::language() const {
+    return "Vellumix";
+}
 
 QString TSynLexerAdapter::description(int Style) const {
-    if (Style == 0)
-        return QStringLiteral("Text");
-    if (const TSynHighlighterAttributes* a = attributeOf(Style))
-        return a->Name;
+    if (Style == 0) return QStringLiteral("Text");
+    if (const TSynHighlighterAttributes* a = attributeOf(Style)) return a->Name;
     return QString();
 }
 
@@ -82,9 +81,13 @@ QFont TSynLexerAdapter::defaultFont(int Style) const {
     return font;
 }
 
-bool TSynLexerAdapter::defaultEolFill(int) const { return false; }
+bool TSynLexerAdapter::defaultEolFill(int) const {
+    return false;
+}
 
-int TSynLexerAdapter::styleBitsNeeded() const { return 8; }
+int TSynLexerAdapter::styleBitsNeeded() const {
+    return 8;
+}
 
 // The lexer keeps what it once answered for a style, so every change is pushed style by style; an
 // attached editor takes each at once.
@@ -117,8 +120,7 @@ void TSynLexerAdapter::SetBaseLook(const QFont& Font, const QColor& Color, const
 // ---- the editor ----
 
 void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
-    if (FEditor)
-        disconnect(FEditor, &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
+    if (FEditor) disconnect(FEditor, &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
     QsciLexerCustom::setEditor(Editor);
     FEditor = Editor;
     FTimer.stop();
@@ -134,8 +136,7 @@ void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
 
 // Keeps one state per line through insertions and deletions; the changed line is styled again.
 void TSynLexerAdapter::modified(int Position, int ModificationType, int LinesAdded) {
-    if (!(ModificationType & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)))
-        return;
+    if (!(ModificationType & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT))) return;
     const long lineCount = sci(Sci::SCI_GETLINECOUNT);
     if (long(FStates.size()) + LinesAdded != lineCount) {
         FStates.assign(std::size_t(lineCount), unknownState);
@@ -147,22 +148,18 @@ void TSynLexerAdapter::modified(int Position, int ModificationType, int LinesAdd
     else if (LinesAdded < 0)
         FStates.erase(FStates.begin() + line + 1, FStates.begin() + line + 1 - LinesAdded);
     FStates[std::size_t(line)] = unknownState;
-    if (sci(Sci::SCI_GETLENGTH) == 0)
-        FPendingEnd = 0;
+    if (sci(Sci::SCI_GETLENGTH) == 0) FPendingEnd = 0;
 }
 
 void TSynLexerAdapter::styleText(int, int End) {
     FPendingEnd = qMax(FPendingEnd, qint64(End));
-    if (FInSlice)
-        return;
+    if (FInSlice) return;
     styleSlice(SliceMilliseconds);
-    if (StylingPending())
-        FTimer.start(0);
+    if (StylingPending()) FTimer.start(0);
 }
 
 bool TSynLexerAdapter::StylingPending() const {
-    if (!FEditor || !FHighlighter)
-        return false;
+    if (!FEditor || !FHighlighter) return false;
     return sci(Sci::SCI_GETENDSTYLED) < qMin(FPendingEnd, qint64(sci(Sci::SCI_GETLENGTH)));
 }
 
@@ -173,29 +170,24 @@ void TSynLexerAdapter::StyleTo(qint64 Position) {
 }
 
 void TSynLexerAdapter::flush() {
-    if (FStyles.empty())
-        return;
+    if (FStyles.empty()) return;
     FEditor->SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<uintptr_t>(FStyles.size()), FStyles.data());
     FStyles.clear();
 }
 
 void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
-    if (!FEditor || !FHighlighter || FInSlice)
-        return;
+    if (!FEditor || !FHighlighter || FInSlice) return;
     const qint64 deadline = FClock.elapsed() + DeadlineMs;
     const qint64 length = sci(Sci::SCI_GETLENGTH);
     const qint64 target = qMin(FPendingEnd, length);
     const long lineCount = sci(Sci::SCI_GETLINECOUNT);
-    if (long(FStates.size()) != lineCount)
-        FStates.assign(std::size_t(lineCount), unknownState);
+    if (long(FStates.size()) != lineCount) FStates.assign(std::size_t(lineCount), unknownState);
     long line = sci(Sci::SCI_LINEFROMPOSITION, sci(Sci::SCI_GETENDSTYLED));
     qint64 pos = sci(Sci::SCI_POSITIONFROMLINE, line);
-    if (pos >= target)
-        return;
+    if (pos >= target) return;
     const long lastLine = sci(Sci::SCI_LINEFROMPOSITION, target);
     TSynRange state = line > 0 ? FStates[std::size_t(line - 1)] : 0;
-    if (state == unknownState)
-        state = 0;
+    if (state == unknownState) state = 0;
 
     FInSlice = true;
     sci(Sci::SCI_STARTSTYLING, pos, 0xFF);
@@ -232,12 +224,10 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
             state = FStates[std::size_t(line - 1)];
             continue;
         }
-        if (FStyles.size() >= flushBytes)
-            flush();
+        if (FStyles.size() >= flushBytes) flush();
         if (++sinceClockCheck >= 64) {
             sinceClockCheck = 0;
-            if (FClock.elapsed() >= deadline)
-                break;
+            if (FClock.elapsed() >= deadline) break;
         }
     }
     flush();
@@ -251,27 +241,22 @@ bool TSynLexerAdapter::LineStartState(int Line, TSynRange& State) const {
         State = 0;
         return true;
     }
-    if (std::size_t(Line) > FStates.size() || FStates[std::size_t(Line - 1)] == unknownState)
-        return false;
+    if (std::size_t(Line) > FStates.size() || FStates[std::size_t(Line - 1)] == unknownState) return false;
     // Only lines above the styled end form one chain of states.
-    if (sci(Sci::SCI_POSITIONFROMLINE, Line) > sci(Sci::SCI_GETENDSTYLED))
-        return false;
+    if (sci(Sci::SCI_POSITIONFROMLINE, Line) > sci(Sci::SCI_GETENDSTYLED)) return false;
     State = FStates[std::size_t(Line - 1)];
     return true;
 }
 
 bool TSynLexerAdapter::LineTokens(int Line, TSynTokens& Tokens, QByteArray* Text, TSynRange* EndState) const {
     TSynRange state = 0;
-    if (!FHighlighter || !FEditor || !LineStartState(Line, state))
-        return false;
+    if (!FHighlighter || !FEditor || !LineStartState(Line, state)) return false;
     const qint64 start = sci(Sci::SCI_POSITIONFROMLINE, Line);
     const qint64 end = sci(Sci::SCI_GETLINEENDPOSITION, Line);
     const char* text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start));
     Tokens.Clear();
     const TSynRange endState = FHighlighter->TokenizeLine(text, int(end - start), state, Tokens);
-    if (Text)
-        *Text = QByteArray(text, end - start);
-    if (EndState)
-        *EndState = endState;
+    if (Text) *Text = QByteArray(text, end - start);
+    if (EndState) *EndState = endState;
     return true;
 }

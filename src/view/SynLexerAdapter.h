@@ -8,12 +8,12 @@
 
 #include "view/highlighters/SynHighlighter.h"
 
-#include <Qsci/qscilexercustom.h>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 #include <QTimer>
+#include <Qsci/qscilexercustom.h>
 #include <string>
 
 class TSynLexerAdapter : public QsciLexerCustom {
@@ -38,7 +38,8 @@ public:
     // The state at the start of a line, when the lines above have been styled.
     bool LineStartState(int Line, TSynRange& State) const;
     // Tokens of a line from its known start state; false when the state is not known yet.
-    bool LineTokens(int Line, TSynTokens& Tokens, QByteArray* Text = nullptr, TSynRange* EndState = nullptr) const;
+    bool LineTokens(int Line, TSynTokens& Tokens, QByteArray* Text = nullptr,
+                    TSynRange* EndState = nullptr) const;
 
     // Whether requested text is still waiting for its slice.
     bool StylingPending() const;
@@ -79,6 +80,6 @@ private:
     QTimer FTimer;
     QElapsedTimer FClock;
     TSynTokens FTokens;
-    std::string FStyles;  // styles waiting to be handed to the control
+    std::string FStyles; // styles waiting to be handed to the control
     bool FInSlice = false;
 };

@@ -55,8 +55,8 @@ private:
 
 // The extension of a file name with its dot, empty when the name has none.
 QString extractFileExt(const QString& FileName) {
-    const std::u16string ext =
-        vx::ExtractFileExt(std::u16string_view(reinterpret_cast<const char16_t*>(FileName.utf16()), FileName.size()));
+    const std::u16string ext = vx::ExtractFileExt(
+        std::u16string_view(reinterpret_cast<const char16_t*>(FileName.utf16()), FileName.size()));
     return ext.empty() ? QString() : QLatin1Char('.') + QString::fromStdU16String(ext);
 }
 } // namespace
@@ -66,8 +66,7 @@ TViewManager::TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TSha
       FAlive(std::make_shared<TViewManager*>(this)) {
     std::weak_ptr<TViewManager*> alive = FAlive;
     FShare.AddFileNameHandler([alive](void* Sender) {
-        if (const auto self = alive.lock(); self && *self)
-            (*self)->FileNameChanged(Sender);
+        if (const auto self = alive.lock(); self && *self) (*self)->FileNameChanged(Sender);
     });
     FGroup = new QActionGroup(Owner);
     FGroup->setObjectName(QStringLiteral("SyntaxGroup"));
@@ -79,14 +78,17 @@ TViewManager::TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TSha
     FSet = &components->Set;
     for (const TSyntaxEntry& entry : FSet->Entries()) {
         QAction* item = AddSyntax(entry.Caption, entry.Highlighter, entry.Endings);
-        if (!entry.Highlighter)
-            item->setChecked(true);
+        if (!entry.Highlighter) item->setChecked(true);
     }
 }
 
-TViewManager::~TViewManager() { *FAlive = nullptr; }
+TViewManager::~TViewManager() {
+    *FAlive = nullptr;
+}
 
-const THighlighterSet& TViewManager::Highlighters() const { return *FSet; }
+const THighlighterSet& TViewManager::Highlighters() const {
+    return *FSet;
+}
 
 QAction* TViewManager::AddSyntax(const QString& Caption, TSynCustomHighlighter* Highlighter,
                                  const QStringList& Endings) {
@@ -121,11 +123,9 @@ QString TViewManager::SyntaxName() const {
 
 bool TViewManager::HasHighlighterFor(const QString& FileName) const {
     const QString extension = extractFileExt(FileName);
-    if (extension.isEmpty())
-        return false;
+    if (extension.isEmpty()) return false;
     for (const TExtension& e : FExtensions)
-        if (e.Ending.compare(extension, Qt::CaseInsensitive) == 0)
-            return true;
+        if (e.Ending.compare(extension, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
@@ -136,7 +136,8 @@ QString TViewManager::HighlighterList() const {
     std::vector<std::pair<QString, QStringList>> groups;
     for (const TExtension& e : FExtensions) {
         const QString name = e.Highlighter ? e.Highlighter->Name() : QStringLiteral("SynNon");
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == name; });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == name; });
         if (group == groups.end()) {
             groups.push_back({name, {}});
             group = groups.end() - 1;
@@ -152,8 +153,7 @@ QString TViewManager::HighlighterList() const {
 void TViewManager::SelectSyntax(const QString& SyntaxName) {
     const QString name = SyntaxName + QLatin1String("Menu");
     for (QAction* item : MenuEntries(FMenu))
-        if (item->objectName() == name)
-            item->trigger();
+        if (item->objectName() == name) item->trigger();
 }
 
 void TViewManager::FileNameChanged(void*) {
@@ -169,18 +169,15 @@ void TViewManager::FileNameChanged(void*) {
 
 void TViewManager::HighlighterMenuClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
-    if (!item)
-        return;
+    if (!item) return;
     const int tag = MenuTag(item);
     setHighlighter(tag > 0 && tag <= int(FTagged.size()) ? FTagged[std::size_t(tag - 1)] : nullptr);
     item->setChecked(true);
-    if (OnHighlighterChange)
-        OnHighlighterChange(this);
+    if (OnHighlighterChange) OnHighlighterChange(this);
 }
 
 void TViewManager::setHighlighter(TSynCustomHighlighter* Highlighter) {
-    if (Highlighter == this->Highlighter())
-        return;
+    if (Highlighter == this->Highlighter()) return;
     const TGutterLook gutter(FEditor);
     const QFont font = FEditor->font();
     if (!Highlighter) {
@@ -198,7 +195,9 @@ void TViewManager::setHighlighter(TSynCustomHighlighter* Highlighter) {
 
 // ---- view commands ----
 
-int TViewManager::FontSize() const { return FEditor->font().pointSize(); }
+int TViewManager::FontSize() const {
+    return FEditor->font().pointSize();
+}
 
 void TViewManager::setFontSize(int Points) {
     QFont font = FEditor->font();
@@ -216,8 +215,7 @@ namespace {
 int stepOf(int Points) {
     const int count = int(std::size(TViewManager::FontSizes));
     for (int i = 0; i < count; ++i)
-        if (TViewManager::FontSizes[i] == Points)
-            return i;
+        if (TViewManager::FontSizes[i] == Points) return i;
     return count - 1;
 }
 } // namespace
@@ -232,20 +230,20 @@ void TViewManager::FontSmallerClick(QObject*) {
     setFontSize(FontSizes[qMax(step - 1, 0)]);
 }
 
-void TViewManager::FontNormalClick(QObject*) { setFontSize(NormalFontSize); }
+void TViewManager::FontNormalClick(QObject*) {
+    setFontSize(NormalFontSize);
+}
 
 void TViewManager::WordWrapClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
-    if (!item)
-        return;
+    if (!item) return;
     item->setChecked(!item->isChecked());
     FEditor->setWrapMode(item->isChecked() ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
 }
 
 void TViewManager::SpecialCharsClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
-    if (!item)
-        return;
+    if (!item) return;
     item->setChecked(!item->isChecked());
     const bool shown = item->isChecked();
     FEditor->setWhitespaceVisibility(shown ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);

@@ -36,7 +36,8 @@ public:
     // The syntax list shown for "*highlighter*".
     QString HighlighterList() const;
     // One syntax entry; its endings are registered in the order given.
-    QAction* AddSyntax(const QString& Caption, TSynCustomHighlighter* Highlighter, const QStringList& Endings);
+    QAction* AddSyntax(const QString& Caption, TSynCustomHighlighter* Highlighter,
+                       const QStringList& Endings);
     // Clicks every direct entry of the menu named SyntaxName + "Menu".
     void SelectSyntax(const QString& SyntaxName);
 
@@ -52,7 +53,7 @@ public:
     std::function<void(TViewManager* Sender)> OnHighlighterChange;
 
     // ---- for the other parts ----
-    TSynCustomHighlighter* Highlighter() const;  // nullptr for "keine Syntax"
+    TSynCustomHighlighter* Highlighter() const; // nullptr for "keine Syntax"
     TSynLexerAdapter* Lexer() const { return FLexer; }
     TBracketHighlighter* Brackets() const { return FBrackets; }
     const THighlighterSet& Highlighters() const;
@@ -64,7 +65,7 @@ public:
 private:
     struct TExtension {
         QString Ending;
-        TSynCustomHighlighter* Highlighter;  // nullptr for the endings of "keine Syntax"
+        TSynCustomHighlighter* Highlighter; // nullptr for the endings of "keine Syntax"
     };
     void setHighlighter(TSynCustomHighlighter* Highlighter);
     void setFontSize(int Points);
@@ -77,9 +78,9 @@ private:
     // Tag n of a syntax entry stands for FTagged[n - 1]; tag 0 for no highlighter.
     std::vector<TSynCustomHighlighter*> FTagged;
     QActionGroup* FGroup = nullptr;
-    THighlighterSet* FSet = nullptr;            // owned by a component of FOwner
-    TSynLexerAdapter* FLexer = nullptr;         // owned by FOwner
-    TBracketHighlighter* FBrackets = nullptr;   // owned by FOwner
+    THighlighterSet* FSet = nullptr;          // owned by a component of FOwner
+    TSynLexerAdapter* FLexer = nullptr;       // owned by FOwner
+    TBracketHighlighter* FBrackets = nullptr; // owned by FOwner
     // Connections of the menu entries end with the manager; Share's handler asks FAlive first.
     std::unique_ptr<QObject> FContext;
     std::shared_ptr<TViewManager*> FAlive;

@@ -30,9 +30,9 @@ private:
 
 struct TCase {
     const char* Syntax;
-    const char* Text;  // "|" marks the caret; it is removed before matching
-    int Line, Column;  // the bracket found, -1 for none
-    int PartnerLine, PartnerColumn;  // its partner, -1 for none
+    const char* Text;               // "|" marks the caret; it is removed before matching
+    int Line, Column;               // the bracket found, -1 for none
+    int PartnerLine, PartnerColumn; // its partner, -1 for none
 };
 
 const TCase cases[] = {
@@ -79,8 +79,7 @@ TEST(BracketMatch, PartnersCountNestingAndSkipStringsAndComments) {
         const TTextLines lines(*h, text);
         const TBracketMatch m = MatchBracket(h, lines, line, column);
         EXPECT_EQ(m.Found, c.Line >= 0);
-        if (!m.Found)
-            continue;
+        if (!m.Found) continue;
         EXPECT_EQ(m.Line, c.Line);
         EXPECT_EQ(m.Column, c.Column);
         EXPECT_EQ(m.HasPartner, c.PartnerLine >= 0);

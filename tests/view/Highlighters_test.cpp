@@ -6,28 +6,27 @@
 namespace {
 struct TFound {
     const TSynHighlighterAttributes* Attribute = nullptr;
-    QString Problem;  // why no single token covers the fragment
+    QString Problem; // why no single token covers the fragment
 };
 
 // Tokenizes Text line by line (lines end with \n), chaining the states, and returns the token that
 // covers exactly the first occurrence of Fragment.
 TFound tokenOf(const TSynCustomHighlighter& H, const QByteArray& Text, const QByteArray& Fragment) {
     const int at = int(Text.indexOf(Fragment));
-    if (at < 0)
-        return {nullptr, QStringLiteral("fragment not in text")};
+    if (at < 0) return {nullptr, QStringLiteral("fragment not in text")};
     TSynRange state = 0;
     int lineStart = 0;
     while (lineStart <= Text.size()) {
         int lineEnd = int(Text.indexOf('\n', lineStart));
-        if (lineEnd < 0)
-            lineEnd = int(Text.size());
+        if (lineEnd < 0) lineEnd = int(Text.size());
         TSynTokens tokens;
         state = H.TokenizeLine(Text.constData() + lineStart, lineEnd - lineStart, state, tokens);
         if (at >= lineStart && at < lineEnd) {
             for (const TSynToken& t : tokens.Items) {
                 if (lineStart + t.Start == at) {
                     if (t.Length != Fragment.size())
-                        return {H.Attribute(t.Attribute), QStringLiteral("token is %1 bytes long").arg(t.Length)};
+                        return {H.Attribute(t.Attribute),
+                                QStringLiteral("token is %1 bytes long").arg(t.Length)};
                     return {H.Attribute(t.Attribute), QString()};
                 }
             }
@@ -229,8 +228,7 @@ TEST(Highlighters, XmlBracesAreSymbolsOnlyWhenWanted) {
 namespace {
 const TScheme* schemeNamed(const TSynMultiSyn* Multi, const char* Name) {
     for (int i = 0; i < Multi->SchemeCount(); ++i)
-        if (Multi->Scheme(i)->SchemeName == QLatin1String(Name))
-            return Multi->Scheme(i);
+        if (Multi->Scheme(i)->SchemeName == QLatin1String(Name)) return Multi->Scheme(i);
     return nullptr;
 }
 const TSynHighlighterAttributes* marker(const TSynMultiSyn* Multi, const char* Name) {
@@ -248,7 +246,8 @@ TEST(MultiHighlighter, SchemeListOrderDecidesMarkers) {
     };
     const TMultiCase multiCases[] = {
         // An explicit type gets the green marker, a bare tag the red one; between them CSS.
-        {"<style type=\"text/css\">p { color: red }</style>", "<style type=\"text/css\">", marker(html, "CSS")},
+        {"<style type=\"text/css\">p { color: red }</style>", "<style type=\"text/css\">",
+         marker(html, "CSS")},
         {"<style type=\"text/css\">p { color: red }</style>", "color", set.SynCss->KeyAttri},
         {"<style type=\"text/css\">p { color: red }</style>", "</style>", marker(html, "CSS")},
         {"<style>p{}</style>", "<style>", marker(html, "CSS short")},
@@ -262,11 +261,12 @@ TEST(MultiHighlighter, SchemeListOrderDecidesMarkers) {
         {"<script>var a;</script><style>b{}</style>", "<style>", marker(html, "CSS short")},
         {"<script>var a;</script><style>b{}</style>", "b", set.SynCss->SelectorAttri},
         // A block without end continues on the next lines.
-        {"<SCRIPT TYPE=\"text/javascript\">\nvar x = 1;\n// c\n</script>", "<SCRIPT TYPE=\"text/javascript\">",
-         marker(html, "JScript")},
+        {"<SCRIPT TYPE=\"text/javascript\">\nvar x = 1;\n// c\n</script>",
+         "<SCRIPT TYPE=\"text/javascript\">", marker(html, "JScript")},
         {"<SCRIPT TYPE=\"text/javascript\">\nvar x = 1;\n// c\n</script>", "var", set.SynJs->KeyAttri},
         {"<SCRIPT TYPE=\"text/javascript\">\nvar x = 1;\n// c\n</script>", "// c", set.SynJs->CommentAttri},
-        {"<SCRIPT TYPE=\"text/javascript\">\nvar x = 1;\n// c\n</script>", "</script>", marker(html, "JScript")},
+        {"<SCRIPT TYPE=\"text/javascript\">\nvar x = 1;\n// c\n</script>", "</script>",
+         marker(html, "JScript")},
         // VBScript is tried before "JScript short".
         {"<script type=\"text/vbscript\">Dim x</script>", "Dim", set.SynVbs->KeyAttri},
         {"<script type=\"text/vbscript\">Dim x</script>", "</script>", marker(html, "VBScript")},
@@ -280,7 +280,8 @@ TEST(MultiHighlighter, SchemeListOrderDecidesMarkers) {
         SCOPED_TRACE(std::string(c.Text) + "  [" + c.Fragment + "]");
         const TFound found = tokenOf(*html, c.Text, c.Fragment);
         EXPECT_EQ(found.Problem, QString());
-        EXPECT_EQ(found.Attribute, c.Attribute) << (found.Attribute ? found.Attribute->Name.toStdString() : "none");
+        EXPECT_EQ(found.Attribute, c.Attribute)
+            << (found.Attribute ? found.Attribute->Name.toStdString() : "none");
     }
     EXPECT_EQ(marker(html, "CSS")->Foreground, RGB(0, 128, 0));
     EXPECT_EQ(marker(html, "CSS short")->Foreground, RGB(255, 0, 0));

@@ -18,7 +18,8 @@ public:
         for (int i = 0; i < Inner.AttributeCount(); ++i)
             ListAttribute(Inner.Attribute(i));
     }
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override {
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override {
         ++Lines;
         return FInner.Tokenize(Line, From, To, State, Tokens);
     }
@@ -51,8 +52,7 @@ protected:
     int styleAt(long Position) const { return int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, Position)); }
     int styleOf(const TSynHighlighterAttributes* Attribute) const {
         for (int i = 0; i < counting->AttributeCount(); ++i)
-            if (counting->Attribute(i) == Attribute)
-                return TSynLexerAdapter::StyleOfAttribute(i);
+            if (counting->Attribute(i) == Attribute) return TSynLexerAdapter::StyleOfAttribute(i);
         return -1;
     }
     void styleAll() { lexer->StyleTo(length()); }
@@ -73,7 +73,8 @@ TEST_F(LexerAdapterTest, StylesOnlyWhatTheControlShows) {
     EXPECT_LT(editor->SendScintilla(Sci::SCI_GETENDSTYLED), length() / 2);
     // The first line: identifier, symbols, number, comment.
     EXPECT_EQ(styleAt(2), styleOf(set.SynPas->IdentifierAttri));
-    EXPECT_EQ(styleAt(lineStart(0) + int(QByteArray("  Value0 := Value0 + ").size())), styleOf(set.SynPas->NumberAttri));
+    EXPECT_EQ(styleAt(lineStart(0) + int(QByteArray("  Value0 := Value0 + ").size())),
+              styleOf(set.SynPas->NumberAttri));
 }
 
 TEST_F(LexerAdapterTest, AfterAnEditStylingStopsWhereTheStatesAgreeAgain) {
@@ -110,7 +111,8 @@ TEST_F(LexerAdapterTest, AfterAnEditStylingStopsWhereTheStatesAgreeAgain) {
 
     // Deleting lines keeps one state per line.
     counting->Lines = 0;
-    editor->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(lineStart(10)), lineStart(20) - lineStart(10));
+    editor->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(lineStart(10)),
+                          lineStart(20) - lineStart(10));
     styleAll();
     EXPECT_LE(counting->Lines, 3);
     EXPECT_EQ(styleAt(lineStart(4989) + 2), styleOf(set.SynPas->IdentifierAttri));
@@ -141,13 +143,13 @@ TEST_F(LexerAdapterTest, BracketAndPartnerAreMarkedOnlyOutsideStringsAndSelectio
     auto marked = [&](qint64 Position) {
         return editor->SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(Position)) != 0;
     };
-    caretTo(4);  // after "("
+    caretTo(4); // after "("
     EXPECT_EQ(brackets.BracketPosition(), 3);
-    EXPECT_EQ(brackets.PartnerPosition(), 11);  // the ")" in the string does not count
+    EXPECT_EQ(brackets.PartnerPosition(), 11); // the ")" in the string does not count
     EXPECT_TRUE(marked(3));
     EXPECT_TRUE(marked(11));
     EXPECT_FALSE(marked(9));
-    caretTo(9);  // inside the string, after its ")"
+    caretTo(9); // inside the string, after its ")"
     EXPECT_EQ(brackets.BracketPosition(), -1);
     EXPECT_FALSE(marked(3));
     // A selection switches it off.

@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,8 +50,9 @@ protected:
         ASSERT_TRUE(root.isValid());
         QDir(root.path()).mkpath(QStringLiteral("docs"));
         QDir(root.path()).mkpath(QStringLiteral("work"));
-        write(QStringLiteral("docs/index.html"),
-              "<link href=\"style.css\">\n<img src=\"bild.png\">\nerstes Wort\nsiehe www.example.org jetzt\n");
+        write(
+            QStringLiteral("docs/index.html"),
+            "<link href=\"style.css\">\n<img src=\"bild.png\">\nerstes Wort\nsiehe www.example.org jetzt\n");
         write(QStringLiteral("docs/style.css"), "p {}\n");
         write(QStringLiteral("docs/bild.png"), "");
         previous = QDir::currentPath();
@@ -70,7 +71,8 @@ protected:
     // Caret into line Line, just after the first occurrence of After.
     void caretAfter(int Line, const QString& After) {
         TSynEdit* editor = form->SynEdit;
-        editor->SetSelStart(editor->LineOffset(Line) + int(editor->Lines(Line).indexOf(After)) + int(After.size()));
+        editor->SetSelStart(editor->LineOffset(Line) + int(editor->Lines(Line).indexOf(After)) +
+                            int(After.size()));
     }
 
     QTemporaryDir root;
@@ -133,10 +135,9 @@ TEST_F(MainWindowViewTest, EditorFontAndColoursSurviveEveryHighlighter) {
     editor->SendScintilla(Sci::SCI_STYLEGETFONT, 0, static_cast<void*>(face));
     const QByteArray family = face;
     const long gutterSize = editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_LINENUMBER);
-    ASSERT_GT(gutterSize, 0);  // a size in points, or the line numbers would not show
+    ASSERT_GT(gutterSize, 0); // a size in points, or the line numbers would not show
     for (QAction* item : form->MenuItem(QStringLiteral("ViewMenu"))->menu()->actions()) {
-        if (!item->objectName().startsWith(QLatin1String("Syn")))
-            continue;
+        if (!item->objectName().startsWith(QLatin1String("Syn"))) continue;
         SCOPED_TRACE(item->objectName().toStdString());
         item->trigger();
         std::fill(std::begin(face), std::end(face), '\0');
@@ -195,9 +196,10 @@ TEST_F(OpenSelectionTest, DroppedFilesAskFirstThenOpenTheKnownOnes) {
     write(QStringLiteral("work/a.html"), "<p>a</p>\n");
     write(QStringLiteral("work/B.HTM"), "<p>b</p>\n");
     write(QStringLiteral("work/c.html"), "<p>c</p>\n");
-    const QStringList files = {root.filePath(QStringLiteral("work/prog.exe")), root.filePath(QStringLiteral("work/a.html")),
-                               root.filePath(QStringLiteral("work/page.html.erb")),
-                               root.filePath(QStringLiteral("work/B.HTM")), root.filePath(QStringLiteral("work/c.html"))};
+    const QStringList files = {
+        root.filePath(QStringLiteral("work/prog.exe")), root.filePath(QStringLiteral("work/a.html")),
+        root.filePath(QStringLiteral("work/page.html.erb")), root.filePath(QStringLiteral("work/B.HTM")),
+        root.filePath(QStringLiteral("work/c.html"))};
     // A changed document: the save question comes first; Cancel ignores the drop.
     form->SynEdit->SetSelText(QStringLiteral("x"));
     prompts.Answer(mrCancel);
@@ -212,5 +214,6 @@ TEST_F(OpenSelectionTest, DroppedFilesAskFirstThenOpenTheKnownOnes) {
     EXPECT_EQ(share.FileName(), root.filePath(QStringLiteral("work/a.html")));
     EXPECT_EQ(form->SynEdit->Lines(0), QStringLiteral("<p>a</p>"));
     EXPECT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynHtmlMulti"));
-    EXPECT_EQ(newInstances, QStringList({root.filePath(QStringLiteral("work/B.HTM")), root.filePath(QStringLiteral("work/c.html"))}));
+    EXPECT_EQ(newInstances, QStringList({root.filePath(QStringLiteral("work/B.HTM")),
+                                         root.filePath(QStringLiteral("work/c.html"))}));
 }

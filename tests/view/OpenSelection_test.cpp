@@ -9,7 +9,7 @@
 
 TEST(OpenSelection, TextUnderCaretBetweenEqualDelimiters) {
     struct TCase {
-        const char* Line;  // "|" marks the caret
+        const char* Line; // "|" marks the caret
         const char* Text;
     };
     const TCase cases[] = {
@@ -57,8 +57,7 @@ protected:
     TOpenTarget decide(const char* Text, const QString& Document) {
         const TFileTest known = [](const QString& Name) {
             for (const char* ending : {".html", ".htm", ".css", ".txt"})
-                if (Name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
-                    return true;
+                if (Name.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return true;
             return false;
         };
         const TFileTest exists = [](const QString& Name) { return QFileInfo::exists(Name); };

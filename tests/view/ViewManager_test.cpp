@@ -38,8 +38,7 @@ protected:
     }
     QAction* entry(const QString& Name) {
         for (QAction* a : menu->actions())
-            if (a->objectName() == Name)
-                return a;
+            if (a->objectName() == Name) return a;
         return nullptr;
     }
     QString checkedEntry() {
@@ -62,10 +61,11 @@ TEST_F(ViewManagerTest, SyntaxEntriesFollowTheSeparatorAsOneRadioGroup) {
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2 + 17);
     EXPECT_EQ(actions[1]->objectName(), QStringLiteral("N5"));
-    const char* names[] = {"SynNonMenu",   "SynHtmlMultiMenu", "SynJsMenu",   "SynCssMenu",          "SynVbsMenu",
-                           "SynPasMenu",   "SynIniMenu",       "SynJavaMenu", "SynXmlMenu",          "SynBatMenu",
-                           "SynShMenu",    "SynAsmMenu",       "SynDfmMenu",  "SynTexMenu",          "SynRubyMenu",
-                           "SynHtmlErbMultiMenu", "SynJsErbMultiMenu"};
+    const char* names[] = {"SynNonMenu",       "SynHtmlMultiMenu", "SynJsMenu",   "SynCssMenu",
+                           "SynVbsMenu",       "SynPasMenu",       "SynIniMenu",  "SynJavaMenu",
+                           "SynXmlMenu",       "SynBatMenu",       "SynShMenu",   "SynAsmMenu",
+                           "SynDfmMenu",       "SynTexMenu",       "SynRubyMenu", "SynHtmlErbMultiMenu",
+                           "SynJsErbMultiMenu"};
     QActionGroup* group = actions[2]->actionGroup();
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->isExclusive());
@@ -76,7 +76,8 @@ TEST_F(ViewManagerTest, SyntaxEntriesFollowTheSeparatorAsOneRadioGroup) {
         EXPECT_TRUE(a->isCheckable() && a->isEnabled());
         EXPECT_EQ(a->parent(), owner.get());
     }
-    EXPECT_EQ(entry(QStringLiteral("SynHtmlMultiMenu"))->text(), QStringLiteral("HTML (mit PHP, JS, CSS && VBS)"));
+    EXPECT_EQ(entry(QStringLiteral("SynHtmlMultiMenu"))->text(),
+              QStringLiteral("HTML (mit PHP, JS, CSS && VBS)"));
     EXPECT_EQ(entry(QStringLiteral("SynDfmMenu"))->text(), QStringLiteral("Dellphi Form"));
     EXPECT_EQ(MenuTag(entry(QStringLiteral("SynNonMenu"))), 0);
     EXPECT_NE(MenuTag(entry(QStringLiteral("SynCssMenu"))), 0);
@@ -88,8 +89,8 @@ TEST_F(ViewManagerTest, SyntaxEntriesFollowTheSeparatorAsOneRadioGroup) {
 TEST_F(ViewManagerTest, FileNameChoosesByWholeEndingWhileKnownEndingsIgnoreCase) {
     struct TCase {
         const char* FileName;
-        const char* Syntax;  // chosen on the file name change
-        bool Known;          // HasHighlighterFor
+        const char* Syntax; // chosen on the file name change
+        bool Known;         // HasHighlighterFor
     };
     const TCase cases[] = {
         {"/home/anna/index.html", "SynHtmlMulti", true},
@@ -110,7 +111,7 @@ TEST_F(ViewManagerTest, FileNameChoosesByWholeEndingWhileKnownEndingsIgnoreCase)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.FileName);
-        share.SetFileName(QStringLiteral("/other/first.rb"));  // a change each time
+        share.SetFileName(QStringLiteral("/other/first.rb")); // a change each time
         share.SetFileName(QString::fromUtf8(c.FileName));
         EXPECT_EQ(manager->SyntaxName(), QString::fromLatin1(c.Syntax));
         EXPECT_EQ(checkedEntry(), QString::fromLatin1(c.Syntax) + QLatin1String("Menu"));
@@ -134,14 +135,14 @@ TEST_F(ViewManagerTest, UserChoiceLastsUntilTheNextFileNameChange) {
     EXPECT_EQ(manager->SyntaxName(), QStringLiteral("SynIni"));
     // Names are compared exactly.
     manager->SelectSyntax(QStringLiteral("synini"));
-    manager->SelectSyntax(QStringLiteral("SynHTML"));  // serves only inside the combined ones
+    manager->SelectSyntax(QStringLiteral("SynHTML")); // serves only inside the combined ones
     EXPECT_EQ(manager->SyntaxName(), QStringLiteral("SynIni"));
 }
 
 TEST_F(ViewManagerTest, HighlighterListHasTwentyLines) {
     const QString list = manager->HighlighterList();
     const QStringList lines = list.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 21);  // the text ends with a line break
+    ASSERT_EQ(lines.size(), 21); // the text ends with a line break
     EXPECT_EQ(lines.last(), QString());
     EXPECT_EQ(lines[0], QStringLiteral("verfügbare Highlighter"));
     EXPECT_EQ(lines[1], QString(22, QLatin1Char('~')));
@@ -212,7 +213,7 @@ TEST_F(ViewManagerTest, EditorLookSurvivesChangingHighlighters) {
         manager->SelectSyntax(QString::fromLatin1(syntax));
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_LINENUMBER), gutterSize);
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_LINENUMBER), gutterBack);
-        EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETBACK, 0), 0xFFFFFF);  // white paper
+        EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETBACK, 0), 0xFFFFFF); // white paper
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), 0xFFFFFF);
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETSIZE, 0), 10);
         std::fill(std::begin(face), std::end(face), '\0');
@@ -226,10 +227,9 @@ TEST_F(ViewManagerTest, EditorLookSurvivesChangingHighlighters) {
     ASSERT_NE(js, nullptr);
     int identifier = -1;
     for (int i = 0; i < js->AttributeCount(); ++i)
-        if (js->Attribute(i)->Name == QLatin1String("IdentifierAttri"))
-            identifier = i;
+        if (js->Attribute(i)->Name == QLatin1String("IdentifierAttri")) identifier = i;
     const int style = TSynLexerAdapter::StyleOfAttribute(identifier);
-    EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETFORE, style), 0x800000);  // navy, as 0x00BBGGRR
+    EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETFORE, style), 0x800000); // navy, as 0x00BBGGRR
     // QScintilla hands Qt's font weight to the control as a negative number.
     EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETWEIGHT, style), -QFont::Bold);
 }

@@ -16,8 +16,7 @@ public:
     explicit TSynEditAccessible(TSynEdit* Editor) : QAccessibleWidget(Editor, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType Type) override {
-        if (Type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
+        if (Type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(Type);
     }
 
@@ -31,12 +30,10 @@ public:
     int selectionCount() const override { return editor()->SelLength() > 0 ? 1 : 0; }
     void addSelection(int Start, int End) override { setSelection(0, Start, End); }
     void removeSelection(int Index) override {
-        if (Index == 0)
-            editor()->SetSelStart(cursorPosition());
+        if (Index == 0) editor()->SetSelStart(cursorPosition());
     }
     void setSelection(int Index, int Start, int End) override {
-        if (Index == 0)
-            editor()->SetSelection(Start, End - Start);
+        if (Index == 0) editor()->SetSelection(Start, End - Start);
     }
     int cursorPosition() const override {
         return editor()->OffsetFromPosition(editor()->SendScintilla(Sci::SCI_GETCURRENTPOS));
@@ -51,7 +48,8 @@ public:
         const int x = int(editor()->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position));
         const int y = int(editor()->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position));
         const int right = int(editor()->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, next));
-        const int height = int(editor()->SendScintilla(Sci::SCI_TEXTHEIGHT, editor()->LineFromOffset(Offset)));
+        const int height =
+            int(editor()->SendScintilla(Sci::SCI_TEXTHEIGHT, editor()->LineFromOffset(Offset)));
         QRect rect(x, y, qMax(1, right - x), height);
         rect.moveTo(editor()->viewport()->mapToGlobal(rect.topLeft()));
         return rect;
@@ -62,7 +60,8 @@ public:
         return position < 0 ? -1 : editor()->OffsetFromPosition(position);
     }
     void scrollToSubstring(int Start, int End) override {
-        editor()->SendScintilla(Sci::SCI_SCROLLRANGE, static_cast<unsigned long>(editor()->PositionFromOffset(End)),
+        editor()->SendScintilla(Sci::SCI_SCROLLRANGE,
+                                static_cast<unsigned long>(editor()->PositionFromOffset(End)),
                                 long(editor()->PositionFromOffset(Start)));
     }
     QString attributes(int Offset, int* Start, int* End) const override {

@@ -6,20 +6,18 @@
 namespace CLike {
 
 struct TScan {
-    int End;         // position after the literal (or To when it runs to the end)
-    bool Closed;     // the closing quote was found
-    bool Continued;  // open at the end, and the last character is a backslash (continues on the next line)
+    int End;        // position after the literal (or To when it runs to the end)
+    bool Closed;    // the closing quote was found
+    bool Continued; // open at the end, and the last character is a backslash (continues on the next line)
 };
 
 // A quoted literal whose opening quote lies before P; backslash escapes the next character.
 inline TScan QuotedEnd(const char* S, int P, int To, char Quote) {
     while (P < To) {
         const char c = S[P];
-        if (c == Quote)
-            return {P + 1, true, false};
+        if (c == Quote) return {P + 1, true, false};
         if (c == '\\') {
-            if (P + 1 >= To)
-                return {To, false, true};
+            if (P + 1 >= To) return {To, false, true};
             P += 2;
             continue;
         }
@@ -42,11 +40,10 @@ inline int NumberEnd(const char* S, int P, int To) {
             for (++P; P < To && (IsDigit(S[P]) || S[P] == '_');)
                 ++P;
         else if (P < To && S[P] == '.' && !(P + 1 < To && (S[P + 1] == '.' || IsAlpha(S[P + 1]))))
-            ++P;  // "1." is a number too, but not "1..5" or "1.foo"
+            ++P; // "1." is a number too, but not "1..5" or "1.foo"
         if (P < To && (S[P] == 'e' || S[P] == 'E')) {
             int q = P + 1;
-            if (q < To && (S[q] == '+' || S[q] == '-'))
-                ++q;
+            if (q < To && (S[q] == '+' || S[q] == '-')) ++q;
             if (q < To && IsDigit(S[q])) {
                 P = q;
                 while (P < To && IsDigit(S[P]))
@@ -72,8 +69,7 @@ inline int RegexEnd(const char* S, int P, int To) {
         } else if (c == ']') {
             inClass = false;
         } else if (c == '/' && !inClass) {
-            if (q == P + 1)
-                return -1;  // "//" is a comment, not an empty expression
+            if (q == P + 1) return -1; // "//" is a comment, not an empty expression
             ++q;
             while (q < To && SynChars::IsAlpha(S[q]))
                 ++q;

@@ -14,8 +14,7 @@ constexpr int keepStyle = -1;
 
 void set(TSynHighlighterAttributes* Attribute, TColor Foreground, int Style = keepStyle) {
     Attribute->Foreground = Foreground;
-    if (Style != keepStyle)
-        Attribute->Style = TFontStyles(Style);
+    if (Style != keepStyle) Attribute->Style = TFontStyles(Style);
 }
 
 QStringList endings(std::initializer_list<const char*> Items) {
@@ -64,8 +63,8 @@ THighlighterSet::THighlighterSet() {
     SynHtmlMulti->DefaultLanguageName = QStringLiteral("HTML");
     SynHtmlMulti->AddScheme(QStringLiteral("CSS"), QStringLiteral("<style[^>]*?type=\"text/css\"[^>]*?>"),
                             QStringLiteral("</style>"), SynCss, green);
-    SynHtmlMulti->AddScheme(QStringLiteral("CSS short"), QStringLiteral("<style[^>]*?>"), QStringLiteral("</style>"),
-                            SynCss, red);
+    SynHtmlMulti->AddScheme(QStringLiteral("CSS short"), QStringLiteral("<style[^>]*?>"),
+                            QStringLiteral("</style>"), SynCss, red);
     SynHtmlMulti->AddScheme(QStringLiteral("JScript"),
                             QStringLiteral("<script[^>]*?type=\"text/javascript\"[^>]*?>"),
                             QStringLiteral("</script>"), SynJs, green);
@@ -76,13 +75,16 @@ THighlighterSet::THighlighterSet() {
                             QStringLiteral("</script>"), SynVbs, green);
     SynHtmlMulti->AddScheme(QStringLiteral("JScript short"), QStringLiteral("<script[^>]*?>"),
                             QStringLiteral("</script>"), SynJs, red);
-    SynHtmlMulti->AddScheme(QStringLiteral("PHP"), QStringLiteral("<\\?php"), QStringLiteral("\\?>"), SynPhp, green);
-    SynHtmlMulti->AddScheme(QStringLiteral("PHP short"), QStringLiteral("<\\?"), QStringLiteral("\\?>"), SynPhp, red);
+    SynHtmlMulti->AddScheme(QStringLiteral("PHP"), QStringLiteral("<\\?php"), QStringLiteral("\\?>"), SynPhp,
+                            green);
+    SynHtmlMulti->AddScheme(QStringLiteral("PHP short"), QStringLiteral("<\\?"), QStringLiteral("\\?>"),
+                            SynPhp, red);
 
     SynPas = create(new TSynPasSyn(QStringLiteral("SynPas")));
     set(SynPas->CommentAttri, green);
     set(SynPas->KeyAttri, navy);
-    for (TSynHighlighterAttributes* a : {SynPas->NumberAttri, SynPas->FloatAttri, SynPas->HexAttri, SynPas->StringAttri})
+    for (TSynHighlighterAttributes* a :
+         {SynPas->NumberAttri, SynPas->FloatAttri, SynPas->HexAttri, SynPas->StringAttri})
         set(a, blue);
     set(SynPas->CharAttri, purple);
 
@@ -105,12 +107,14 @@ THighlighterSet::THighlighterSet() {
     SynHtmlErbMulti = create(new TSynMultiSyn(QStringLiteral("SynHtmlErbMulti")));
     SynHtmlErbMulti->SetDefaultHighlighter(SynHTML);
     SynHtmlErbMulti->DefaultLanguageName = QStringLiteral("HTML");
-    SynHtmlErbMulti->AddScheme(QStringLiteral("Ruby"), QStringLiteral("<%"), QStringLiteral("%>"), SynRuby, green);
+    SynHtmlErbMulti->AddScheme(QStringLiteral("Ruby"), QStringLiteral("<%"), QStringLiteral("%>"), SynRuby,
+                               green);
 
     SynJsErbMulti = create(new TSynMultiSyn(QStringLiteral("SynJsErbMulti")));
     SynJsErbMulti->SetDefaultHighlighter(SynJs);
     SynJsErbMulti->DefaultLanguageName = QStringLiteral("JavaScript");
-    SynJsErbMulti->AddScheme(QStringLiteral("Ruby"), QStringLiteral("<%"), QStringLiteral("%>"), SynRuby, green);
+    SynJsErbMulti->AddScheme(QStringLiteral("Ruby"), QStringLiteral("<%"), QStringLiteral("%>"), SynRuby,
+                             green);
 
     FEntries = {
         {QStringLiteral("keine Syntax"), nullptr, endings({".txt", ".log"})},
@@ -138,7 +142,6 @@ THighlighterSet::~THighlighterSet() = default;
 
 TSynCustomHighlighter* THighlighterSet::ByName(const QString& Name) const {
     for (TSynCustomHighlighter* h : FHighlighters)
-        if (h->Name() == Name)
-            return h;
+        if (h->Name() == Name) return h;
     return nullptr;
 }

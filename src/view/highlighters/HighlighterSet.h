@@ -8,9 +8,9 @@
 #include <QStringList>
 
 struct TSyntaxEntry {
-    QString Caption;                       // menu caption; "&&" stands for one "&"
-    TSynCustomHighlighter* Highlighter;    // nullptr for "keine Syntax"
-    QStringList Endings;                   // with their leading dot
+    QString Caption;                    // menu caption; "&&" stands for one "&"
+    TSynCustomHighlighter* Highlighter; // nullptr for "keine Syntax"
+    QStringList Endings;                // with their leading dot
 };
 
 class THighlighterSet {

@@ -10,7 +10,8 @@ enum { wMnemonic = 1, wRegister, wDirective };
 // x86 instructions: integer, x87, MMX, SSE to SSE4.2 and the common system instructions.
 const char* const mnemonics =
     "aaa aad aam aas adc adcx add addpd addps addsd addss addsubpd addsubps adox aesdec aesdeclast aesenc "
-    "aesenclast aesimc aeskeygenassist and andn andnpd andnps andpd andps arpl bextr blendpd blendps blendvpd "
+    "aesenclast aesimc aeskeygenassist and andn andnpd andnps andpd andps arpl bextr blendpd blendps "
+    "blendvpd "
     "blendvps blsi blsmsk blsr bound bsf bsr bswap bt btc btr bts bzhi call cbw cdq cdqe clc cld clflush cli "
     "clts cmc cmova cmovae cmovb cmovbe cmovc cmove cmovg cmovge cmovl cmovle cmovna cmovnae cmovnb cmovnbe "
     "cmovnc cmovne cmovng cmovnge cmovnl cmovnle cmovno cmovnp cmovns cmovnz cmovo cmovp cmovpe cmovpo cmovs "
@@ -66,7 +67,9 @@ const char* const directives =
     "proc ptr public qword resb resd resq rest resw section segment short sizeof stack struc struct "
     "tbyte times type union uses word .386 .486 .586 .686 .code .const .data .data? .model .stack";
 
-bool isNameChar(char C) { return IsWord(C) || C == '.' || C == '@' || C == '$' || C == '?'; }
+bool isNameChar(char C) {
+    return IsWord(C) || C == '.' || C == '@' || C == '$' || C == '?';
+}
 
 // Numbers: 123, 0x1F, 1Fh, 101b, 17o, 17q, 1.5, 1e3.
 int numberEnd(const char* S, int P, int To) {
@@ -84,7 +87,8 @@ int numberEnd(const char* S, int P, int To) {
 }
 } // namespace
 
-TSynAsmSyn::TSynAsmSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("x86 Assembly")) {
+TSynAsmSyn::TSynAsmSyn(QString Name)
+    : TSynCustomHighlighter(std::move(Name), QStringLiteral("x86 Assembly")) {
     CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
     DirectiveAttri = AddAttribute("DirectiveAttri", TTokenKind::Other, RGB(0, 128, 128), fsBold);
     IdentifierAttri = AddAttribute("IdentifierAttri");

@@ -8,9 +8,12 @@ enum { aComment, aIdentifier, aKey, aLabel, aNumber, aString, aSymbol, aVariable
 enum { wKey = 1, wEcho, wGoto, wRem };
 
 const char* const commands =
-    "append assoc at attrib break cacls call cd chcp chdir chkdsk choice cls cmd color comp copy date del dir "
-    "diskpart do doskey echo else endlocal erase exist exit for format ftype goto if in label md mkdir mklink "
-    "mode more move not off on path pause popd print prompt pushd rd recover ren rename replace rmdir robocopy "
+    "append assoc at attrib break cacls call cd chcp chdir chkdsk choice cls cmd color comp copy date del "
+    "dir "
+    "diskpart do doskey echo else endlocal erase exist exit for format ftype goto if in label md mkdir "
+    "mklink "
+    "mode more move not off on path pause popd print prompt pushd rd recover ren rename replace rmdir "
+    "robocopy "
     "set setlocal shift sort start subst time timeout title tree type ver verify vol xcopy "
     "defined errorlevel cmdextversion equ neq lss leq gtr geq nul con prn aux "
     "enableextensions disableextensions enabledelayedexpansion disabledelayedexpansion";
@@ -25,8 +28,7 @@ int variableEnd(const char* S, int P, int To) {
         return (q < To && S[q] == '!' && q > P + 1) ? q + 1 : -1;
     }
     int q = P + 1;
-    if (q >= To)
-        return -1;
+    if (q >= To) return -1;
     if (S[q] == '%') {
         // Loop variable %%i, possibly with modifiers: %%~dpi.
         ++q;
@@ -38,8 +40,7 @@ int variableEnd(const char* S, int P, int To) {
         }
         return (q < To && IsWord(S[q])) ? q + 1 : -1;
     }
-    if (IsDigit(S[q]) || S[q] == '*')
-        return q + 1;
+    if (IsDigit(S[q]) || S[q] == '*') return q + 1;
     if (S[q] == '~') {
         ++q;
         while (q < To && IsAlpha(S[q]))
@@ -52,7 +53,8 @@ int variableEnd(const char* S, int P, int To) {
 }
 } // namespace
 
-TSynBatSyn::TSynBatSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("MS-DOS Batch")) {
+TSynBatSyn::TSynBatSyn(QString Name)
+    : TSynCustomHighlighter(std::move(Name), QStringLiteral("MS-DOS Batch")) {
     CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
     IdentifierAttri = AddAttribute("IdentifierAttri");
     KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, RGB(0, 0, 128), fsBold);
@@ -69,8 +71,7 @@ TSynBatSyn::TSynBatSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QS
 
 TSynRange TSynBatSyn::Tokenize(const char* S, int P, int To, TSynRange, TSynTokens& T) const {
     P = SkipSpace(S, P, To);
-    if (P < To && S[P] == '@')
-        T.Add(P++, 1, aSymbol);
+    if (P < To && S[P] == '@') T.Add(P++, 1, aSymbol);
     if (StartsWith(S, P, To, "::")) {
         T.Add(P, To - P, aComment);
         return 0;
@@ -81,10 +82,10 @@ TSynRange TSynBatSyn::Tokenize(const char* S, int P, int To, TSynRange, TSynToke
         P = end;
     }
 
-    bool commandStart = true;  // the next word is a command
-    bool echoText = false;     // after echo the words are text
-    bool labelNext = false;    // after goto the word is a label
-    bool colonLabel = false;   // after goto or call a :label
+    bool commandStart = true; // the next word is a command
+    bool echoText = false;    // after echo the words are text
+    bool labelNext = false;   // after goto the word is a label
+    bool colonLabel = false;  // after goto or call a :label
     while (P < To) {
         const char c = S[P];
         if (IsSpace(c)) {
@@ -137,12 +138,11 @@ TSynRange TSynBatSyn::Tokenize(const char* S, int P, int To, TSynRange, TSynToke
         }
         // A word: anything up to a blank, a symbol or a variable.
         int end = P;
-        while (end < To && !IsSpace(S[end]) && S[end] != '%' && S[end] != '!' && S[end] != '"' && S[end] != '&' &&
-               S[end] != '|' && S[end] != '<' && S[end] != '>' && S[end] != '(' && S[end] != ')' &&
-               S[end] != '=')
+        while (end < To && !IsSpace(S[end]) && S[end] != '%' && S[end] != '!' && S[end] != '"' &&
+               S[end] != '&' && S[end] != '|' && S[end] != '<' && S[end] != '>' && S[end] != '(' &&
+               S[end] != ')' && S[end] != '=')
             ++end;
-        if (end == P)
-            end = P + 1;
+        if (end == P) end = P + 1;
         if (echoText) {
             T.Add(P, end - P, aIdentifier);
             P = end;

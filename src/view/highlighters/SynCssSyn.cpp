@@ -14,7 +14,8 @@ constexpr int depthShift = 4;
 constexpr TSynRange depthMask = 7;
 
 const char* const properties =
-    "accent-color align-content align-items align-self alignment-baseline all animation animation-composition "
+    "accent-color align-content align-items align-self alignment-baseline all animation "
+    "animation-composition "
     "animation-delay animation-direction animation-duration animation-fill-mode animation-iteration-count "
     "animation-name animation-play-state animation-timing-function appearance aspect-ratio azimuth "
     "backdrop-filter backface-visibility background background-attachment background-blend-mode "
@@ -91,10 +92,11 @@ const char* const blockRules =
     "media supports document container layer scope starting-style keyframes -webkit-keyframes "
     "-moz-keyframes -o-keyframes -moz-document";
 
-bool isIdentChar(char C) { return IsWord(C) || C == '-'; }
+bool isIdentChar(char C) {
+    return IsWord(C) || C == '-';
+}
 bool isIdentStart(const char* S, int P, int To) {
-    if (IsWordStart(S[P]))
-        return true;
+    if (IsWordStart(S[P])) return true;
     return S[P] == '-' && P + 1 < To && (IsWordStart(S[P + 1]) || S[P + 1] == '-');
 }
 int identEnd(const char* S, int P, int To) {
@@ -104,26 +106,21 @@ int identEnd(const char* S, int P, int To) {
 }
 bool numberStart(const char* S, int P, int To) {
     const char c = S[P];
-    if (IsDigit(c))
-        return true;
+    if (IsDigit(c)) return true;
     const char n = P + 1 < To ? S[P + 1] : '\0';
-    if (c == '.')
-        return IsDigit(n);
-    if (c == '-' || c == '+')
-        return IsDigit(n) || (n == '.' && P + 2 < To && IsDigit(S[P + 2]));
+    if (c == '.') return IsDigit(n);
+    if (c == '-' || c == '+') return IsDigit(n) || (n == '.' && P + 2 < To && IsDigit(S[P + 2]));
     return false;
 }
 int numberEnd(const char* S, int P, int To) {
-    if (S[P] == '-' || S[P] == '+')
-        ++P;
+    if (S[P] == '-' || S[P] == '+') ++P;
     while (P < To && (IsDigit(S[P]) || S[P] == '.'))
         ++P;
     if (P + 1 < To && (S[P] == 'e' || S[P] == 'E') && IsDigit(S[P + 1]))
         for (++P; P < To && IsDigit(S[P]);)
             ++P;
     // Unit or percent sign.
-    if (P < To && S[P] == '%')
-        return P + 1;
+    if (P < To && S[P] == '%') return P + 1;
     while (P < To && IsAlpha(S[P]))
         ++P;
     return P;
@@ -152,13 +149,12 @@ TSynCssSyn::TSynCssSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QS
 
 TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
     TSynRange mode = State & modeMask;
-    if (mode > msValue)
-        mode = msSelector;
+    if (mode > msValue) mode = msSelector;
     bool comment = State & commentBit;
     bool pending = State & pendingBit;
     TSynRange depth = (State >> depthShift) & depthMask;
-    int parens = 0;        // inside "( )" of an at-rule prelude: media features
-    bool prelude = false;  // between an at-rule's name and its ";" or "{"
+    int parens = 0;       // inside "( )" of an at-rule prelude: media features
+    bool prelude = false; // between an at-rule's name and its ";" or "{"
 
     while (P < To) {
         if (comment) {
@@ -199,15 +195,13 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
         }
         if (c == '}') {
             T.Add(P++, 1, aSymbol);
-            if (mode == msSelector && depth > 0)
-                --depth;
+            if (mode == msSelector && depth > 0) --depth;
             mode = msSelector;
             continue;
         }
         if (c == ';') {
             T.Add(P++, 1, aSymbol);
-            if (mode == msValue)
-                mode = msProperty;
+            if (mode == msValue) mode = msProperty;
             pending = prelude = false;
             continue;
         }
@@ -216,8 +210,7 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             if (c == '@' && P + 1 < To && isIdentStart(S, P + 1, To)) {
                 const int end = identEnd(S, P + 1, To);
                 T.Add(P, end - P, aAtRule);
-                if (FBlockRules.Contains(S + P + 1, end - P - 1))
-                    pending = true;
+                if (FBlockRules.Contains(S + P + 1, end - P - 1)) pending = true;
                 prelude = true;
                 P = end;
             } else if ((pending || prelude) && (c == '(' || c == ')')) {
@@ -235,8 +228,7 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                 P = end;
             } else if (c == ':') {
                 int q = P + 1;
-                if (q < To && S[q] == ':')
-                    ++q;
+                if (q < To && S[q] == ':') ++q;
                 const int end = (q < To && isIdentStart(S, q, To)) ? identEnd(S, q, To) : q;
                 T.Add(P, end - P, aSelector);
                 P = end;
@@ -254,17 +246,15 @@ TSynRange TSynCssSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                 const int end = identEnd(S, P, To);
                 const char* word = S + P;
                 int length = end - P;
-                bool known = length > 2 && word[0] == '-' && word[1] == '-';  // custom property
+                bool known = length > 2 && word[0] == '-' && word[1] == '-'; // custom property
                 if (!known && word[0] == '-') {
                     // Vendor prefixes: -webkit-transform is a transform.
                     int dash = 1;
                     while (dash < length && word[dash] != '-')
                         ++dash;
-                    if (dash < length - 1)
-                        known = FProperties.Contains(word + dash + 1, length - dash - 1);
+                    if (dash < length - 1) known = FProperties.Contains(word + dash + 1, length - dash - 1);
                 }
-                if (!known)
-                    known = FProperties.Contains(word, length);
+                if (!known) known = FProperties.Contains(word, length);
                 T.Add(P, length, known ? aKey : aUndefProperty);
                 P = end;
             } else if (c == ':') {

@@ -11,7 +11,8 @@ enum : TSynRange { dfNormal, dfBinary };
 const char* const keywords = "end false inherited inline item nil object true";
 } // namespace
 
-TSynDfmSyn::TSynDfmSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("Delphi/C++ Builder Form")) {
+TSynDfmSyn::TSynDfmSyn(QString Name)
+    : TSynCustomHighlighter(std::move(Name), QStringLiteral("Delphi/C++ Builder Form")) {
     IdentifierAttri = AddAttribute("IdentifierAttri");
     KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, clNone, fsBold);
     NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(0, 0, 255));
@@ -52,8 +53,7 @@ TSynRange TSynDfmSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             while (q < To && (S[q] == '\'' || S[q] == '#')) {
                 if (S[q] == '#') {
                     ++q;
-                    if (q < To && S[q] == '$')
-                        ++q;
+                    if (q < To && S[q] == '$') ++q;
                     while (q < To && IsHex(S[q]))
                         ++q;
                     continue;
@@ -68,8 +68,7 @@ TSynRange TSynDfmSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                     }
                     break;
                 }
-                if (q < To)
-                    ++q;
+                if (q < To) ++q;
             }
             T.Add(P, q - P, aString);
             P = q;
@@ -77,7 +76,8 @@ TSynRange TSynDfmSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
         }
         if (IsDigit(c) || c == '$' || ((c == '-' || c == '+') && P + 1 < To && IsDigit(S[P + 1]))) {
             int q = P + 1;
-            while (q < To && (IsHex(S[q]) || S[q] == '.' || ((S[q] == '+' || S[q] == '-') && (S[q - 1] == 'e' || S[q - 1] == 'E'))))
+            while (q < To && (IsHex(S[q]) || S[q] == '.' ||
+                              ((S[q] == '+' || S[q] == '-') && (S[q - 1] == 'e' || S[q - 1] == 'E'))))
                 ++q;
             T.Add(P, q - P, aNumber);
             P = q;

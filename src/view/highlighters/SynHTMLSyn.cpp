@@ -9,12 +9,12 @@ enum { aAnd, aComment, aIdentifier, aKey, aSymbol, aText, aUndefKey, aValue };
 
 enum : TSynRange {
     hsText,
-    hsComment,   // inside <!-- -->
-    hsTagOpen,   // after "<" or "</": the element name follows
-    hsTag,       // inside a tag: attribute names, "=", ">"
-    hsEquals,    // after "=": the value follows
-    hsValueDq,   // inside a value in double quotes
-    hsValueSq,   // inside a value in apostrophes
+    hsComment, // inside <!-- -->
+    hsTagOpen, // after "<" or "</": the element name follows
+    hsTag,     // inside a tag: attribute names, "=", ">"
+    hsEquals,  // after "=": the value follows
+    hsValueDq, // inside a value in double quotes
+    hsValueSq, // inside a value in apostrophes
 };
 
 const char* const tagNames =
@@ -34,24 +34,23 @@ int entityEnd(const char* S, int P, int To) {
     if (q < To && S[q] == '#') {
         ++q;
         const bool hex = q < To && (S[q] == 'x' || S[q] == 'X');
-        if (hex)
-            ++q;
+        if (hex) ++q;
         const int digits = q;
         while (q < To && (hex ? IsHex(S[q]) : IsDigit(S[q])))
             ++q;
-        if (q == digits)
-            return -1;
+        if (q == digits) return -1;
     } else {
         const int name = q;
         while (q < To && (IsAlpha(S[q]) || IsDigit(S[q])) && q - name < 32)
             ++q;
-        if (q == name)
-            return -1;
+        if (q == name) return -1;
     }
     return (q < To && S[q] == ';') ? q + 1 : -1;
 }
 
-bool isNameChar(char C) { return IsWord(C) || C == '-' || C == ':' || C == '.' || C == '!' || C == '?'; }
+bool isNameChar(char C) {
+    return IsWord(C) || C == '-' || C == ':' || C == '.' || C == '!' || C == '?';
+}
 } // namespace
 
 TSynHTMLSyn::TSynHTMLSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("HTML")) {
@@ -110,8 +109,7 @@ TSynRange TSynHTMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, T
                 ++q;
             T.Add(P, q - P, aText);
             P = q;
-            if (P >= To)
-                break;
+            if (P >= To) break;
             if (S[P] == '&') {
                 const int end = entityEnd(S, P, To);
                 T.Add(P, end > 0 ? end - P : 1, end > 0 ? aAnd : aText);
@@ -143,8 +141,7 @@ TSynRange TSynHTMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, T
             int q = P;
             while (q < To && isNameChar(S[q]))
                 ++q;
-            if (q > P)
-                T.Add(P, q - P, FTags.Contains(S + P, q - P) ? aKey : aUndefKey);
+            if (q > P) T.Add(P, q - P, FTags.Contains(S + P, q - P) ? aKey : aUndefKey);
             P = q;
             st = hsTag;
             break;

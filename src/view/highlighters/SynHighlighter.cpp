@@ -19,8 +19,7 @@ TSynHighlighterAttributes* TSynCustomHighlighter::AddAttribute(const char* Name,
 
 TSynHighlighterAttributes* TSynCustomHighlighter::AttributeByName(QStringView Name) const {
     for (TSynHighlighterAttributes* a : FAttributeList)
-        if (a->Name == Name)
-            return a;
+        if (a->Name == Name) return a;
     return nullptr;
 }
 
@@ -29,25 +28,20 @@ TSynHighlighterAttributes* TSynCustomHighlighter::AttributeByName(QStringView Na
 namespace SynChars {
 bool StartsWith(const char* S, int P, int To, const char* Text, bool NoCase) {
     for (; *Text; ++Text, ++P) {
-        if (P >= To)
-            return false;
-        if (NoCase ? Lower(S[P]) != Lower(*Text) : S[P] != *Text)
-            return false;
+        if (P >= To) return false;
+        if (NoCase ? Lower(S[P]) != Lower(*Text) : S[P] != *Text) return false;
     }
     return true;
 }
 
 int Find(const char* S, int P, int To, const char* Text) {
     const std::size_t n = std::strlen(Text);
-    if (n == 0)
-        return P;
+    if (n == 0) return P;
     while (P + int(n) <= To) {
         const void* hit = std::memchr(S + P, Text[0], std::size_t(To - P - int(n) + 1));
-        if (!hit)
-            return -1;
+        if (!hit) return -1;
         P = int(static_cast<const char*>(hit) - S);
-        if (std::memcmp(S + P, Text, n) == 0)
-            return P;
+        if (std::memcmp(S + P, Text, n) == 0) return P;
         ++P;
     }
     return -1;
@@ -66,14 +60,11 @@ std::uint32_t TKeywordTable::hash(const char* S, int Length) const {
 }
 
 bool TKeywordTable::equal(const TEntry& E, const char* S, int Length) const {
-    if (E.Length != Length)
-        return false;
+    if (E.Length != Length) return false;
     const char* w = FPool.data() + E.Offset;
-    if (FCaseSensitive)
-        return std::memcmp(w, S, std::size_t(Length)) == 0;
+    if (FCaseSensitive) return std::memcmp(w, S, std::size_t(Length)) == 0;
     for (int i = 0; i < Length; ++i)
-        if (w[i] != SynChars::Lower(S[i]))
-            return false;
+        if (w[i] != SynChars::Lower(S[i])) return false;
     return true;
 }
 
@@ -83,8 +74,7 @@ void TKeywordTable::grow() {
     FSlots.assign(old.empty() ? 64 : old.size() * 2, TEntry());
     const std::size_t mask = FSlots.size() - 1;
     for (const TEntry& e : old) {
-        if (e.Length == 0)
-            continue;
+        if (e.Length == 0) continue;
         std::size_t i = hash(FPool.data() + e.Offset, e.Length) & mask;
         while (FSlots[i].Length != 0)
             i = (i + 1) & mask;
@@ -93,15 +83,13 @@ void TKeywordTable::grow() {
 }
 
 void TKeywordTable::insert(const char* S, int Length, int Value) {
-    if (Length <= 0 || Length > 0xFFFF)
-        return;
-    if (std::size_t(FCount + 1) * 2 > FSlots.size())
-        grow();
+    if (Length <= 0 || Length > 0xFFFF) return;
+    if (std::size_t(FCount + 1) * 2 > FSlots.size()) grow();
     const std::size_t mask = FSlots.size() - 1;
     std::size_t i = hash(S, Length) & mask;
     while (FSlots[i].Length != 0) {
         if (equal(FSlots[i], S, Length)) {
-            FSlots[i].Value = std::int16_t(Value);  // a later list wins
+            FSlots[i].Value = std::int16_t(Value); // a later list wins
             return;
         }
         i = (i + 1) & mask;
@@ -124,19 +112,16 @@ void TKeywordTable::Add(const char* Words, int Value) {
         const char* start = p;
         while (*p && !SynChars::IsSpace(*p))
             ++p;
-        if (p > start)
-            insert(start, int(p - start), Value);
+        if (p > start) insert(start, int(p - start), Value);
     }
 }
 
 int TKeywordTable::Find(const char* S, int Length) const {
-    if (FSlots.empty() || Length <= 0)
-        return 0;
+    if (FSlots.empty() || Length <= 0) return 0;
     const std::size_t mask = FSlots.size() - 1;
     std::size_t i = hash(S, Length) & mask;
     while (FSlots[i].Length != 0) {
-        if (equal(FSlots[i], S, Length))
-            return FSlots[i].Value;
+        if (equal(FSlots[i], S, Length)) return FSlots[i].Value;
         i = (i + 1) & mask;
     }
     return 0;

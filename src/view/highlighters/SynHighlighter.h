@@ -13,10 +13,18 @@
 // Colours as 0x00BBGGRR, the classic colour value layout; clNone means "the editor's own colour".
 using TColor = std::int32_t;
 constexpr TColor clNone = 0x1FFFFFFF;
-constexpr TColor RGB(int R, int G, int B) { return TColor(R | (G << 8) | (B << 16)); }
-constexpr int GetRValue(TColor C) { return C & 0xFF; }
-constexpr int GetGValue(TColor C) { return (C >> 8) & 0xFF; }
-constexpr int GetBValue(TColor C) { return (C >> 16) & 0xFF; }
+constexpr TColor RGB(int R, int G, int B) {
+    return TColor(R | (G << 8) | (B << 16));
+}
+constexpr int GetRValue(TColor C) {
+    return C & 0xFF;
+}
+constexpr int GetGValue(TColor C) {
+    return (C >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor C) {
+    return (C >> 16) & 0xFF;
+}
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
@@ -27,7 +35,7 @@ enum class TTokenKind : std::uint8_t { Other, Comment, String };
 class TSynHighlighterAttributes {
 public:
     TSynHighlighterAttributes(QString Name, TTokenKind Kind) : Name(std::move(Name)), Kind(Kind) {}
-    QString Name;  // the property name, "CommentAttri", "KeyAttri", ...
+    QString Name; // the property name, "CommentAttri", "KeyAttri", ...
     TColor Foreground = clNone;
     TColor Background = clNone;
     TFontStyles Style = 0;
@@ -40,9 +48,9 @@ using TSynRange = std::uint32_t;
 constexpr TSynRange StateLimit = 1u << 14;
 
 struct TSynToken {
-    int Start;      // byte offset in the line
-    int Length;     // bytes
-    int Attribute;  // index into the highlighter's attribute list
+    int Start;     // byte offset in the line
+    int Length;    // bytes
+    int Attribute; // index into the highlighter's attribute list
 };
 
 // Where a tokenizer writes. A combined highlighter shifts the attribute numbers of the highlighters
@@ -52,8 +60,7 @@ struct TSynTokens {
     int AttributeBase = 0;
 
     void Add(int Start, int Length, int Attribute) {
-        if (Length > 0)
-            Items.push_back({Start, Length, Attribute + AttributeBase});
+        if (Length > 0) Items.push_back({Start, Length, Attribute + AttributeBase});
     }
     void Clear() { Items.clear(); }
 };
@@ -76,7 +83,8 @@ public:
     // Tokens of Line[From, To) starting in State; returns the state at To. Line points at the start
     // of the line, so token positions are line offsets. Nothing at or after To is read, so a combined
     // highlighter can hand over any part of a line. Gaps between tokens are plain text.
-    virtual TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const = 0;
+    virtual TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                               TSynTokens& Tokens) const = 0;
 
     // A whole line.
     TSynRange TokenizeLine(const char* Line, int Length, TSynRange State, TSynTokens& Tokens) const {
@@ -109,30 +117,41 @@ constexpr TCharTable MakeCharTable() {
     TCharTable t{};
     for (int c = 0; c < 256; ++c) {
         std::uint8_t k = 0;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
-            k |= Alpha | Word;
-        if (c >= '0' && c <= '9')
-            k |= Digit | Word | Hex;
-        if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
-            k |= Hex;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v')
-            k |= Space;
-        if (c >= 0x80)
-            k |= Word;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') k |= Alpha | Word;
+        if (c >= '0' && c <= '9') k |= Digit | Word | Hex;
+        if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) k |= Hex;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') k |= Space;
+        if (c >= 0x80) k |= Word;
         t.Items[c] = k;
     }
     return t;
 }
 inline constexpr TCharTable Table = MakeCharTable();
-inline std::uint8_t ClassOf(char C) { return Table.Items[std::uint8_t(C)]; }
-inline bool IsAlpha(char C) { return ClassOf(C) & Alpha; }  // ASCII letters and _
-inline bool IsDigit(char C) { return ClassOf(C) & Digit; }
-inline bool IsHex(char C) { return ClassOf(C) & Hex; }
-inline bool IsSpace(char C) { return ClassOf(C) & Space; }
+inline std::uint8_t ClassOf(char C) {
+    return Table.Items[std::uint8_t(C)];
+}
+inline bool IsAlpha(char C) {
+    return ClassOf(C) & Alpha;
+} // ASCII letters and _
+inline bool IsDigit(char C) {
+    return ClassOf(C) & Digit;
+}
+inline bool IsHex(char C) {
+    return ClassOf(C) & Hex;
+}
+inline bool IsSpace(char C) {
+    return ClassOf(C) & Space;
+}
 // Letters, digits, _ and every byte of a multi-byte UTF-8 character.
-inline bool IsWord(char C) { return ClassOf(C) & Word; }
-inline bool IsWordStart(char C) { return (ClassOf(C) & (Word | Digit)) == Word; }
-inline char Lower(char C) { return (C >= 'A' && C <= 'Z') ? char(C + 32) : C; }
+inline bool IsWord(char C) {
+    return ClassOf(C) & Word;
+}
+inline bool IsWordStart(char C) {
+    return (ClassOf(C) & (Word | Digit)) == Word;
+}
+inline char Lower(char C) {
+    return (C >= 'A' && C <= 'Z') ? char(C + 32) : C;
+}
 
 // Position after the run of word characters starting at P (P itself when there is none).
 inline int SkipWord(const char* S, int P, int To) {

@@ -10,8 +10,10 @@ using TAttr = TSynHighlighterAttributes*;
 class TSynHTMLSyn : public TSynCustomHighlighter {
 public:
     explicit TSynHTMLSyn(QString Name = QStringLiteral("SynHTML"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
-    TAttr AndAttri, CommentAttri, IdentifierAttri, KeyAttri, SymbolAttri, TextAttri, UndefKeyAttri, ValueAttri;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
+    TAttr AndAttri, CommentAttri, IdentifierAttri, KeyAttri, SymbolAttri, TextAttri, UndefKeyAttri,
+        ValueAttri;
 
 private:
     TKeywordTable FTags{false};
@@ -20,7 +22,8 @@ private:
 class TSynCssSyn : public TSynCustomHighlighter {
 public:
     explicit TSynCssSyn(QString Name = QStringLiteral("SynCss"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr AtRuleAttri, CommentAttri, KeyAttri, NumberAttri, SelectorAttri, StringAttri, SymbolAttri,
         UndefPropertyAttri, ValueAttri;
 
@@ -32,7 +35,8 @@ private:
 class TSynJScriptSyn : public TSynCustomHighlighter {
 public:
     explicit TSynJScriptSyn(QString Name = QStringLiteral("SynJs"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr CommentAttri, EventAttri, IdentifierAttri, KeyAttri, NonReservedKeyAttri, NumberAttri, StringAttri,
         SymbolAttri;
 
@@ -43,7 +47,8 @@ private:
 class TSynVBScriptSyn : public TSynCustomHighlighter {
 public:
     explicit TSynVBScriptSyn(QString Name = QStringLiteral("SynVbs"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri;
 
 private:
@@ -53,7 +58,8 @@ private:
 class TSynPHPSyn : public TSynCustomHighlighter {
 public:
     explicit TSynPHPSyn(QString Name = QStringLiteral("SynPhp"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri, VariableAttri;
 
 private:
@@ -63,7 +69,8 @@ private:
 class TSynPasSyn : public TSynCustomHighlighter {
 public:
     explicit TSynPasSyn(QString Name = QStringLiteral("SynPas"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr AsmAttri, CharAttri, CommentAttri, DirectiveAttri, FloatAttri, HexAttri, IdentifierAttri, KeyAttri,
         NumberAttri, StringAttri, SymbolAttri;
 
@@ -74,14 +81,16 @@ private:
 class TSynIniSyn : public TSynCustomHighlighter {
 public:
     explicit TSynIniSyn(QString Name = QStringLiteral("SynIni"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr CommentAttri, KeyAttri, NumberAttri, SectionAttri, StringAttri, SymbolAttri, TextAttri;
 };
 
 class TSynJavaSyn : public TSynCustomHighlighter {
 public:
     explicit TSynJavaSyn(QString Name = QStringLiteral("SynJava"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr AnnotationAttri, CommentAttri, DocumentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri,
         SymbolAttri;
 
@@ -92,7 +101,8 @@ private:
 class TSynXMLSyn : public TSynCustomHighlighter {
 public:
     explicit TSynXMLSyn(QString Name = QStringLiteral("SynXml"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr AttributeAttri, AttributeValueAttri, CDATAAttri, CommentAttri, DocTypeAttri, ElementAttri,
         EntityRefAttri, NamespaceAttributeAttri, NamespaceAttributeValueAttri, ProcessingInstructionAttri,
         SymbolAttri, TextAttri;
@@ -103,7 +113,8 @@ public:
 class TSynBatSyn : public TSynCustomHighlighter {
 public:
     explicit TSynBatSyn(QString Name = QStringLiteral("SynBat"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr CommentAttri, IdentifierAttri, KeyAttri, LabelAttri, NumberAttri, StringAttri, SymbolAttri,
         VariableAttri;
 
@@ -114,7 +125,8 @@ private:
 class TSynUNIXShellScriptSyn : public TSynCustomHighlighter {
 public:
     explicit TSynUNIXShellScriptSyn(QString Name = QStringLiteral("SynSh"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, SecondKeyAttri, StringAttri, SymbolAttri,
         VarAttri;
 
@@ -125,7 +137,8 @@ private:
 class TSynAsmSyn : public TSynCustomHighlighter {
 public:
     explicit TSynAsmSyn(QString Name = QStringLiteral("SynAsm"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr CommentAttri, DirectiveAttri, IdentifierAttri, KeyAttri, NumberAttri, RegisterAttri, StringAttri,
         SymbolAttri;
 
@@ -136,7 +149,8 @@ private:
 class TSynDfmSyn : public TSynCustomHighlighter {
 public:
     explicit TSynDfmSyn(QString Name = QStringLiteral("SynDfm"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri;
 
 private:
@@ -146,14 +160,16 @@ private:
 class TSynTeXSyn : public TSynCustomHighlighter {
 public:
     explicit TSynTeXSyn(QString Name = QStringLiteral("SynTex"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr BraceAttri, BracketAttri, CommentAttri, ControlSequenceAttri, MathmodeAttri, TextAttri;
 };
 
 class TSynRubySyn : public TSynCustomHighlighter {
 public:
     explicit TSynRubySyn(QString Name = QStringLiteral("SynRuby"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
     TAttr AtomAttri, CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri,
         VariableAttri;
 

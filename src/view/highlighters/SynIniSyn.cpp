@@ -6,10 +6,8 @@ namespace {
 enum { aComment, aKey, aNumber, aSection, aString, aSymbol, aText };
 
 bool isNumber(const char* S, int P, int To) {
-    if (P < To && (S[P] == '-' || S[P] == '+'))
-        ++P;
-    if (P >= To)
-        return false;
+    if (P < To && (S[P] == '-' || S[P] == '+')) ++P;
+    if (P >= To) return false;
     bool digits = false;
     for (; P < To; ++P) {
         if (IsDigit(S[P]))
@@ -33,8 +31,7 @@ TSynIniSyn::TSynIniSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QS
 
 TSynRange TSynIniSyn::Tokenize(const char* S, int P, int To, TSynRange, TSynTokens& T) const {
     P = SkipSpace(S, P, To);
-    if (P >= To)
-        return 0;
+    if (P >= To) return 0;
     if (S[P] == ';' || S[P] == '#') {
         T.Add(P, To - P, aComment);
         return 0;
@@ -46,8 +43,7 @@ TSynRange TSynIniSyn::Tokenize(const char* S, int P, int To, TSynRange, TSynToke
         const int end = q < To ? q + 1 : To;
         T.Add(P, end - P, aSection);
         P = SkipSpace(S, end, To);
-        if (P < To)
-            T.Add(P, To - P, (S[P] == ';' || S[P] == '#') ? aComment : aText);
+        if (P < To) T.Add(P, To - P, (S[P] == ';' || S[P] == '#') ? aComment : aText);
         return 0;
     }
     int eq = P;

@@ -17,7 +17,8 @@ const char* const keywords =
     "implements import int interface let long native null package private protected public return short "
     "static super switch synchronized this throws transient true try undefined var volatile while with";
 // Keywords after which an expression starts, so that a "/" begins a regular expression.
-const char* const operatorKeywords = "case delete do else in instanceof new of return throw typeof void yield";
+const char* const operatorKeywords =
+    "case delete do else in instanceof new of return throw typeof void yield";
 const char* const builtIns =
     "AggregateError Array ArrayBuffer Atomics BigInt BigInt64Array BigUint64Array Boolean DataView Date "
     "Error EvalError FinalizationRegistry Float32Array Float64Array Function Generator Infinity Int16Array "
@@ -39,10 +40,13 @@ const char* const events =
     "onstorage onsubmit onsuspend ontimeupdate ontoggle ontouchend ontouchmove ontouchstart onunload "
     "onvolumechange onwaiting onwheel";
 
-bool isJsWord(char C) { return IsWord(C) || C == '$'; }
+bool isJsWord(char C) {
+    return IsWord(C) || C == '$';
+}
 } // namespace
 
-TSynJScriptSyn::TSynJScriptSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("JavaScript")) {
+TSynJScriptSyn::TSynJScriptSyn(QString Name)
+    : TSynCustomHighlighter(std::move(Name), QStringLiteral("JavaScript")) {
     CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
     EventAttri = AddAttribute("EventAttri", TTokenKind::Other, RGB(128, 0, 128));
     IdentifierAttri = AddAttribute("IdentifierAttri");
@@ -63,8 +67,7 @@ TSynRange TSynJScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State
     case jsComment: {
         const int end = Find(S, P, To, "*/");
         T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-        if (end < 0)
-            return jsComment;
+        if (end < 0) return jsComment;
         P = end + 2;
         break;
     }
@@ -74,8 +77,7 @@ TSynRange TSynJScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State
         const char quote = State == jsTemplate ? '`' : State == jsStringSq ? '\'' : '"';
         const CLike::TScan s = CLike::QuotedEnd(S, P, To, quote);
         T.Add(P, s.End - P, aString);
-        if (!s.Closed && (State == jsTemplate || s.Continued))
-            return State;
+        if (!s.Closed && (State == jsTemplate || s.Continued)) return State;
         P = s.End;
         break;
     }
@@ -83,7 +85,7 @@ TSynRange TSynJScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State
         break;
     }
 
-    bool regexAllowed = true;  // at the start of an expression a "/" opens a regular expression
+    bool regexAllowed = true; // at the start of an expression a "/" opens a regular expression
     bool afterDot = false;
     while (P < To) {
         const char c = S[P];
@@ -99,8 +101,7 @@ TSynRange TSynJScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State
         if (c == '/' && n == '*') {
             const int end = Find(S, P + 2, To, "*/");
             T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-            if (end < 0)
-                return jsComment;
+            if (end < 0) return jsComment;
             P = end + 2;
             continue;
         }
@@ -136,8 +137,7 @@ TSynRange TSynJScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State
             while (end < To && isJsWord(S[end]))
                 ++end;
             int kind = FWords.Find(S + P, end - P);
-            if (afterDot && kind != wEvent)
-                kind = 0;  // a member name, whatever it is called
+            if (afterDot && kind != wEvent) kind = 0; // a member name, whatever it is called
             static constexpr int attributeOf[] = {aIdentifier, aKey, aKey, aNonReservedKey, aEvent};
             T.Add(P, end - P, attributeOf[kind]);
             regexAllowed = kind == wKeyOperator;

@@ -40,8 +40,7 @@ TSynRange TSynJavaSyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         return end >= 0;
     };
     if (State == jvComment || State == jvDocument || State == jvTextBlock)
-        if (!block(P, P, State))
-            return State;
+        if (!block(P, P, State)) return State;
 
     while (P < To) {
         const char c = S[P];
@@ -56,16 +55,13 @@ TSynRange TSynJavaSyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         }
         if (c == '/' && n == '*') {
             // "/**/" is an empty ordinary comment, "/** ..." a documentation comment.
-            const TSynRange kind = (P + 2 < To && S[P + 2] == '*' && !(P + 3 < To && S[P + 3] == '/'))
-                                       ? jvDocument
-                                       : jvComment;
-            if (!block(P, P + 2, kind))
-                return kind;
+            const TSynRange kind =
+                (P + 2 < To && S[P + 2] == '*' && !(P + 3 < To && S[P + 3] == '/')) ? jvDocument : jvComment;
+            if (!block(P, P + 2, kind)) return kind;
             continue;
         }
         if (c == '"' && StartsWith(S, P, To, "\"\"\"")) {
-            if (!block(P, P + 3, jvTextBlock))
-                return jvTextBlock;
+            if (!block(P, P + 3, jvTextBlock)) return jvTextBlock;
             continue;
         }
         if (c == '"' || c == '\'') {
@@ -94,8 +90,7 @@ TSynRange TSynJavaSyn::Tokenize(const char* S, int P, int To, TSynRange State, T
             while (end < To && (IsWord(S[end]) || S[end] == '$'))
                 ++end;
             // non-sealed is one keyword.
-            if (end - P == 3 && StartsWith(S, P, To, "non-sealed"))
-                end = P + 10;
+            if (end - P == 3 && StartsWith(S, P, To, "non-sealed")) end = P + 10;
             T.Add(P, end - P, FKeywords.Contains(S + P, end - P) ? aKey : aIdentifier);
             P = end;
             continue;

@@ -19,8 +19,7 @@ public:
     TLine(const char* S, int To) : FS(S), FTo(To) {}
 
     const QString& Text() {
-        if (!FReady)
-            decode();
+        if (!FReady) decode();
         return FText;
     }
     int UnitOf(int Byte) {
@@ -108,9 +107,9 @@ void TSynMultiSyn::SetDefaultHighlighter(TSynCustomHighlighter* Highlighter) {
 }
 
 TScheme* TSynMultiSyn::AddScheme(const QString& SchemeName, const QString& StartExpr, const QString& EndExpr,
-                                 TSynCustomHighlighter* Highlighter, TColor MarkerForeground, bool CaseSensitive) {
-    if (int(FSchemes.size()) >= maxSchemes)
-        return nullptr;
+                                 TSynCustomHighlighter* Highlighter, TColor MarkerForeground,
+                                 bool CaseSensitive) {
+    if (int(FSchemes.size()) >= maxSchemes) return nullptr;
     auto scheme = std::make_unique<TScheme>();
     scheme->SchemeName = SchemeName;
     scheme->StartExpr = StartExpr;
@@ -137,11 +136,9 @@ void TSynMultiSyn::rebuild() {
     ClearAttributeList();
     std::vector<std::pair<TSynCustomHighlighter*, int>> bases;
     auto baseOf = [&](TSynCustomHighlighter* Highlighter) {
-        if (!Highlighter)
-            return 0;
+        if (!Highlighter) return 0;
         for (const auto& [h, base] : bases)
-            if (h == Highlighter)
-                return base;
+            if (h == Highlighter) return base;
         const int base = AttributeCount();
         for (int i = 0; i < Highlighter->AttributeCount(); ++i)
             ListAttribute(Highlighter->Attribute(i));
@@ -158,12 +155,12 @@ void TSynMultiSyn::rebuild() {
 }
 
 TSynRange TSynMultiSyn::PackState(int OpenScheme, TSynRange Inner, TSynRange Outer) {
-    return (TSynRange(OpenScheme + 1) << schemeShift) | ((Inner & innerMask) << innerShift) | (Outer & innerMask);
+    return (TSynRange(OpenScheme + 1) << schemeShift) | ((Inner & innerMask) << innerShift) |
+           (Outer & innerMask);
 }
 
 QByteArray TSynMultiSyn::LiteralPrefix(const QString& Expression, bool CaseSensitive, bool* Whole) {
-    if (Whole)
-        *Whole = false;
+    if (Whole) *Whole = false;
     // Alternatives or inline options could let a match begin elsewhere.
     if (Expression.contains(QLatin1Char('|')) || Expression.startsWith(QLatin1String("(?")))
         return QByteArray();
@@ -175,12 +172,10 @@ QByteArray TSynMultiSyn::LiteralPrefix(const QString& Expression, bool CaseSensi
         char literal = 0;
         int next = i + 1;
         if (c == QLatin1Char('\\')) {
-            if (next >= n)
-                break;
+            if (next >= n) break;
             const QChar e = Expression[next];
             // An escaped punctuation character stands for itself; \d, \w, \b and the like do not.
-            if (e.unicode() >= 0x80 || e.isLetterOrNumber())
-                break;
+            if (e.unicode() >= 0x80 || e.isLetterOrNumber()) break;
             literal = char(e.unicode());
             next = i + 2;
         } else if (c.unicode() >= 0x80 || QStringLiteral(".[](){}|*+?^$").contains(c)) {
@@ -189,22 +184,18 @@ QByteArray TSynMultiSyn::LiteralPrefix(const QString& Expression, bool CaseSensi
             literal = char(c.unicode());
         }
         // A quantifier after this character makes it optional or repeats it.
-        if (next < n && QStringLiteral("*?{").contains(Expression[next]))
-            break;
+        if (next < n && QStringLiteral("*?{").contains(Expression[next])) break;
         prefix += CaseSensitive ? literal : Lower(literal);
-        if (next < n && Expression[next] == QLatin1Char('+'))
-            break;
+        if (next < n && Expression[next] == QLatin1Char('+')) break;
         i = next;
     }
-    if (Whole)
-        *Whole = i >= n && !prefix.isEmpty();
+    if (Whole) *Whole = i >= n && !prefix.isEmpty();
     return prefix;
 }
 
 TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
     int open = OpenScheme(State);
-    if (open >= int(FSchemes.size()))
-        open = -1;
+    if (open >= int(FSchemes.size())) open = -1;
     TSynRange inner = (State >> innerShift) & innerMask;
     TSynRange outer = State & innerMask;
     TLine line(S, To);
@@ -214,16 +205,14 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
     // and only a line that holds it goes to the engine.
     auto search = [&](const QRegularExpression& Expression, const QByteArray& Prefix, bool Literal,
                       bool CaseSensitive, int From, TMatch& Match) {
-        if (!Expression.isValid())
-            return false;
+        if (!Expression.isValid()) return false;
         int at = From;
         if (!Prefix.isEmpty()) {
             const int n = int(Prefix.size());
             const char first = Prefix[0];
             const bool letter = IsAlpha(first) && first != '_';
             for (;;) {
-                if (at + n > To)
-                    return false;
+                if (at + n > To) return false;
                 if (letter && !CaseSensitive) {
                     while (at + n <= To && Lower(S[at]) != first)
                         ++at;
@@ -231,10 +220,8 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
                     const void* hit = std::memchr(S + at, first, std::size_t(To - at - n + 1));
                     at = hit ? int(static_cast<const char*>(hit) - S) : To;
                 }
-                if (at + n > To)
-                    return false;
-                if (StartsWith(S, at, To, Prefix.constData(), !CaseSensitive))
-                    break;
+                if (at + n > To) return false;
+                if (StartsWith(S, at, To, Prefix.constData(), !CaseSensitive)) break;
                 ++at;
             }
             if (Literal) {
@@ -244,15 +231,13 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
             }
         }
         const QRegularExpressionMatch m = Expression.match(line.Text(), line.UnitOf(at));
-        if (!m.hasMatch() || m.capturedLength() == 0)
-            return false;
+        if (!m.hasMatch() || m.capturedLength() == 0) return false;
         Match.Start = line.ByteOf(int(m.capturedStart()));
         Match.End = line.ByteOf(int(m.capturedEnd()));
         return true;
     };
     auto run = [&](TSynCustomHighlighter* Highlighter, int AttributeBase, int From, int Until, TSynRange St) {
-        if (!Highlighter || From >= Until)
-            return St;
+        if (!Highlighter || From >= Until) return St;
         T.AttributeBase = base + AttributeBase;
         const TSynRange result = Highlighter->Tokenize(S, From, Until, St, T) & innerMask;
         T.AttributeBase = base;
@@ -265,7 +250,8 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
             int found = -1;
             for (int i = 0; i < int(FSchemes.size()) && found < 0; ++i) {
                 const TScheme& scheme = *FSchemes[std::size_t(i)];
-                if (search(scheme.FStart, scheme.FStartPrefix, scheme.FStartLiteral, scheme.CaseSensitive, P, m))
+                if (search(scheme.FStart, scheme.FStartPrefix, scheme.FStartLiteral, scheme.CaseSensitive, P,
+                           m))
                     found = i;
             }
             if (found < 0) {
@@ -279,10 +265,10 @@ TSynRange TSynMultiSyn::Tokenize(const char* S, int P, int To, TSynRange State, 
             inner = 0;
         } else {
             const TScheme& scheme = *FSchemes[std::size_t(open)];
-            const bool closed = search(scheme.FEnd, scheme.FEndPrefix, scheme.FEndLiteral, scheme.CaseSensitive, P, m);
+            const bool closed =
+                search(scheme.FEnd, scheme.FEndPrefix, scheme.FEndLiteral, scheme.CaseSensitive, P, m);
             inner = run(scheme.Highlighter, scheme.FAttributeBase, P, closed ? m.Start : To, inner);
-            if (!closed)
-                break;
+            if (!closed) break;
             T.Add(m.Start, m.End - m.Start, scheme.FMarkerIndex);
             P = m.End;
             open = -1;

@@ -18,7 +18,7 @@ public:
     QString StartExpr;
     QString EndExpr;
     bool CaseSensitive = false;
-    TSynCustomHighlighter* Highlighter = nullptr;  // not owned; none leaves the block plain
+    TSynCustomHighlighter* Highlighter = nullptr; // not owned; none leaves the block plain
     TSynHighlighterAttributes MarkerAttri{QStringLiteral("MarkerAttri"), TTokenKind::Other};
 
 private:
@@ -44,15 +44,17 @@ public:
 
     // Appends a scheme (expressions as the regular expression engine reads them).
     TScheme* AddScheme(const QString& SchemeName, const QString& StartExpr, const QString& EndExpr,
-                       TSynCustomHighlighter* Highlighter, TColor MarkerForeground, bool CaseSensitive = false);
+                       TSynCustomHighlighter* Highlighter, TColor MarkerForeground,
+                       bool CaseSensitive = false);
     int SchemeCount() const { return int(FSchemes.size()); }
     TScheme* Scheme(int Index) const { return FSchemes[std::size_t(Index)].get(); }
 
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens) const override;
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override;
 
     // The state packs the open scheme, the state of its highlighter and that of the default one.
     static TSynRange PackState(int OpenScheme, TSynRange Inner, TSynRange Outer);
-    static int OpenScheme(TSynRange State) { return int(State >> 28) - 1; }  // -1: none
+    static int OpenScheme(TSynRange State) { return int(State >> 28) - 1; } // -1: none
 
     // The literal text that every match of a regular expression begins with ("" when unknown);
     // Whole tells whether the expression is that text and nothing more.

@@ -42,8 +42,7 @@ TSynRange TSynPHPSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
     case psComment: {
         const int end = Find(S, P, To, "*/");
         T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-        if (end < 0)
-            return psComment;
+        if (end < 0) return psComment;
         P = end + 2;
         break;
     }
@@ -51,15 +50,14 @@ TSynRange TSynPHPSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
     case psStringDq:
     case psStringBq: {
         const char quote = State == psStringSq ? '\'' : State == psStringDq ? '"' : '`';
-        if (quoted(P, P, quote, State) != psNormal)
-            return State;
+        if (quoted(P, P, quote, State) != psNormal) return State;
         break;
     }
     default:
         break;
     }
 
-    bool afterArrow = false;  // after -> or :: a word is a member, not a keyword
+    bool afterArrow = false; // after -> or :: a word is a member, not a keyword
     while (P < To) {
         const char c = S[P];
         if (IsSpace(c)) {
@@ -74,15 +72,13 @@ TSynRange TSynPHPSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
         if (c == '/' && n == '*') {
             const int end = Find(S, P + 2, To, "*/");
             T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-            if (end < 0)
-                return psComment;
+            if (end < 0) return psComment;
             P = end + 2;
             continue;
         }
         if (c == '\'' || c == '"' || c == '`') {
             const TSynRange open = c == '\'' ? psStringSq : c == '"' ? psStringDq : psStringBq;
-            if (quoted(P, P + 1, c, open) != psNormal)
-                return open;
+            if (quoted(P, P + 1, c, open) != psNormal) return open;
             afterArrow = false;
             continue;
         }

@@ -23,7 +23,8 @@ const char* const directives =
     "reference register reintroduce resident safecall sealed static stdcall strict unsafe varargs virtual "
     "winapi";
 // Directives that are keywords only in a property declaration; elsewhere they are common names.
-const char* const propertyDirectives = "default dispid implements index name nodefault read readonly stored write writeonly";
+const char* const propertyDirectives =
+    "default dispid implements index name nodefault read readonly stored write writeonly";
 
 // End of a comment of the given kind starting the search at P, or -1.
 int commentEnd(const char* S, int P, int To, TSynRange Kind) {
@@ -32,13 +33,13 @@ int commentEnd(const char* S, int P, int To, TSynRange Kind) {
         return end < 0 ? -1 : end + 2;
     }
     for (; P < To; ++P)
-        if (S[P] == '}')
-            return P + 1;
+        if (S[P] == '}') return P + 1;
     return -1;
 }
 } // namespace
 
-TSynPasSyn::TSynPasSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("Object Pascal")) {
+TSynPasSyn::TSynPasSyn(QString Name)
+    : TSynCustomHighlighter(std::move(Name), QStringLiteral("Object Pascal")) {
     AsmAttri = AddAttribute("AsmAttri", TTokenKind::Other, RGB(128, 0, 0));
     CharAttri = AddAttribute("CharAttri");
     CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, clNone, fsItalic);
@@ -61,16 +62,15 @@ TSynPasSyn::TSynPasSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QS
 TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
     TSynRange comment = State & commentMask;
     bool inAsm = State & asmBit;
-    bool property = false;   // a property declaration on this line
-    bool propertyName = false;  // the next word is the property's name
-    bool afterDot = false;   // Obj.Name: names after a dot are never keywords
+    bool property = false;     // a property declaration on this line
+    bool propertyName = false; // the next word is the property's name
+    bool afterDot = false;     // Obj.Name: names after a dot are never keywords
 
     while (P < To) {
         if (comment != pcNone) {
             const int end = commentEnd(S, P, To, comment);
             T.Add(P, (end < 0 ? To : end) - P, comment == pcDirective ? aDirective : aComment);
-            if (end < 0)
-                break;
+            if (end < 0) break;
             P = end;
             comment = pcNone;
             continue;
@@ -85,8 +85,7 @@ TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             comment = n == '$' ? pcDirective : pcBrace;
             const int end = commentEnd(S, P + 1, To, comment);
             T.Add(P, (end < 0 ? To : end) - P, comment == pcDirective ? aDirective : aComment);
-            if (end < 0)
-                break;
+            if (end < 0) break;
             P = end;
             comment = pcNone;
             continue;
@@ -95,8 +94,7 @@ TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             comment = pcParen;
             const int end = commentEnd(S, P + 2, To, comment);
             T.Add(P, (end < 0 ? To : end) - P, aComment);
-            if (end < 0)
-                break;
+            if (end < 0) break;
             P = end;
             comment = pcNone;
             continue;
@@ -121,8 +119,7 @@ TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                        !(S[end] == '/' && end + 1 < To && S[end + 1] == '/') &&
                        !(S[end] == '(' && end + 1 < To && S[end + 1] == '*'))
                     ++end;
-                if (end == P)
-                    ++end;
+                if (end == P) ++end;
             }
             T.Add(P, end - P, aAsm);
             P = end;
@@ -180,8 +177,7 @@ TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             }
             if (q < To && (S[q] == 'e' || S[q] == 'E')) {
                 int e = q + 1;
-                if (e < To && (S[e] == '+' || S[e] == '-'))
-                    ++e;
+                if (e < To && (S[e] == '+' || S[e] == '-')) ++e;
                 if (e < To && IsDigit(S[e])) {
                     isFloat = true;
                     for (q = e; q < To && IsDigit(S[q]);)
@@ -196,13 +192,10 @@ TSynRange TSynPasSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             // &Name escapes a reserved word.
             const int end = SkipWord(S, c == '&' ? P + 1 : P, To);
             int kind = (c == '&' || afterDot || propertyName) ? 0 : FKeywords.Find(S + P, end - P);
-            if (kind == wPropertyDirective && !property)
-                kind = 0;
+            if (kind == wPropertyDirective && !property) kind = 0;
             propertyName = kind == wProperty;
-            if (kind == wProperty)
-                property = true;
-            if (kind == wAsm)
-                inAsm = true;
+            if (kind == wProperty) property = true;
+            if (kind == wAsm) inAsm = true;
             T.Add(P, end - P, kind ? aKey : aIdentifier);
             P = end;
             afterDot = false;

@@ -16,16 +16,22 @@ const char* const keywords =
     "__ENCODING__ __FILE__ __LINE__ BEGIN END alias begin break class def defined? do end ensure false for "
     "module next nil redo rescue retry self super true undef";
 // Keywords after which an expression starts, so that a "/" begins a regular expression.
-const char* const operatorKeywords = "and case else elsif if in not or return then unless until when while yield";
+const char* const operatorKeywords =
+    "and case else elsif if in not or return then unless until when while yield";
 
 // Closing delimiter of a %-literal.
 char closerOf(char C) {
     switch (C) {
-    case '(': return ')';
-    case '[': return ']';
-    case '{': return '}';
-    case '<': return '>';
-    default: return C;
+    case '(':
+        return ')';
+    case '[':
+        return ']';
+    case '{':
+        return '}';
+    case '<':
+        return '>';
+    default:
+        return C;
     }
 }
 } // namespace
@@ -53,8 +59,7 @@ TSynRange TSynRubySyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         const char quote = State == rbStringDq ? '"' : State == rbStringSq ? '\'' : '`';
         const CLike::TScan s = CLike::QuotedEnd(S, P, To, quote);
         T.Add(P, s.End - P, aString);
-        if (!s.Closed)
-            return State;
+        if (!s.Closed) return State;
         P = s.End;
     }
     if (P == 0 && StartsWith(S, P, To, "=begin") && (To == 6 || IsSpace(S[6]))) {
@@ -62,7 +67,7 @@ TSynRange TSynRubySyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         return rbDocComment;
     }
 
-    bool regexAllowed = true;  // at the start of an expression a "/" opens a regular expression
+    bool regexAllowed = true; // at the start of an expression a "/" opens a regular expression
     while (P < To) {
         const char c = S[P];
         if (IsSpace(c)) {
@@ -77,8 +82,7 @@ TSynRange TSynRubySyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         if (c == '"' || c == '\'' || c == '`') {
             const CLike::TScan s = CLike::QuotedEnd(S, P + 1, To, c);
             T.Add(P, s.End - P, aString);
-            if (!s.Closed)
-                return c == '"' ? rbStringDq : c == '\'' ? rbStringSq : rbBackquote;
+            if (!s.Closed) return c == '"' ? rbStringDq : c == '\'' ? rbStringSq : rbBackquote;
             P = s.End;
             regexAllowed = false;
             continue;
@@ -95,8 +99,7 @@ TSynRange TSynRubySyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         if (c == '%' && regexAllowed && n != '\0') {
             // %w[...], %q(...), %Q{...}, %r{...}, %i[...], %(...) on one line.
             int open = P + 1;
-            if (IsAlpha(S[open]) && open + 1 < To)
-                ++open;
+            if (IsAlpha(S[open]) && open + 1 < To) ++open;
             const char opener = S[open];
             if (!IsWord(opener) && !IsSpace(opener)) {
                 const char closer = closerOf(opener);
@@ -120,8 +123,7 @@ TSynRange TSynRubySyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         if (c == ':' && (IsWordStart(n) || n == '"')) {
             // A symbol :name or :"name".
             int end = n == '"' ? CLike::QuotedEnd(S, P + 2, To, '"').End : SkipWord(S, P + 1, To);
-            if (end < To && (S[end] == '?' || S[end] == '!' || S[end] == '='))
-                ++end;
+            if (end < To && (S[end] == '?' || S[end] == '!' || S[end] == '=')) ++end;
             T.Add(P, end - P, aAtom);
             P = end;
             regexAllowed = false;
@@ -129,8 +131,7 @@ TSynRange TSynRubySyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         }
         if (c == '@' || (c == '$' && (IsWordStart(n) || n == '!' || n == '@' || n == '0'))) {
             int end = P + 1;
-            if (end < To && S[end] == '@')
-                ++end;
+            if (end < To && S[end] == '@') ++end;
             end = (c == '$' && !IsWordStart(n)) ? end + 1 : SkipWord(S, end, To);
             T.Add(P, end - P, aVariable);
             P = end;
@@ -147,7 +148,7 @@ TSynRange TSynRubySyn::Tokenize(const char* S, int P, int To, TSynRange State, T
         if (IsWordStart(c)) {
             int end = SkipWord(S, P, To);
             if (end < To && (S[end] == '?' || S[end] == '!') && !(end + 1 < To && S[end + 1] == '='))
-                ++end;  // predicate and bang methods: empty?, save!, defined?
+                ++end; // predicate and bang methods: empty?, save!, defined?
             // A label "key:" in a hash or argument list is a symbol.
             if (end < To && S[end] == ':' && !(end + 1 < To && S[end + 1] == ':')) {
                 T.Add(P, end + 1 - P, aAtom);

@@ -32,7 +32,7 @@ TSynRange TSynTeXSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                 while (end < To && IsAlpha(S[end]))
                     ++end;
             else if (end < To)
-                ++end;  // \{ \% \\ and the like
+                ++end; // \{ \% \\ and the like
             T.Add(P, end - P, aControlSequence);
             P = end;
             continue;
@@ -57,8 +57,8 @@ TSynRange TSynTeXSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             continue;
         }
         int end = P + 1;
-        while (end < To && S[end] != '%' && S[end] != '\\' && S[end] != '{' && S[end] != '}' && S[end] != '[' &&
-               S[end] != ']' && S[end] != '$')
+        while (end < To && S[end] != '%' && S[end] != '\\' && S[end] != '{' && S[end] != '}' &&
+               S[end] != '[' && S[end] != ']' && S[end] != '$')
             ++end;
         T.Add(P, end - P, st == txText ? aText : aMathmode);
         P = end;

@@ -10,33 +10,36 @@ enum : TSynRange { shNormal, shStringSq, shStringDq, shBackquote };
 
 enum { wKey = 1, wBuiltin };
 
-const char* const keywords = "case coproc do done elif else esac fi for function if in select then time until while";
+const char* const keywords =
+    "case coproc do done elif else esac fi for function if in select then time until while";
 const char* const builtins =
-    "alias bg bind break builtin caller cd command compgen complete compopt continue declare dirs disown echo "
+    "alias bg bind break builtin caller cd command compgen complete compopt continue declare dirs disown "
+    "echo "
     "enable eval exec exit export false fc fg getopts hash help history jobs kill let local logout mapfile "
-    "popd printf pushd pwd read readarray readonly return set shift shopt source suspend test times trap true "
+    "popd printf pushd pwd read readarray readonly return set shift shopt source suspend test times trap "
+    "true "
     "type typeset ulimit umask unalias unset wait";
 
 // A variable reference at P ("$"): $name, ${...}, $1, $?, $#, $@, $*, $$, $!, $-; its end or -1.
 int variableEnd(const char* S, int P, int To) {
     const int q = P + 1;
-    if (q >= To)
-        return -1;
+    if (q >= To) return -1;
     if (S[q] == '{') {
         int e = q + 1;
         while (e < To && S[e] != '}')
             ++e;
         return e < To ? e + 1 : To;
     }
-    if (IsWordStart(S[q]))
-        return SkipWord(S, q, To);
-    if (IsDigit(S[q]) || S[q] == '?' || S[q] == '#' || S[q] == '@' || S[q] == '*' || S[q] == '$' || S[q] == '!' ||
-        S[q] == '-')
+    if (IsWordStart(S[q])) return SkipWord(S, q, To);
+    if (IsDigit(S[q]) || S[q] == '?' || S[q] == '#' || S[q] == '@' || S[q] == '*' || S[q] == '$' ||
+        S[q] == '!' || S[q] == '-')
         return q + 1;
     return -1;
 }
 
-bool isWordChar(char C) { return IsWord(C) || C == '-' || C == '.' || C == '/' || C == '+' || C == ','; }
+bool isWordChar(char C) {
+    return IsWord(C) || C == '-' || C == '.' || C == '/' || C == '+' || C == ',';
+}
 } // namespace
 
 TSynUNIXShellScriptSyn::TSynUNIXShellScriptSyn(QString Name)
@@ -53,7 +56,8 @@ TSynUNIXShellScriptSyn::TSynUNIXShellScriptSyn(QString Name)
     FKeywords.Add(builtins, wBuiltin);
 }
 
-TSynRange TSynUNIXShellScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
+TSynRange TSynUNIXShellScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State,
+                                           TSynTokens& T) const {
     // The rest of a quoted string from P; variables inside double quotes and backquotes stand out.
     // Returns the open state when the string does not end on this line.
     auto quoted = [&](int Start, int From, char Quote) -> TSynRange {
@@ -75,23 +79,20 @@ TSynRange TSynUNIXShellScriptSyn::Tokenize(const char* S, int P, int To, TSynRan
             }
             ++q;
         }
-        if (q > To)
-            q = To;
+        if (q > To) q = To;
         const int stop = q < To ? q + 1 : To;
         T.Add(run, stop - run, aString);
         P = stop;
-        if (q < To)
-            return shNormal;
+        if (q < To) return shNormal;
         return Quote == '\'' ? shStringSq : Quote == '"' ? shStringDq : shBackquote;
     };
     if (State == shStringSq || State == shStringDq || State == shBackquote) {
         const char quote = State == shStringSq ? '\'' : State == shStringDq ? '"' : '`';
         const TSynRange open = quoted(P, P, quote);
-        if (open != shNormal)
-            return open;
+        if (open != shNormal) return open;
     }
 
-    bool wordStart = true;  // a "#" here starts a comment
+    bool wordStart = true; // a "#" here starts a comment
     while (P < To) {
         const char c = S[P];
         if (IsSpace(c)) {
@@ -105,8 +106,7 @@ TSynRange TSynUNIXShellScriptSyn::Tokenize(const char* S, int P, int To, TSynRan
         }
         if (c == '\'' || c == '"' || c == '`') {
             const TSynRange open = quoted(P, P + 1, c);
-            if (open != shNormal)
-                return open;
+            if (open != shNormal) return open;
             wordStart = false;
             continue;
         }
@@ -134,7 +134,11 @@ TSynRange TSynUNIXShellScriptSyn::Tokenize(const char* S, int P, int To, TSynRan
             for (int i = P; i < end && number; ++i)
                 number = IsDigit(S[i]);
             const int kind = FKeywords.Find(S + P, end - P);
-            T.Add(P, end - P, kind == wKey ? aKey : kind == wBuiltin ? aSecondKey : number ? aNumber : aIdentifier);
+            T.Add(P, end - P,
+                  kind == wKey       ? aKey
+                  : kind == wBuiltin ? aSecondKey
+                  : number           ? aNumber
+                                     : aIdentifier);
             P = end;
             wordStart = false;
             continue;

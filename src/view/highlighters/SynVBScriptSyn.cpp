@@ -14,7 +14,8 @@ const char* const keywords =
     "variant wend while with xor";
 } // namespace
 
-TSynVBScriptSyn::TSynVBScriptSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("VBScript")) {
+TSynVBScriptSyn::TSynVBScriptSyn(QString Name)
+    : TSynCustomHighlighter(std::move(Name), QStringLiteral("VBScript")) {
     CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
     IdentifierAttri = AddAttribute("IdentifierAttri");
     KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, clNone, fsBold);
@@ -63,12 +64,12 @@ TSynRange TSynVBScriptSyn::Tokenize(const char* S, int P, int To, TSynRange, TSy
                 continue;
             }
         }
-        if (c == '&' && P + 1 < To && (S[P + 1] == 'h' || S[P + 1] == 'H' || S[P + 1] == 'o' || S[P + 1] == 'O')) {
+        if (c == '&' && P + 1 < To &&
+            (S[P + 1] == 'h' || S[P + 1] == 'H' || S[P + 1] == 'o' || S[P + 1] == 'O')) {
             int q = P + 2;
             while (q < To && IsHex(S[q]))
                 ++q;
-            if (q < To && S[q] == '&')
-                ++q;
+            if (q < To && S[q] == '&') ++q;
             T.Add(P, q - P, aNumber);
             P = q;
             continue;
@@ -79,8 +80,7 @@ TSynRange TSynVBScriptSyn::Tokenize(const char* S, int P, int To, TSynRange, TSy
                 ++q;
             if (q < To && (S[q] == 'e' || S[q] == 'E')) {
                 ++q;
-                if (q < To && (S[q] == '+' || S[q] == '-'))
-                    ++q;
+                if (q < To && (S[q] == '+' || S[q] == '-')) ++q;
                 while (q < To && IsDigit(S[q]))
                     ++q;
             }

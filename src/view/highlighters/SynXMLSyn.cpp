@@ -20,26 +20,27 @@ enum {
 
 enum : TSynRange {
     xsText,
-    xsTag,        // inside a start or end tag, after the name
-    xsEquals,     // after "=", the value follows
+    xsTag,    // inside a start or end tag, after the name
+    xsEquals, // after "=", the value follows
     xsValueDq,
     xsValueSq,
     xsComment,
     xsCData,
-    xsPI,         // <? ... ?>
-    xsDocType,    // <!DOCTYPE ... >
-    xsSubset,     // the [ ... ] part of a document type declaration
-    xsTagOpen,    // after "<" or "</"
+    xsPI,      // <? ... ?>
+    xsDocType, // <!DOCTYPE ... >
+    xsSubset,  // the [ ... ] part of a document type declaration
+    xsTagOpen, // after "<" or "</"
     stateMask = 15,
 };
-constexpr TSynRange namespaceBit = 16;  // the value being read belongs to an xmlns attribute
+constexpr TSynRange namespaceBit = 16; // the value being read belongs to an xmlns attribute
 
-bool isNameChar(char C) { return IsWord(C) || C == '-' || C == '.' || C == ':'; }
+bool isNameChar(char C) {
+    return IsWord(C) || C == '-' || C == '.' || C == ':';
+}
 
 int entityEnd(const char* S, int P, int To) {
     int q = P + 1;
-    if (q < To && S[q] == '#')
-        ++q;
+    if (q < To && S[q] == '#') ++q;
     const int start = q;
     while (q < To && (IsWord(S[q]) || S[q] == '-' || S[q] == '.'))
         ++q;
@@ -58,7 +59,8 @@ TSynXMLSyn::TSynXMLSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QS
     NamespaceAttributeAttri = AddAttribute("NamespaceAttributeAttri", TTokenKind::Other, RGB(255, 0, 0));
     NamespaceAttributeValueAttri =
         AddAttribute("NamespaceAttributeValueAttri", TTokenKind::String, RGB(255, 0, 0), fsBold);
-    ProcessingInstructionAttri = AddAttribute("ProcessingInstructionAttri", TTokenKind::Other, RGB(0, 0, 255));
+    ProcessingInstructionAttri =
+        AddAttribute("ProcessingInstructionAttri", TTokenKind::Other, RGB(0, 0, 255));
     SymbolAttri = AddAttribute("SymbolAttri", TTokenKind::Other, RGB(0, 0, 255));
     TextAttri = AddAttribute("TextAttri");
 }
@@ -66,8 +68,7 @@ TSynXMLSyn::TSynXMLSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QS
 TSynRange TSynXMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
     TSynRange st = State & stateMask;
     bool ns = State & namespaceBit;
-    if (st > xsTagOpen)
-        st = xsText;
+    if (st > xsTagOpen) st = xsText;
 
     // A construct that ends with Close, drawn in Attribute from Start; st becomes Open while it runs on.
     auto until = [&](int Start, int From, const char* Close, int Attribute, TSynRange Open) {
@@ -134,8 +135,7 @@ TSynRange TSynXMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             const int stop = q < To ? q + 1 : To;
             T.Add(P, stop - P, aDocType);
             P = stop;
-            if (q < To)
-                st = xsText;
+            if (q < To) st = xsText;
             break;
         }
         case xsText: {
@@ -144,8 +144,7 @@ TSynRange TSynXMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
                 ++q;
             T.Add(P, q - P, aText);
             P = q;
-            if (P >= To)
-                break;
+            if (P >= To) break;
             if (S[P] == '&') {
                 const int end = entityEnd(S, P, To);
                 T.Add(P, end > 0 ? end - P : 1, end > 0 ? aEntityRef : aText);
@@ -199,7 +198,7 @@ TSynRange TSynXMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, TS
             } else if (c == '"' || c == '\'') {
                 P = value(P, P + 1, c);
             } else if (c == '<') {
-                st = xsText;  // broken markup
+                st = xsText; // broken markup
             } else if (isNameChar(c)) {
                 int q = P;
                 while (q < To && isNameChar(S[q]))
