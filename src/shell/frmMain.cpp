@@ -3,10 +3,10 @@
 #include "console/ConsoleRunner.h"
 #include "io/Backup.h"
 #include "platform/Instance.h"
+#include "shell/OutputMemo.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
-#include "shell/OutputMemo.h"
 #include "tools/uToolsManager.h"
 #include "view/OpenSelection.h"
 #include "view/uViewManager.h"
@@ -139,15 +139,17 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
         attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
     // 8. Input history: FInputHistory starts empty.
     // 9.-11. View manager and the syntax of the editor object for scripts.
-    FViewManager = std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
-    FViewManager->OnHighlighterChange = [this](TViewManager* Sender) { ViewManagerHighlighterChange(Sender); };
+    FViewManager =
+        std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
+    FViewManager->OnHighlighterChange = [this](TViewManager* Sender) {
+        ViewManagerHighlighterChange(Sender);
+    };
     ViewManagerHighlighterChange(FViewManager.get());
     auto attachView = [this](const char* Name, void (TViewManager::*Handler)(QObject*), bool Toggles) {
         QAction* item = MenuItem(QString::fromLatin1(Name));
         item->setCheckable(Toggles);
         connect(item, &QAction::triggered, this, [this, item, Handler, Toggles] {
-            if (Toggles)
-                item->setChecked(!item->isChecked());  // the handler toggles the check mark itself
+            if (Toggles) item->setChecked(!item->isChecked()); // the handler toggles the check mark itself
             RunGuarded([&] { (FViewManager.get()->*Handler)(item); });
         });
     };
@@ -157,7 +159,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     attachView("WordWrapMenu", &TViewManager::WordWrapClick, true);
     attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
     OpenNewInstance = [this](const QString& FileName) { FIO->OpenInNewInstance(FileName); };
-    OpenWithDesktop = [](const QUrl& Url) { QDesktopServices::openUrl(Url); };  // failures are not reported
+    OpenWithDesktop = [](const QUrl& Url) { QDesktopServices::openUrl(Url); }; // failures are not reported
     SynEdit->OnMouseUp = [this](TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers,
                                 QPoint Position) { SynEditMouseUp(Sender, Button, Modifiers, Position); };
     SynEdit->OnDropFiles = [this](TSynEdit* Sender, QPoint Position, const QStringList& Files) {
@@ -443,8 +445,7 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         // The syntax list of the view manager, as an unnamed document. Its last line break would
         // show as one more, empty line in this editor.
         QString list = FViewManager->HighlighterList();
-        if (list.endsWith(QLatin1String("\r\n")))
-            list.chop(2);
+        if (list.endsWith(QLatin1String("\r\n"))) list.chop(2);
         SynEdit->LoadText(list);
         return;
     }
@@ -471,8 +472,9 @@ void TMainForm::TitleUpdate(void*) {
 // ---- the text under the caret, dropped files ----
 
 void TMainForm::OpenSelectionMenuClick() {
-    const QString text = SynEdit->SelLength() > 0 ? SynEdit->SelText()
-                                                  : TextUnderCaret(SynEdit->Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
+    const QString text = SynEdit->SelLength() > 0
+                             ? SynEdit->SelText()
+                             : TextUnderCaret(SynEdit->Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
     if (text.isEmpty()) {
         Prompts().MessageDlg(QStringLiteral("keine Markierung"), mtWarning, mbOK);
         return;
@@ -496,12 +498,10 @@ void TMainForm::SynEditMouseUp(TSynEdit*, Qt::MouseButton Button, Qt::KeyboardMo
 
 void TMainForm::SynEditDropFiles(TSynEdit*, QPoint, const QStringList& Files) {
     // The save question comes first, also when none of the files will open.
-    if (!FIO->CloseQuery())
-        return;
-    const TDropPlan plan =
-        PlanDroppedFiles(Files, [this](const QString& Name) { return FViewManager->HasHighlighterFor(Name); });
-    if (!plan.OpenHere.isEmpty())
-        RunGuarded([&] { FIO->OpenFile(plan.OpenHere); });
+    if (!FIO->CloseQuery()) return;
+    const TDropPlan plan = PlanDroppedFiles(
+        Files, [this](const QString& Name) { return FViewManager->HasHighlighterFor(Name); });
+    if (!plan.OpenHere.isEmpty()) RunGuarded([&] { FIO->OpenFile(plan.OpenHere); });
     for (const QString& file : plan.NewInstances)
         OpenNewInstance(file);
 }

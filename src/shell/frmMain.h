@@ -83,7 +83,8 @@ public:
 
     // Opening the text under the caret, Ctrl and click, dropped files.
     void OpenSelectionMenuClick();
-    void SynEditMouseUp(TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint Position);
+    void SynEditMouseUp(TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers,
+                        QPoint Position);
     void SynEditDropFiles(TSynEdit* Sender, QPoint Position, const QStringList& Files);
     // Where those hand over what they do not open here: another process of the program (the document
     // manager's OpenInNewInstance) and the desktop's program for an address or file. Tests record.

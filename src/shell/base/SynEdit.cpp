@@ -19,7 +19,7 @@ constexpr unsigned long utf16 = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 } // namespace
 
-void InstallSynEditAccessible();  // SynEditAccessible.cpp
+void InstallSynEditAccessible(); // SynEditAccessible.cpp
 
 TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     InstallSynEditAccessible();
