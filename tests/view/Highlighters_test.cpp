@@ -313,3 +313,38 @@ TEST(MultiHighlighter, LiteralPrefixOfExpressions) {
     EXPECT_EQ(TSynMultiSyn::LiteralPrefix(QStringLiteral("<%|%>"), true), QByteArray());
     EXPECT_EQ(TSynMultiSyn::LiteralPrefix(QStringLiteral("\\d+"), true), QByteArray());
 }
+
+TEST(Highlighters, AnyBytesGiveOrderedTokensInsideTheLine) {
+    // Random lines built from the characters that steer the tokenizers, NUL and broken UTF-8
+    // included, run through every highlighter from every state it reports: the scan always ends,
+    // tokens stay inside the line and in order, and the simple highlighters' states fit the packing.
+    const THighlighterSet set;
+    QByteArray alphabet = "<>/\\\"'`{}[]()$#%@!?&;:=*-+.,~^|\t abcXYZ019\xc3\xa4\xff";
+    alphabet.append('\0');
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (const TSynCustomHighlighter* h : set.Highlighters()) {
+        SCOPED_TRACE(h->Name().toStdString());
+        const bool combined = dynamic_cast<const TSynMultiSyn*>(h) != nullptr;
+        TSynRange state = 0;
+        for (int line = 0; line < 3000; ++line) {
+            QByteArray text;
+            const int length = int(next() % 60);
+            for (int i = 0; i < length; ++i)
+                text += alphabet[int(next() % std::uint32_t(alphabet.size()))];
+            TSynTokens tokens;
+            state = h->TokenizeLine(text.constData(), int(text.size()), state, tokens);
+            if (!combined) {
+                ASSERT_LT(state, StateLimit);
+            }
+            int end = 0;
+            for (const TSynToken& t : tokens.Items) {
+                ASSERT_GE(t.Start, end);
+                ASSERT_GT(t.Length, 0);
+                ASSERT_LE(t.Start + t.Length, text.size());
+                ASSERT_LT(t.Attribute, h->AttributeCount());
+                end = t.Start + t.Length;
+            }
+        }
+    }
+}

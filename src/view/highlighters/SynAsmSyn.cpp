@@ -3,7 +3,8 @@
 using namespace SynChars;
 
 namespace {
-enum { aComment, aDirective, aIdentifier, aKey, aNumber, aRegister, aString, aSymbol };
+using namespace SynCode;
+enum { aDirective = aFirstOwn, aRegister };
 
 enum { wMnemonic = 1, wRegister, wDirective };
 
@@ -88,16 +89,9 @@ int numberEnd(const char* S, int P, int To) {
 } // namespace
 
 TSynAsmSyn::TSynAsmSyn(QString Name)
-    : TSynCustomHighlighter(std::move(Name), QStringLiteral("x86 Assembly")) {
-    CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
+    : TSynCodeHighlighter(std::move(Name), QStringLiteral("x86 Assembly"), false, mnemonics) {
     DirectiveAttri = AddAttribute("DirectiveAttri", TTokenKind::Other, RGB(0, 128, 128), fsBold);
-    IdentifierAttri = AddAttribute("IdentifierAttri");
-    KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, RGB(0, 0, 128), fsBold);
-    NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(0, 0, 255));
     RegisterAttri = AddAttribute("RegisterAttri", TTokenKind::Other, RGB(128, 0, 0));
-    StringAttri = AddAttribute("StringAttri", TTokenKind::String, RGB(0, 0, 255));
-    SymbolAttri = AddAttribute("SymbolAttri");
-    FKeywords.Add(mnemonics, wMnemonic);
     FKeywords.Add(registers, wRegister);
     FKeywords.Add(directives, wDirective);
 }

@@ -3,7 +3,8 @@
 using namespace SynChars;
 
 namespace {
-enum { aComment, aIdentifier, aKey, aLabel, aNumber, aString, aSymbol, aVariable };
+using namespace SynCode;
+enum { aLabel = aFirstOwn, aVariable };
 
 enum { wKey = 1, wEcho, wGoto, wRem };
 
@@ -54,16 +55,9 @@ int variableEnd(const char* S, int P, int To) {
 } // namespace
 
 TSynBatSyn::TSynBatSyn(QString Name)
-    : TSynCustomHighlighter(std::move(Name), QStringLiteral("MS-DOS Batch")) {
-    CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
-    IdentifierAttri = AddAttribute("IdentifierAttri");
-    KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, RGB(0, 0, 128), fsBold);
+    : TSynCodeHighlighter(std::move(Name), QStringLiteral("MS-DOS Batch"), false, commands) {
     LabelAttri = AddAttribute("LabelAttri", TTokenKind::Other, RGB(128, 0, 0), fsBold);
-    NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(0, 0, 255));
-    StringAttri = AddAttribute("StringAttri", TTokenKind::String, RGB(0, 0, 255));
-    SymbolAttri = AddAttribute("SymbolAttri");
     VariableAttri = AddAttribute("VariableAttri", TTokenKind::Other, RGB(128, 0, 128));
-    FKeywords.Add(commands, wKey);
     FKeywords.Add("echo", wEcho);
     FKeywords.Add("goto", wGoto);
     FKeywords.Add("rem", wRem);

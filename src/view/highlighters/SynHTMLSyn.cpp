@@ -1,5 +1,7 @@
 #include "view/highlighters/SynHighlighters.h"
 
+#include "view/highlighters/Scanner.h"
+
 #include <cstring>
 
 using namespace SynChars;
@@ -28,26 +30,6 @@ const char* const tagNames =
     "span strike strong style sub summary sup svg table tbody td template textarea tfoot th thead time "
     "title tr track tt u ul var video wbr xmp";
 
-// End of a character entity starting at P ("&amp;", "&#160;", "&#xA0;"), or -1.
-int entityEnd(const char* S, int P, int To) {
-    int q = P + 1;
-    if (q < To && S[q] == '#') {
-        ++q;
-        const bool hex = q < To && (S[q] == 'x' || S[q] == 'X');
-        if (hex) ++q;
-        const int digits = q;
-        while (q < To && (hex ? IsHex(S[q]) : IsDigit(S[q])))
-            ++q;
-        if (q == digits) return -1;
-    } else {
-        const int name = q;
-        while (q < To && (IsAlpha(S[q]) || IsDigit(S[q])) && q - name < 32)
-            ++q;
-        if (q == name) return -1;
-    }
-    return (q < To && S[q] == ';') ? q + 1 : -1;
-}
-
 bool isNameChar(char C) {
     return IsWord(C) || C == '-' || C == ':' || C == '.' || C == '!' || C == '?';
 }
@@ -66,128 +48,71 @@ TSynHTMLSyn::TSynHTMLSyn(QString Name) : TSynCustomHighlighter(std::move(Name), 
 }
 
 TSynRange TSynHTMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
-    TSynRange st = State < hsValueSq + 1 ? State : hsText;
-    // A quoted value up to its closing quote or the end of the range; P is after the opening quote.
-    auto quoted = [&](int Start, int From, char Quote, TSynRange Open) {
-        const void* hit = From < To ? std::memchr(S + From, Quote, std::size_t(To - From)) : nullptr;
-        if (!hit) {
-            T.Add(Start, To - Start, aValue);
-            st = Open;
-            return To;
-        }
-        const int end = int(static_cast<const char*>(hit) - S) + 1;
-        T.Add(Start, end - Start, aValue);
-        st = hsTag;
-        return end;
+    TScanner scan(S, P, To, T);
+    TSynRange st = State <= hsValueSq ? State : hsText;
+    // A value whose opening quote lies before P + Skip, up to its closing quote.
+    auto value = [&](int Skip, char Quote) {
+        st = scan.EmitUntil(Skip, Quote == '"' ? "\"" : "'", aValue) ? hsTag
+             : Quote == '"'                                          ? hsValueDq
+                                                                     : hsValueSq;
     };
-    auto comment = [&](int Start, int From) {
-        const int end = Find(S, From, To, "-->");
-        if (end < 0) {
-            T.Add(Start, To - Start, aComment);
-            st = hsComment;
-            return To;
-        }
-        T.Add(Start, end + 3 - Start, aComment);
-        st = hsText;
-        return end + 3;
-    };
+    auto comment = [&](int Skip) { st = scan.EmitUntil(Skip, "-->", aComment) ? hsText : hsComment; };
 
-    while (P < To) {
+    while (scan.More()) {
+        const char c = scan.At();
         switch (st) {
         case hsComment:
-            P = comment(P, P);
+            comment(0);
             break;
         case hsValueDq:
-            P = quoted(P, P, '"', hsValueDq);
-            break;
         case hsValueSq:
-            P = quoted(P, P, '\'', hsValueSq);
+            value(0, st == hsValueDq ? '"' : '\'');
             break;
         case hsText: {
-            int q = P;
-            while (q < To && S[q] != '<' && S[q] != '&')
-                ++q;
-            T.Add(P, q - P, aText);
-            P = q;
-            if (P >= To) break;
-            if (S[P] == '&') {
-                const int end = entityEnd(S, P, To);
-                T.Add(P, end > 0 ? end - P : 1, end > 0 ? aAnd : aText);
-                P = end > 0 ? end : P + 1;
-                break;
-            }
-            if (StartsWith(S, P, To, "<!--")) {
-                P = comment(P, P + 4);
-                break;
-            }
-            const char next = P + 1 < To ? S[P + 1] : '\0';
-            if (next == '/') {
-                T.Add(P, 1, aSymbol);
-                T.Add(P + 1, 1, aSymbol);
-                P += 2;
-                st = hsTagOpen;
-            } else if (IsAlpha(next) || next == '!' || next == '?') {
-                T.Add(P, 1, aSymbol);
-                P += 1;
+            if (scan.EmitMarkupText(aText, aAnd)) break;
+            if (scan.Is("<!--")) {
+                comment(4);
+            } else if (const char n = scan.At(1); n == '/' || IsAlpha(n) || n == '!' || n == '?') {
+                scan.EmitTagStart(aSymbol);
                 st = hsTagOpen;
             } else {
-                // A lone "<" in running text.
-                T.Add(P, 1, aText);
-                ++P;
+                scan.EmitChar(aText); // a lone "<" in running text
             }
             break;
         }
         case hsTagOpen: {
-            int q = P;
+            int q = scan.P;
             while (q < To && isNameChar(S[q]))
                 ++q;
-            if (q > P) T.Add(P, q - P, FTags.Contains(S + P, q - P) ? aKey : aUndefKey);
-            P = q;
+            scan.Emit(q, scan.Lookup(FTags, q) ? aKey : aUndefKey);
             st = hsTag;
             break;
         }
-        case hsTag:
-        case hsEquals: {
-            const char c = S[P];
-            if (IsSpace(c)) {
-                P = SkipSpace(S, P, To);
-            } else if (c == '>') {
-                T.Add(P++, 1, aSymbol);
-                st = hsText;
-            } else if (c == '/' && P + 1 < To && S[P + 1] == '>') {
-                T.Add(P, 1, aSymbol);
-                T.Add(P + 1, 1, aSymbol);
-                P += 2;
+        default: // inside a tag
+            if (scan.SkipBlanks()) break;
+            if (scan.EmitTagEnd(aSymbol)) {
                 st = hsText;
             } else if (c == '"' || c == '\'') {
-                P = quoted(P, P + 1, c, c == '"' ? hsValueDq : hsValueSq);
+                value(1, c);
             } else if (c == '=') {
-                T.Add(P++, 1, aSymbol);
+                scan.EmitChar(aSymbol);
                 st = hsEquals;
             } else if (c == '<') {
-                // Broken markup: a new tag starts before this one closed.
-                st = hsText;
+                st = hsText; // broken markup: a new tag starts before this one closed
             } else if (st == hsEquals) {
-                int q = P;
+                int q = scan.P;
                 while (q < To && !IsSpace(S[q]) && S[q] != '>')
                     ++q;
-                T.Add(P, q - P, aValue);
-                P = q;
+                scan.Emit(q, aValue);
                 st = hsTag;
             } else if (c == '/') {
-                T.Add(P++, 1, aSymbol);
+                scan.EmitChar(aSymbol);
             } else {
-                int q = P;
-                while (q < To && !IsSpace(S[q]) && S[q] != '=' && S[q] != '>' && S[q] != '/' && S[q] != '"' &&
-                       S[q] != '\'' && S[q] != '<')
+                int q = scan.P + 1;
+                while (q < To && !IsSpace(S[q]) && !std::strchr("=>/\"'<", S[q]))
                     ++q;
-                T.Add(P, q - P, aIdentifier);
-                P = q;
+                scan.Emit(q, aIdentifier);
             }
-            break;
-        }
-        default:
-            st = hsText;
         }
     }
     return st;

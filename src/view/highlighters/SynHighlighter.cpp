@@ -1,5 +1,7 @@
 #include "view/highlighters/SynHighlighter.h"
 
+#include "view/highlighters/SynHighlighters.h"
+
 #include <cstring>
 
 TSynCustomHighlighter::TSynCustomHighlighter(QString Name, QString LanguageName)
@@ -125,4 +127,18 @@ int TKeywordTable::Find(const char* S, int Length) const {
         i = (i + 1) & mask;
     }
     return 0;
+}
+
+// ---- the attributes that the programming languages share ----
+
+TSynCodeHighlighter::TSynCodeHighlighter(QString Name, QString LanguageName, bool CaseSensitive,
+                                         const char* Keywords)
+    : TSynCustomHighlighter(std::move(Name), std::move(LanguageName)), FKeywords(CaseSensitive) {
+    FKeywords.Add(Keywords);
+    CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
+    IdentifierAttri = AddAttribute("IdentifierAttri");
+    KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, RGB(0, 0, 128), fsBold);
+    NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(0, 0, 255));
+    StringAttri = AddAttribute("StringAttri", TTokenKind::String, RGB(0, 0, 255));
+    SymbolAttri = AddAttribute("SymbolAttri");
 }

@@ -7,11 +7,32 @@
 
 using TAttr = TSynHighlighterAttributes*;
 
-class TSynHTMLSyn : public TSynCustomHighlighter {
+// What every tokenizer declares: its constructor, with the component name it gets by default, and
+// Tokenize.
+#define VX_TOKENIZER(Class, DefaultName)                                                                     \
+public:                                                                                                      \
+    explicit Class(QString Name = QStringLiteral(DefaultName));                                              \
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State, TSynTokens& Tokens)              \
+        const override;
+
+// The attributes that the programming languages share, numbered first in each of them.
+namespace SynCode {
+inline constexpr int aComment = 0, aIdentifier = 1, aKey = 2, aNumber = 3, aString = 4, aSymbol = 5,
+                     aFirstOwn = 6;
+}
+
+class TSynCodeHighlighter : public TSynCustomHighlighter {
 public:
-    explicit TSynHTMLSyn(QString Name = QStringLiteral("SynHTML"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
+    TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri;
+
+protected:
+    // Keywords: the language's reserved words, looked up with the value 1.
+    TSynCodeHighlighter(QString Name, QString LanguageName, bool CaseSensitive, const char* Keywords);
+    TKeywordTable FKeywords;
+};
+
+class TSynHTMLSyn : public TSynCustomHighlighter {
+    VX_TOKENIZER(TSynHTMLSyn, "SynHTML")
     TAttr AndAttri, CommentAttri, IdentifierAttri, KeyAttri, SymbolAttri, TextAttri, UndefKeyAttri,
         ValueAttri;
 
@@ -20,10 +41,7 @@ private:
 };
 
 class TSynCssSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynCssSyn(QString Name = QStringLiteral("SynCss"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
+    VX_TOKENIZER(TSynCssSyn, "SynCss")
     TAttr AtRuleAttri, CommentAttri, KeyAttri, NumberAttri, SelectorAttri, StringAttri, SymbolAttri,
         UndefPropertyAttri, ValueAttri;
 
@@ -32,77 +50,37 @@ private:
     TKeywordTable FBlockRules{false};
 };
 
-class TSynJScriptSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynJScriptSyn(QString Name = QStringLiteral("SynJs"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr CommentAttri, EventAttri, IdentifierAttri, KeyAttri, NonReservedKeyAttri, NumberAttri, StringAttri,
-        SymbolAttri;
-
-private:
-    TKeywordTable FWords{true};
+class TSynJScriptSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynJScriptSyn, "SynJs")
+    TAttr EventAttri, NonReservedKeyAttri;
 };
 
-class TSynVBScriptSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynVBScriptSyn(QString Name = QStringLiteral("SynVbs"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri;
-
-private:
-    TKeywordTable FKeywords{false};
+class TSynVBScriptSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynVBScriptSyn, "SynVbs")
 };
 
-class TSynPHPSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynPHPSyn(QString Name = QStringLiteral("SynPhp"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri, VariableAttri;
-
-private:
-    TKeywordTable FKeywords{false};
+class TSynPHPSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynPHPSyn, "SynPhp")
+    TAttr VariableAttri;
 };
 
-class TSynPasSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynPasSyn(QString Name = QStringLiteral("SynPas"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr AsmAttri, CharAttri, CommentAttri, DirectiveAttri, FloatAttri, HexAttri, IdentifierAttri, KeyAttri,
-        NumberAttri, StringAttri, SymbolAttri;
-
-private:
-    TKeywordTable FKeywords{false};
+class TSynPasSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynPasSyn, "SynPas")
+    TAttr AsmAttri, CharAttri, DirectiveAttri, FloatAttri, HexAttri;
 };
 
 class TSynIniSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynIniSyn(QString Name = QStringLiteral("SynIni"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
+    VX_TOKENIZER(TSynIniSyn, "SynIni")
     TAttr CommentAttri, KeyAttri, NumberAttri, SectionAttri, StringAttri, SymbolAttri, TextAttri;
 };
 
-class TSynJavaSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynJavaSyn(QString Name = QStringLiteral("SynJava"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr AnnotationAttri, CommentAttri, DocumentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri,
-        SymbolAttri;
-
-private:
-    TKeywordTable FKeywords{true};
+class TSynJavaSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynJavaSyn, "SynJava")
+    TAttr AnnotationAttri, DocumentAttri;
 };
 
 class TSynXMLSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynXMLSyn(QString Name = QStringLiteral("SynXml"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
+    VX_TOKENIZER(TSynXMLSyn, "SynXml")
     TAttr AttributeAttri, AttributeValueAttri, CDATAAttri, CommentAttri, DocTypeAttri, ElementAttri,
         EntityRefAttri, NamespaceAttributeAttri, NamespaceAttributeValueAttri, ProcessingInstructionAttri,
         SymbolAttri, TextAttri;
@@ -110,47 +88,23 @@ public:
     bool WantBracesParsed = true;
 };
 
-class TSynBatSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynBatSyn(QString Name = QStringLiteral("SynBat"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr CommentAttri, IdentifierAttri, KeyAttri, LabelAttri, NumberAttri, StringAttri, SymbolAttri,
-        VariableAttri;
-
-private:
-    TKeywordTable FKeywords{false};
+class TSynBatSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynBatSyn, "SynBat")
+    TAttr LabelAttri, VariableAttri;
 };
 
-class TSynUNIXShellScriptSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynUNIXShellScriptSyn(QString Name = QStringLiteral("SynSh"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, SecondKeyAttri, StringAttri, SymbolAttri,
-        VarAttri;
-
-private:
-    TKeywordTable FKeywords{true};
+class TSynUNIXShellScriptSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynUNIXShellScriptSyn, "SynSh")
+    TAttr SecondKeyAttri, VarAttri;
 };
 
-class TSynAsmSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynAsmSyn(QString Name = QStringLiteral("SynAsm"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr CommentAttri, DirectiveAttri, IdentifierAttri, KeyAttri, NumberAttri, RegisterAttri, StringAttri,
-        SymbolAttri;
-
-private:
-    TKeywordTable FKeywords{false};
+class TSynAsmSyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynAsmSyn, "SynAsm")
+    TAttr DirectiveAttri, RegisterAttri;
 };
 
 class TSynDfmSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynDfmSyn(QString Name = QStringLiteral("SynDfm"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
+    VX_TOKENIZER(TSynDfmSyn, "SynDfm")
     TAttr IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri;
 
 private:
@@ -158,21 +112,11 @@ private:
 };
 
 class TSynTeXSyn : public TSynCustomHighlighter {
-public:
-    explicit TSynTeXSyn(QString Name = QStringLiteral("SynTex"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
+    VX_TOKENIZER(TSynTeXSyn, "SynTex")
     TAttr BraceAttri, BracketAttri, CommentAttri, ControlSequenceAttri, MathmodeAttri, TextAttri;
 };
 
-class TSynRubySyn : public TSynCustomHighlighter {
-public:
-    explicit TSynRubySyn(QString Name = QStringLiteral("SynRuby"));
-    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
-                       TSynTokens& Tokens) const override;
-    TAttr AtomAttri, CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri,
-        VariableAttri;
-
-private:
-    TKeywordTable FKeywords{true};
+class TSynRubySyn : public TSynCodeHighlighter {
+    VX_TOKENIZER(TSynRubySyn, "SynRuby")
+    TAttr AtomAttri, VariableAttri;
 };

@@ -1,11 +1,12 @@
 #include "view/highlighters/SynHighlighters.h"
 
-#include "view/highlighters/CLikeScan.h"
+#include "view/highlighters/Scanner.h"
 
 using namespace SynChars;
 
 namespace {
-enum { aComment, aEvent, aIdentifier, aKey, aNonReservedKey, aNumber, aString, aSymbol };
+using namespace SynCode;
+enum { aEvent = aFirstOwn, aNonReservedKey };
 
 enum : TSynRange { jsNormal, jsComment, jsTemplate, jsStringSq, jsStringDq };
 
@@ -46,109 +47,66 @@ bool isJsWord(char C) {
 } // namespace
 
 TSynJScriptSyn::TSynJScriptSyn(QString Name)
-    : TSynCustomHighlighter(std::move(Name), QStringLiteral("JavaScript")) {
-    CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
+    : TSynCodeHighlighter(std::move(Name), QStringLiteral("JavaScript"), true, keywords) {
     EventAttri = AddAttribute("EventAttri", TTokenKind::Other, RGB(128, 0, 128));
-    IdentifierAttri = AddAttribute("IdentifierAttri");
-    KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, clNone, fsBold);
     NonReservedKeyAttri = AddAttribute("NonReservedKeyAttri", TTokenKind::Other, RGB(0, 128, 128));
-    NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(128, 0, 128));
-    StringAttri = AddAttribute("StringAttri", TTokenKind::String, RGB(0, 0, 255));
-    SymbolAttri = AddAttribute("SymbolAttri");
-    FWords.Add(keywords, wKey);
-    FWords.Add(operatorKeywords, wKeyOperator);
-    FWords.Add(builtIns, wNonReserved);
-    FWords.Add(events, wEvent);
+    FKeywords.Add(operatorKeywords, wKeyOperator);
+    FKeywords.Add(builtIns, wNonReserved);
+    FKeywords.Add(events, wEvent);
 }
 
 TSynRange TSynJScriptSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
+    TScanner scan(S, P, To, T);
     // Continue what the previous line left open.
-    switch (State) {
-    case jsComment: {
-        const int end = Find(S, P, To, "*/");
-        T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-        if (end < 0) return jsComment;
-        P = end + 2;
-        break;
-    }
-    case jsTemplate:
-    case jsStringSq:
-    case jsStringDq: {
+    if (State == jsComment && !scan.EmitUntil(0, "*/", aComment)) return jsComment;
+    if (State == jsTemplate || State == jsStringSq || State == jsStringDq) {
         const char quote = State == jsTemplate ? '`' : State == jsStringSq ? '\'' : '"';
-        const CLike::TScan s = CLike::QuotedEnd(S, P, To, quote);
-        T.Add(P, s.End - P, aString);
-        if (!s.Closed && (State == jsTemplate || s.Continued)) return State;
-        P = s.End;
-        break;
-    }
-    default:
-        break;
+        bool continued = false;
+        if (!scan.EmitQuoted(0, quote, aString, &continued) && (State == jsTemplate || continued))
+            return State;
     }
 
     bool regexAllowed = true; // at the start of an expression a "/" opens a regular expression
     bool afterDot = false;
-    while (P < To) {
-        const char c = S[P];
-        if (IsSpace(c)) {
-            P = SkipSpace(S, P, To);
-            continue;
-        }
-        const char n = P + 1 < To ? S[P + 1] : '\0';
-        if (c == '/' && n == '/') {
-            T.Add(P, To - P, aComment);
-            return jsNormal;
-        }
-        if (c == '/' && n == '*') {
-            const int end = Find(S, P + 2, To, "*/");
-            T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-            if (end < 0) return jsComment;
-            P = end + 2;
+    while (scan.More()) {
+        if (scan.SkipBlanks()) continue;
+        const char c = scan.At();
+        bool open = false;
+        if (scan.EmitCComment(aComment, open)) {
+            if (open) return jsComment;
             continue;
         }
         if (c == '"' || c == '\'' || c == '`') {
-            const CLike::TScan s = CLike::QuotedEnd(S, P + 1, To, c);
-            T.Add(P, s.End - P, aString);
-            if (!s.Closed && (c == '`' || s.Continued))
+            bool continued = false;
+            if (!scan.EmitQuoted(1, c, aString, &continued) && (c == '`' || continued))
                 return c == '`' ? jsTemplate : c == '\'' ? jsStringSq : jsStringDq;
-            P = s.End;
-            regexAllowed = false;
-            afterDot = false;
+            regexAllowed = afterDot = false;
             continue;
         }
-        if (c == '/' && regexAllowed) {
-            const int end = CLike::RegexEnd(S, P, To);
-            if (end > 0) {
-                T.Add(P, end - P, aString);
-                P = end;
-                regexAllowed = false;
-                continue;
-            }
-        }
-        if (IsDigit(c) || (c == '.' && IsDigit(n))) {
-            const int end = CLike::NumberEnd(S, P, To);
-            T.Add(P, end - P, aNumber);
-            P = end;
+        if (c == '/' && regexAllowed && scan.EmitRegex(aString)) {
             regexAllowed = false;
-            afterDot = false;
+            continue;
+        }
+        if (IsDigit(c) || (c == '.' && IsDigit(scan.At(1)))) {
+            scan.EmitNumber(aNumber);
+            regexAllowed = afterDot = false;
             continue;
         }
         if (isJsWord(c)) {
-            int end = P + 1;
+            int end = scan.P + 1;
             while (end < To && isJsWord(S[end]))
                 ++end;
-            int kind = FWords.Find(S + P, end - P);
+            int kind = scan.Lookup(FKeywords, end);
             if (afterDot && kind != wEvent) kind = 0; // a member name, whatever it is called
             static constexpr int attributeOf[] = {aIdentifier, aKey, aKey, aNonReservedKey, aEvent};
-            T.Add(P, end - P, attributeOf[kind]);
+            scan.Emit(end, attributeOf[kind]);
             regexAllowed = kind == wKeyOperator;
             afterDot = false;
-            P = end;
             continue;
         }
-        T.Add(P, 1, aSymbol);
-        afterDot = c == '.' && !(n == '.');
+        afterDot = c == '.' && scan.At(1) != '.';
         regexAllowed = !(c == ')' || c == ']' || c == '}');
-        ++P;
+        scan.EmitChar(aSymbol);
     }
     return jsNormal;
 }

@@ -1,11 +1,12 @@
 #include "view/highlighters/SynHighlighters.h"
 
-#include "view/highlighters/CLikeScan.h"
+#include "view/highlighters/Scanner.h"
 
 using namespace SynChars;
 
 namespace {
-enum { aComment, aIdentifier, aKey, aNumber, aString, aSymbol, aVariable };
+using namespace SynCode;
+enum { aVariable = aFirstOwn };
 
 // Strings may span lines in PHP.
 enum : TSynRange { psNormal, psComment, psStringSq, psStringDq, psStringBq };
@@ -20,98 +21,63 @@ const char* const keywords =
     "try unset use var while xor yield";
 } // namespace
 
-TSynPHPSyn::TSynPHPSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("PHP")) {
-    CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
-    IdentifierAttri = AddAttribute("IdentifierAttri");
-    KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, clNone, fsBold);
-    NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(128, 0, 128));
-    StringAttri = AddAttribute("StringAttri", TTokenKind::String, RGB(0, 0, 255));
-    SymbolAttri = AddAttribute("SymbolAttri");
+TSynPHPSyn::TSynPHPSyn(QString Name)
+    : TSynCodeHighlighter(std::move(Name), QStringLiteral("PHP"), false, keywords) {
     VariableAttri = AddAttribute("VariableAttri", TTokenKind::Other, RGB(0, 0, 128));
-    FKeywords.Add(keywords);
 }
 
 TSynRange TSynPHPSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
-    auto quoted = [&](int Start, int From, char Quote, TSynRange Open) -> TSynRange {
-        const CLike::TScan s = CLike::QuotedEnd(S, From, To, Quote);
-        T.Add(Start, s.End - Start, aString);
-        P = s.End;
-        return s.Closed ? psNormal : Open;
-    };
-    switch (State) {
-    case psComment: {
-        const int end = Find(S, P, To, "*/");
-        T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-        if (end < 0) return psComment;
-        P = end + 2;
-        break;
-    }
-    case psStringSq:
-    case psStringDq:
-    case psStringBq: {
+    TScanner scan(S, P, To, T);
+    if (State == psComment && !scan.EmitUntil(0, "*/", aComment)) return psComment;
+    if (State == psStringSq || State == psStringDq || State == psStringBq) {
         const char quote = State == psStringSq ? '\'' : State == psStringDq ? '"' : '`';
-        if (quoted(P, P, quote, State) != psNormal) return State;
-        break;
-    }
-    default:
-        break;
+        if (!scan.EmitQuoted(0, quote, aString)) return State;
     }
 
     bool afterArrow = false; // after -> or :: a word is a member, not a keyword
-    while (P < To) {
-        const char c = S[P];
-        if (IsSpace(c)) {
-            P = SkipSpace(S, P, To);
-            continue;
+    while (scan.More()) {
+        if (scan.SkipBlanks()) continue;
+        const char c = scan.At();
+        const char n = scan.At(1);
+        bool open = false;
+        if (c == '#' && n != '[') {
+            scan.EmitRest(aComment);
+            break;
         }
-        const char n = P + 1 < To ? S[P + 1] : '\0';
-        if ((c == '/' && n == '/') || (c == '#' && n != '[')) {
-            T.Add(P, To - P, aComment);
-            return psNormal;
-        }
-        if (c == '/' && n == '*') {
-            const int end = Find(S, P + 2, To, "*/");
-            T.Add(P, (end < 0 ? To : end + 2) - P, aComment);
-            if (end < 0) return psComment;
-            P = end + 2;
+        if (scan.EmitCComment(aComment, open)) {
+            if (open) return psComment;
             continue;
         }
         if (c == '\'' || c == '"' || c == '`') {
-            const TSynRange open = c == '\'' ? psStringSq : c == '"' ? psStringDq : psStringBq;
-            if (quoted(P, P + 1, c, open) != psNormal) return open;
+            if (!scan.EmitQuoted(1, c, aString))
+                return c == '\'' ? psStringSq : c == '"' ? psStringDq : psStringBq;
             afterArrow = false;
             continue;
         }
         if (c == '$' && (IsWordStart(n) || n == '$')) {
-            int end = P + 1;
+            int end = scan.P + 1;
             while (end < To && S[end] == '$')
                 ++end;
-            end = SkipWord(S, end, To);
-            T.Add(P, end - P, aVariable);
-            P = end;
+            scan.Emit(SkipWord(S, end, To), aVariable);
             afterArrow = false;
             continue;
         }
         if (IsDigit(c) || (c == '.' && IsDigit(n))) {
-            const int end = CLike::NumberEnd(S, P, To);
-            T.Add(P, end - P, aNumber);
-            P = end;
+            scan.EmitNumber(aNumber);
             continue;
         }
         if (IsWordStart(c) || c == '\\') {
             // Names may be qualified: \Foo\Bar.
-            int end = P;
+            int end = scan.P;
             while (end < To && (IsWord(S[end]) || S[end] == '\\'))
                 ++end;
-            const bool key = !afterArrow && FKeywords.Contains(S + P, end - P);
-            T.Add(P, end - P, key ? aKey : aIdentifier);
-            P = end;
+            scan.Emit(end, !afterArrow && scan.Lookup(FKeywords, end) ? aKey : aIdentifier);
             afterArrow = false;
             continue;
         }
-        T.Add(P, 1, aSymbol);
-        afterArrow = (c == '>' && P > 0 && S[P - 1] == '-') || (c == ':' && P > 0 && S[P - 1] == ':');
-        ++P;
+        const char before = scan.P > 0 ? S[scan.P - 1] : '\0';
+        afterArrow = (c == '>' && before == '-') || (c == ':' && before == ':');
+        scan.EmitChar(aSymbol);
     }
     return psNormal;
 }

@@ -3,7 +3,8 @@
 using namespace SynChars;
 
 namespace {
-enum { aComment, aIdentifier, aKey, aNumber, aSecondKey, aString, aSymbol, aVar };
+using namespace SynCode;
+enum { aSecondKey = aFirstOwn, aVar };
 
 // Quoted strings may span lines.
 enum : TSynRange { shNormal, shStringSq, shStringDq, shBackquote };
@@ -43,16 +44,9 @@ bool isWordChar(char C) {
 } // namespace
 
 TSynUNIXShellScriptSyn::TSynUNIXShellScriptSyn(QString Name)
-    : TSynCustomHighlighter(std::move(Name), QStringLiteral("UNIX Shell Script")) {
-    CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
-    IdentifierAttri = AddAttribute("IdentifierAttri");
-    KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, RGB(0, 0, 128), fsBold);
-    NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(0, 0, 255));
+    : TSynCodeHighlighter(std::move(Name), QStringLiteral("UNIX Shell Script"), true, keywords) {
     SecondKeyAttri = AddAttribute("SecondKeyAttri", TTokenKind::Other, RGB(0, 0, 128));
-    StringAttri = AddAttribute("StringAttri", TTokenKind::String, RGB(0, 0, 255));
-    SymbolAttri = AddAttribute("SymbolAttri");
     VarAttri = AddAttribute("VarAttri", TTokenKind::Other, RGB(128, 0, 128));
-    FKeywords.Add(keywords, wKey);
     FKeywords.Add(builtins, wBuiltin);
 }
 

@@ -1,9 +1,11 @@
 #include "view/highlighters/SynHighlighters.h"
 
+#include "view/highlighters/Scanner.h"
+
 using namespace SynChars;
 
 namespace {
-enum { aComment, aIdentifier, aKey, aNumber, aString, aSymbol };
+using namespace SynCode;
 
 const char* const keywords =
     "and as boolean byref byte byval call case class const currency date debug default dim do double each "
@@ -15,90 +17,51 @@ const char* const keywords =
 } // namespace
 
 TSynVBScriptSyn::TSynVBScriptSyn(QString Name)
-    : TSynCustomHighlighter(std::move(Name), QStringLiteral("VBScript")) {
-    CommentAttri = AddAttribute("CommentAttri", TTokenKind::Comment, RGB(0, 128, 0), fsItalic);
-    IdentifierAttri = AddAttribute("IdentifierAttri");
-    KeyAttri = AddAttribute("KeyAttri", TTokenKind::Other, clNone, fsBold);
-    NumberAttri = AddAttribute("NumberAttri", TTokenKind::Other, RGB(128, 0, 128));
-    StringAttri = AddAttribute("StringAttri", TTokenKind::String, RGB(0, 0, 255));
-    SymbolAttri = AddAttribute("SymbolAttri");
-    FKeywords.Add(keywords);
-}
+    : TSynCodeHighlighter(std::move(Name), QStringLiteral("VBScript"), false, keywords) {}
 
 TSynRange TSynVBScriptSyn::Tokenize(const char* S, int P, int To, TSynRange, TSynTokens& T) const {
-    while (P < To) {
-        const char c = S[P];
-        if (IsSpace(c)) {
-            P = SkipSpace(S, P, To);
-            continue;
-        }
+    TScanner scan(S, P, To, T);
+    while (scan.More()) {
+        if (scan.SkipBlanks()) continue;
+        const char c = scan.At();
+        const char n = scan.At(1);
         if (c == '\'') {
-            T.Add(P, To - P, aComment);
+            scan.EmitRest(aComment);
             break;
         }
         if (c == '"') {
-            // "" inside a string is one quote character.
-            int q = P + 1;
-            for (;;) {
-                while (q < To && S[q] != '"')
-                    ++q;
-                if (q + 1 < To && S[q + 1] == '"') {
-                    q += 2;
-                    continue;
-                }
-                break;
-            }
-            const int end = q < To ? q + 1 : To;
-            T.Add(P, end - P, aString);
-            P = end;
+            scan.EmitDoubled('"', aString);
             continue;
         }
         if (c == '#') {
             // Date literal #1/2/2024#.
-            int q = P + 1;
-            while (q < To && S[q] != '#' && S[q] != '\n')
-                ++q;
-            if (q < To && q > P + 1) {
-                T.Add(P, q + 1 - P, aNumber);
-                P = q + 1;
+            const int close = Find(S, scan.P + 1, To, "#");
+            if (close > scan.P + 1) {
+                scan.Emit(close + 1, aNumber);
                 continue;
             }
         }
-        if (c == '&' && P + 1 < To &&
-            (S[P + 1] == 'h' || S[P + 1] == 'H' || S[P + 1] == 'o' || S[P + 1] == 'O')) {
-            int q = P + 2;
+        if (c == '&' && (n == 'h' || n == 'H' || n == 'o' || n == 'O')) {
+            int q = scan.P + 2;
             while (q < To && IsHex(S[q]))
                 ++q;
-            if (q < To && S[q] == '&') ++q;
-            T.Add(P, q - P, aNumber);
-            P = q;
+            scan.Emit(q < To && S[q] == '&' ? q + 1 : q, aNumber);
             continue;
         }
-        if (IsDigit(c) || (c == '.' && P + 1 < To && IsDigit(S[P + 1]))) {
-            int q = P;
-            while (q < To && (IsDigit(S[q]) || S[q] == '.'))
-                ++q;
-            if (q < To && (S[q] == 'e' || S[q] == 'E')) {
-                ++q;
-                if (q < To && (S[q] == '+' || S[q] == '-')) ++q;
-                while (q < To && IsDigit(S[q]))
-                    ++q;
-            }
-            T.Add(P, q - P, aNumber);
-            P = q;
+        if (IsDigit(c) || (c == '.' && IsDigit(n))) {
+            scan.EmitNumber(aNumber);
             continue;
         }
         if (IsWordStart(c)) {
-            const int end = SkipWord(S, P, To);
-            if (end - P == 3 && StartsWith(S, P, To, "rem", true)) {
-                T.Add(P, To - P, aComment);
+            const int end = scan.WordEnd();
+            if (end - scan.P == 3 && scan.Is("rem", true)) {
+                scan.EmitRest(aComment);
                 break;
             }
-            T.Add(P, end - P, FKeywords.Contains(S + P, end - P) ? aKey : aIdentifier);
-            P = end;
+            scan.Emit(end, scan.Lookup(FKeywords, end) ? aKey : aIdentifier);
             continue;
         }
-        T.Add(P++, 1, aSymbol);
+        scan.EmitChar(aSymbol);
     }
     return 0;
 }

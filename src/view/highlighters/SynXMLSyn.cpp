@@ -1,5 +1,7 @@
 #include "view/highlighters/SynHighlighters.h"
 
+#include "view/highlighters/Scanner.h"
+
 using namespace SynChars;
 
 namespace {
@@ -38,14 +40,6 @@ bool isNameChar(char C) {
     return IsWord(C) || C == '-' || C == '.' || C == ':';
 }
 
-int entityEnd(const char* S, int P, int To) {
-    int q = P + 1;
-    if (q < To && S[q] == '#') ++q;
-    const int start = q;
-    while (q < To && (IsWord(S[q]) || S[q] == '-' || S[q] == '.'))
-        ++q;
-    return (q > start && q < To && S[q] == ';') ? q + 1 : -1;
-}
 } // namespace
 
 TSynXMLSyn::TSynXMLSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QStringLiteral("XML")) {
@@ -66,154 +60,103 @@ TSynXMLSyn::TSynXMLSyn(QString Name) : TSynCustomHighlighter(std::move(Name), QS
 }
 
 TSynRange TSynXMLSyn::Tokenize(const char* S, int P, int To, TSynRange State, TSynTokens& T) const {
+    TScanner scan(S, P, To, T);
     TSynRange st = State & stateMask;
     bool ns = State & namespaceBit;
     if (st > xsTagOpen) st = xsText;
 
-    // A construct that ends with Close, drawn in Attribute from Start; st becomes Open while it runs on.
-    auto until = [&](int Start, int From, const char* Close, int Attribute, TSynRange Open) {
-        const int end = Find(S, From, To, Close);
-        const int stop = end < 0 ? To : end + int(std::char_traits<char>::length(Close));
-        T.Add(Start, stop - Start, Attribute);
-        st = end < 0 ? Open : xsText;
-        return stop;
+    // A construct whose opening lies before P + Skip and that ends with Close; st is Open while it runs on.
+    auto until = [&](int Skip, const char* Close, int Attribute, TSynRange Open) {
+        st = scan.EmitUntil(Skip, Close, Attribute) ? xsText : Open;
     };
-    // An attribute value from P (after any opening quote) to the closing quote.
-    auto value = [&](int Start, int From, char Quote) {
+    // An attribute value whose opening quote lies before P + Skip, to its closing quote.
+    auto value = [&](int Skip, char Quote) {
         const int attribute = ns ? aNamespaceAttributeValue : aAttributeValue;
-        int q = From;
-        int run = Start;
+        int q = scan.P + Skip;
         while (q < To && S[q] != Quote) {
             if (WantBracesParsed && (S[q] == '{' || S[q] == '}')) {
-                T.Add(run, q - run, attribute);
-                T.Add(q, 1, aSymbol);
-                run = q + 1;
+                scan.Emit(q, attribute);
+                scan.EmitChar(aSymbol);
             }
             ++q;
         }
-        const int stop = q < To ? q + 1 : To;
-        T.Add(run, stop - run, attribute);
-        if (q < To) {
-            st = xsTag;
-            ns = false;
-        } else {
-            st = Quote == '"' ? xsValueDq : xsValueSq;
-        }
-        return stop;
+        scan.Emit(q < To ? q + 1 : To, attribute);
+        st = q < To ? xsTag : Quote == '"' ? xsValueDq : xsValueSq;
+        ns = ns && q >= To;
     };
 
-    while (P < To) {
+    while (scan.More()) {
+        const char c = scan.At();
         switch (st) {
         case xsComment:
-            P = until(P, P, "-->", aComment, xsComment);
+            until(0, "-->", aComment, xsComment);
             break;
         case xsCData:
-            P = until(P, P, "]]>", aCDATA, xsCData);
+            until(0, "]]>", aCDATA, xsCData);
             break;
         case xsPI:
-            P = until(P, P, "?>", aProcessingInstruction, xsPI);
+            until(0, "?>", aProcessingInstruction, xsPI);
             break;
         case xsValueDq:
-            P = value(P, P, '"');
-            break;
         case xsValueSq:
-            P = value(P, P, '\'');
+            value(0, st == xsValueDq ? '"' : '\'');
             break;
         case xsDocType:
         case xsSubset: {
             // The declaration runs to ">" outside its [ ] part.
-            int q = P;
-            while (q < To) {
-                if (S[q] == '[')
-                    st = xsSubset;
-                else if (S[q] == ']')
-                    st = xsDocType;
-                else if (S[q] == '>' && st == xsDocType)
-                    break;
-                ++q;
-            }
-            const int stop = q < To ? q + 1 : To;
-            T.Add(P, stop - P, aDocType);
-            P = stop;
+            int q = scan.P;
+            for (; q < To && !(S[q] == '>' && st == xsDocType); ++q)
+                if (S[q] == '[' || S[q] == ']') st = S[q] == '[' ? xsSubset : xsDocType;
+            scan.Emit(q < To ? q + 1 : To, aDocType);
             if (q < To) st = xsText;
             break;
         }
         case xsText: {
-            int q = P;
-            while (q < To && S[q] != '<' && S[q] != '&')
-                ++q;
-            T.Add(P, q - P, aText);
-            P = q;
-            if (P >= To) break;
-            if (S[P] == '&') {
-                const int end = entityEnd(S, P, To);
-                T.Add(P, end > 0 ? end - P : 1, end > 0 ? aEntityRef : aText);
-                P = end > 0 ? end : P + 1;
-            } else if (StartsWith(S, P, To, "<!--")) {
-                P = until(P, P + 4, "-->", aComment, xsComment);
-            } else if (StartsWith(S, P, To, "<![CDATA[")) {
-                P = until(P, P + 9, "]]>", aCDATA, xsCData);
-            } else if (StartsWith(S, P, To, "<?")) {
-                P = until(P, P + 2, "?>", aProcessingInstruction, xsPI);
-            } else if (StartsWith(S, P, To, "<!")) {
+            if (scan.EmitMarkupText(aText, aEntityRef)) break;
+            if (scan.Is("<!--")) {
+                until(4, "-->", aComment, xsComment);
+            } else if (scan.Is("<![CDATA[")) {
+                until(9, "]]>", aCDATA, xsCData);
+            } else if (scan.Is("<?")) {
+                until(2, "?>", aProcessingInstruction, xsPI);
+            } else if (scan.Is("<!")) {
                 st = xsDocType;
-            } else if (P + 1 < To && S[P + 1] == '/') {
-                T.Add(P, 1, aSymbol);
-                T.Add(P + 1, 1, aSymbol);
-                P += 2;
-                st = xsTagOpen;
             } else {
-                T.Add(P++, 1, aSymbol);
+                scan.EmitTagStart(aSymbol);
                 st = xsTagOpen;
             }
             break;
         }
         case xsTagOpen: {
-            int q = P;
+            int q = scan.P;
             while (q < To && isNameChar(S[q]))
                 ++q;
-            T.Add(P, q - P, aElement);
-            P = q;
+            scan.Emit(q, aElement);
             st = xsTag;
             break;
         }
-        case xsTag:
-        case xsEquals: {
-            const char c = S[P];
-            if (IsSpace(c)) {
-                P = SkipSpace(S, P, To);
-            } else if (c == '>') {
-                T.Add(P++, 1, aSymbol);
-                st = xsText;
-                ns = false;
-            } else if (c == '/' && P + 1 < To && S[P + 1] == '>') {
-                T.Add(P, 1, aSymbol);
-                T.Add(P + 1, 1, aSymbol);
-                P += 2;
+        default: // inside a tag
+            if (scan.SkipBlanks()) break;
+            if (scan.EmitTagEnd(aSymbol)) {
                 st = xsText;
                 ns = false;
             } else if (c == '=') {
-                T.Add(P++, 1, aSymbol);
+                scan.EmitChar(aSymbol);
                 st = xsEquals;
             } else if (c == '"' || c == '\'') {
-                P = value(P, P + 1, c);
+                value(1, c);
             } else if (c == '<') {
                 st = xsText; // broken markup
             } else if (isNameChar(c)) {
-                int q = P;
+                int q = scan.P;
                 while (q < To && isNameChar(S[q]))
                     ++q;
-                ns = StartsWith(S, P, To, "xmlns") && (q - P == 5 || S[P + 5] == ':');
-                T.Add(P, q - P, ns ? aNamespaceAttribute : aAttribute);
-                P = q;
+                ns = scan.Is("xmlns") && (q - scan.P == 5 || S[scan.P + 5] == ':');
+                scan.Emit(q, ns ? aNamespaceAttribute : aAttribute);
                 st = xsTag;
             } else {
-                T.Add(P++, 1, aSymbol);
+                scan.EmitChar(aSymbol);
             }
-            break;
-        }
-        default:
-            st = xsText;
         }
     }
     return st | (ns ? namespaceBit : 0);
