@@ -11,10 +11,17 @@ TOutputMemo::TOutputMemo(QWidget* Parent) : QsciScintilla(Parent) {
     setMarginWidth(1, 0);
     setMarginWidth(2, 0);
     setCaretLineVisible(false);
-    setWrapMode(WrapWord);
+    // No wrapping: wrapped lines would have to be laid out up to the end on every append.
+    setWrapMode(WrapNone);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    // No change notifications: nothing here listens to them, and the control's accessibility hook
+    // answers each one by counting the characters from the start of the text, which would make
+    // appending to a long output quadratic.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
 }
 
 void TOutputMemo::AppendText(const QString& Text) {

@@ -2,11 +2,17 @@
 
 #include "console/ConsoleRunner.h"
 #include "io/Backup.h"
+#include "html/dlgColorEx.h"
+#include "html/frmCharMap.h"
+#include "html/dlgHtmlFrame.h"
+#include "html/dlgImageMap.h"
+#include "html/dlgMetaTag.h"
 #include "platform/Instance.h"
-#include "shell/OutputMemo.h"
+#include "search/uSearchManager.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
+#include "shell/OutputMemo.h"
 #include "tools/uToolsManager.h"
 #include "view/OpenSelection.h"
 #include "view/uViewManager.h"
@@ -168,8 +174,30 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // 12. Tools manager: fills the Tools menu.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
     FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    FToolsManager->ColorTool = ExecuteColorDialog;
+    FToolsManager->CharMapFactory = CreateCharMapForm;
+    FToolsManager->ImageMapTool = [this](QWidget* Owner, QString& Text) {
+        return ImageMapTool(Owner, Text, FShare.FileName());
+    };
+    FToolsManager->MetaTagTool = MetaTagTool;
+    FToolsManager->HtmlFrameTool = HtmlFrameTool;
     assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
+    FSearchManager = std::make_unique<TSearchManager>(SynEdit);
+    using TSearchHandler = void (TSearchManager::*)(QObject*);
+    const std::pair<const char*, TSearchHandler> searchEntries[] = {
+        {"SearchMenu", &TSearchManager::Find},
+        {"ReplaceMenu", &TSearchManager::Replace},
+        {"FilesSearchMenu", &TSearchManager::FindInFiles},
+        {"FilesReplaceMenu", &TSearchManager::ReplaceInFiles},
+        {"SearchNextMenu", &TSearchManager::FindNext},
+        {"SearchPrevMenu", &TSearchManager::FindPrevious}};
+    for (const auto& [name, handler] : searchEntries) {
+        QAction* entry = MenuItem(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, this, [this, entry, handler = handler] {
+            RunGuarded([&] { (FSearchManager.get()->*handler)(entry); });
+        });
+    }
     // 14. Print manager.
     // 15. Radio entries from the document manager's state.
     IOUpdate(FIO.get());

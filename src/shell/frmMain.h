@@ -23,6 +23,7 @@ class QSplitter;
 class TViewManager;
 class TToolsManager;
 class TConsoleRunner;
+class TSearchManager;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     TShare& DocumentState() const { return FShare; }
     TToolsManager* ToolsManager() const { return FToolsManager.get(); }
     TIO* IO() const { return FIO.get(); }
+    TSearchManager* SearchManager() const { return FSearchManager.get(); }
 
     TViewManager* ViewManager() const { return FViewManager.get(); }
 
@@ -144,6 +146,7 @@ private:
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
     std::unique_ptr<TConsoleRunner> FConsoleRunner;
+    std::unique_ptr<TSearchManager> FSearchManager;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

@@ -1,11 +1,20 @@
 #include "shell/base/Prompts.h"
 
+#include "common/ImageInfo.h"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 TQtPrompts& qtPrompts() {
@@ -141,7 +150,105 @@ QString QtFileFilter(const QString& DelphiFilter) {
     return out.join(QLatin1String(";;"));
 }
 
+QString PictureFileFilter() {
+    QStringList formats;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        formats << QString::fromLatin1(format).toLower();
+    // Metafiles are not drawn, but their sizes are read (GetImageDimensions).
+    formats << QStringLiteral("wmf") << QStringLiteral("emf");
+    formats.removeDuplicates();
+    formats.sort();
+    // Formats that go by two endings get one entry.
+    const QList<QStringList> twoEndings{{QStringLiteral("jpg"), QStringLiteral("jpeg")},
+                                        {QStringLiteral("tif"), QStringLiteral("tiff")}};
+    QStringList all;
+    QStringList entries;
+    for (const QString& format : formats) {
+        QStringList endings{format};
+        for (const QStringList& pair : twoEndings)
+            if (pair.contains(format)) {
+                if (format != pair.first() && formats.contains(pair.first()))
+                    endings.clear(); // listed with the first ending
+                else
+                    endings = pair;
+            }
+        if (endings.isEmpty())
+            continue;
+        QStringList patterns;
+        for (const QString& ending : endings)
+            patterns << QLatin1String("*.") + ending;
+        all << patterns;
+        entries << endings.first().toUpper() + QLatin1String("-Dateien|") + patterns.join(QLatin1Char(';'));
+    }
+    return QLatin1String("Alle Bilder|") + all.join(QLatin1Char(';')) + QLatin1Char('|') +
+           entries.join(QLatin1Char('|'));
+}
+
 namespace {
+// The picture beside the file list of a picture-open dialog, with its size above it.
+class TPicturePreview : public QWidget {
+public:
+    explicit TPicturePreview(QWidget* Parent) : QWidget(Parent) {
+        setObjectName(QStringLiteral("PicturePreview"));
+        auto* layout = new QVBoxLayout(this);
+        FSize = new QLabel(this);
+        FSize->setObjectName(QStringLiteral("PictureSize"));
+        FSize->setAlignment(Qt::AlignCenter);
+        FPicture = new QLabel(this);
+        FPicture->setObjectName(QStringLiteral("PictureImage"));
+        FPicture->setAlignment(Qt::AlignCenter);
+        FPicture->setFixedSize(FBox);
+        FPicture->setFrameShape(QFrame::StyledPanel);
+        layout->addWidget(FSize);
+        layout->addWidget(FPicture);
+        layout->addStretch();
+        ShowFile(QString());
+    }
+
+    void ShowFile(const QString& FileName) {
+        if (FileName == FShown)
+            return;
+        FShown = FileName;
+        int width = 0, height = 0;
+        if (!FileName.isEmpty() && QFileInfo(FileName).isFile())
+            GetImageDimensions(FileName, width, height);
+        FSize->setText(width > 0 ? QStringLiteral("%1 x %2").arg(width).arg(height) : QStringLiteral("(Keine)"));
+        FPicture->setPixmap(QPixmap());
+        if (width <= 0)
+            return;
+        QImageReader reader(FileName);
+        // Large pictures are decoded at the preview's size only; small ones are not blown up.
+        const QSize size(width, height);
+        if (size.width() > FBox.width() - 4 || size.height() > FBox.height() - 4)
+            reader.setScaledSize(size.scaled(FBox - QSize(4, 4), Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (!image.isNull())
+            FPicture->setPixmap(QPixmap::fromImage(image));
+    }
+
+private:
+    const QSize FBox{200, 200};
+    QLabel* FSize;
+    QLabel* FPicture;
+    QString FShown;
+};
+
+void addPicturePreview(QFileDialog& Dialog) {
+    auto* grid = qobject_cast<QGridLayout*>(Dialog.layout());
+    if (!grid)
+        return;
+    auto* preview = new TPicturePreview(&Dialog);
+    // Beside the file list, which sits in the dialog's second row.
+    grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
+    QObject::connect(&Dialog, &QFileDialog::currentChanged, preview, &TPicturePreview::ShowFile);
+    // Selecting a file (click, keys, typing its name) shows it in the name field.
+    if (auto* name = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, preview, [&Dialog, preview](const QString& Text) {
+            const QString path = Text.isEmpty() ? QString() : Dialog.directory().absoluteFilePath(Text);
+            preview->ShowFile(path);
+        });
+}
+
 void prepare(QFileDialog& dialog, const TFileDialogOptions& Options) {
     dialog.setWindowTitle(Options.Title);
     dialog.setNameFilter(QString());
@@ -153,13 +260,18 @@ void prepare(QFileDialog& dialog, const TFileDialogOptions& Options) {
     if (!Options.FileName.isEmpty())
         dialog.selectFile(Options.FileName);
 }
+
 } // namespace
 
 bool TQtPrompts::OpenFileName(const TFileDialogOptions& Options, QString& FileName) {
     QFileDialog dialog(parentWidget());
+    if (Options.PicturePreview)
+        dialog.setOption(QFileDialog::DontUseNativeDialog); // the preview goes into Qt's own dialog
     prepare(dialog, Options);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    if (Options.PicturePreview)
+        addPicturePreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().first();
@@ -224,11 +336,16 @@ int TScriptedPrompts::MessageDlg(const QString& Msg, TMsgDlgType Type, TMsgDlgBu
     return mrOk;
 }
 
-bool TScriptedPrompts::takeText(const QString& Kind, const QString& Caption, const QString& Text, QString& Value) {
+bool TScriptedPrompts::takeText(const QString& Kind, const QString& Caption, const QString& Text, QString& Value,
+                                const TFileDialogOptions* Options) {
     TRecord r;
     r.Kind = Kind;
     r.Caption = Caption;
     r.Text = Text;
+    if (Options) {
+        r.Filter = Options->Filter;
+        r.PicturePreview = Options->PicturePreview;
+    }
     Asked.append(r);
     if (Answers.empty()) {
         ++Unanswered;
@@ -246,11 +363,11 @@ bool TScriptedPrompts::InputQuery(const QString& Caption, const QString& Prompt,
 }
 
 bool TScriptedPrompts::OpenFileName(const TFileDialogOptions& Options, QString& FileName) {
-    return takeText(QStringLiteral("open"), Options.Title, Options.FileName, FileName);
+    return takeText(QStringLiteral("open"), Options.Title, Options.FileName, FileName, &Options);
 }
 
 bool TScriptedPrompts::SaveFileName(const TFileDialogOptions& Options, QString& FileName) {
-    return takeText(QStringLiteral("save"), Options.Title, Options.FileName, FileName);
+    return takeText(QStringLiteral("save"), Options.Title, Options.FileName, FileName, &Options);
 }
 
 bool TScriptedPrompts::SelectDirectory(const QString& Caption, QString& Folder) {

@@ -32,8 +32,12 @@ struct TFileDialogOptions {
     QString InitialDir;
     QString FileName;              // proposed name (save) or pre-selected file (open)
     bool OverwritePrompt = true;   // save: ask before replacing an existing file
-    bool PicturePreview = false;   // open: show a preview of the selected picture
+    bool PicturePreview = false;   // open: show a preview and the size of the selected picture
 };
+
+// "Description|Pattern|…" filter of the picture formats the program reads: all of them first, then
+// one entry per format.
+QString PictureFileFilter();
 
 class TPrompts {
 public:
@@ -90,6 +94,8 @@ public:
         TMsgDlgType Type = mtCustom;
         TMsgDlgButtons Buttons = 0;
         TMsgDlgBtn Default = mbNone;
+        QString Filter;              // file dialogs
+        bool PicturePreview = false; // open dialogs
     };
     struct TAnswer {
         int Result = mrNone;  // message boxes
@@ -116,7 +122,8 @@ public:
     QStringList Messages() const;
 
 private:
-    bool takeText(const QString& Kind, const QString& Caption, const QString& Text, QString& Value);
+    bool takeText(const QString& Kind, const QString& Caption, const QString& Text, QString& Value,
+                  const TFileDialogOptions* Options = nullptr);
 };
 
 // Installs scripted prompts for the lifetime of the guard (tests).

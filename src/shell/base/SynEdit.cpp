@@ -137,6 +137,40 @@ int TSynEdit::OffsetFromPosition(qint64 Position) const {
                sci(SCI_COUNTCODEUNITS, sci(SCI_POSITIONFROMLINE, line), Position));
 }
 
+qint64 TSynEdit::ByteLength() const {
+    return sci(SCI_GETLENGTH);
+}
+
+const char* TSynEdit::RangePointer(qint64 Position, qint64 Length) const {
+    return reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, Position, Length));
+}
+
+int TSynEdit::ByteAt(qint64 Position) const {
+    if (Position < 0 || Position >= ByteLength()) return -1;
+    return int(sci(SCI_GETCHARAT, Position) & 0xFF);
+}
+
+qint64 TSynEdit::SelStartPosition() const {
+    return sci(SCI_GETSELECTIONSTART);
+}
+qint64 TSynEdit::SelEndPosition() const {
+    return sci(SCI_GETSELECTIONEND);
+}
+
+void TSynEdit::SelectPositions(qint64 Start, qint64 End) {
+    sci(SCI_SETSEL, Start, End);
+}
+
+void TSynEdit::SetCaretPosition(qint64 Position) {
+    sci(SCI_GOTOPOS, Position);
+}
+
+void TSynEdit::ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
+    // REPLACETARGET groups its deletion and insertion into one undo step and takes a length.
+    sci(SCI_SETTARGETRANGE, Start, End);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+}
+
 QString TSynEdit::TextRange(int Start, int Length) const {
     if (Length <= 0)
         return QString();
@@ -175,8 +209,7 @@ bool TSynEdit::LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink&
     // No change notifications while the text is replaced: QScintilla answers each one with work that
     // grows with the text (its accessibility hook converts the piece and counts characters from the
     // start), which makes loading a large file in pieces quadratic. The state is reported once below.
-    const qint64 eventMask = sci(SCI_GETMODEVENTMASK);
-    sci(SCI_SETMODEVENTMASK, 0);
+    BeginBulkChange();
     sci(SCI_SETUNDOCOLLECTION, 0);
     sci(SCI_CLEARALL);
     // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
@@ -204,12 +237,11 @@ bool TSynEdit::LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink&
     }
     sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     sci(SCI_SETUNDOCOLLECTION, 1);
-    sci(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+    EndBulkChange();
     sci(SCI_EMPTYUNDOBUFFER);
     sci(SCI_SETSAVEPOINT);
     sci(SCI_GOTOPOS, 0);
     UpdateGutterWidth();
-    emit textChanged();
     ReportStatus(scAll);
     if (failure)
         std::rethrow_exception(failure);
@@ -298,6 +330,21 @@ void TSynEdit::EndUpdate() {
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     }
+}
+
+void TSynEdit::BeginBulkChange() {
+    if (FBulkCount++ > 0) return;
+    FBulkEventMask = sci(SCI_GETMODEVENTMASK);
+    // Every change also carries flags such as "performed by the user", so only an empty mask is quiet.
+    sci(SCI_SETMODEVENTMASK, 0);
+    FBulkLines = LinesCount();
+}
+
+void TSynEdit::EndBulkChange() {
+    if (FBulkCount == 0 || --FBulkCount > 0) return;
+    sci(SCI_SETMODEVENTMASK, FBulkEventMask);
+    emit textChanged();
+    if (LinesCount() != FBulkLines) emit linesChanged();
 }
 
 // ---- status ----

@@ -61,6 +61,21 @@ public:
     qint64 PositionFromOffset(int Offset) const;   // byte position in the buffer
     int OffsetFromPosition(qint64 Position) const;
 
+    // ---- the buffer in place, by byte position (scanning large texts without copying them) ----
+    qint64 ByteLength() const;
+    // Length bytes from Position on, valid until the text changes. Asking for a stretch that lies on
+    // one side of the buffer's gap moves nothing, so stepping through the text stays cheap.
+    const char* RangePointer(qint64 Position, qint64 Length) const;
+    int ByteAt(qint64 Position) const; // -1 outside the text
+    qint64 SelStartPosition() const;
+    qint64 SelEndPosition() const;
+    // Selects [Start, End) with the caret at End, scrolled into view.
+    void SelectPositions(qint64 Start, qint64 End);
+    // Caret to Position, nothing selected, scrolled into view.
+    void SetCaretPosition(qint64 Position);
+    // Replaces the bytes [Start, End) by Utf8 as one undo step; caret and selection stay.
+    void ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8);
+
     // Replace the whole text as a new document: no undo step, caret at the start, scAll reported.
     // Line breaks of any style become CR LF. The modified flag is cleared.
     void LoadText(const QString& Text);
@@ -102,6 +117,14 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
+
+    // Many changes in a row. The control hears of each change through a notification whose handling
+    // in QScintilla (an accessibility report) counts characters from the start of the text, so each
+    // change would cost as much as the whole text; between these two calls those per-change reports
+    // are held, and the end reports the change once (textChanged, linesChanged). Scintilla's own
+    // state, undo included, stays exact. Nested by a counter.
+    void BeginBulkChange();
+    void EndBulkChange();
 
     // Line breaks of any style as CR LF.
     static QString NormalizeLineBreaks(const QString& Text);
@@ -145,6 +168,9 @@ private:
 
     TSynEditorOptions FOptions = 0;
     int FUpdateCount = 0;
+    int FBulkCount = 0;
+    qint64 FBulkEventMask = 0;
+    int FBulkLines = 0;
     int FLastLine = -1;
     int FLastCol = -1;
     int FLastSelStart = -1;

@@ -1,0 +1,251 @@
+// Replace-all in a 50 MB text in the real editor control, side by side with vim on the same text.
+// Without arguments: writes the texts into a temporary folder, runs each case in a child process of
+// its own (so peak memory belongs to that case alone) and vim on the same file, checks that both
+// wrote the same bytes, and prints times, ratios and memory.
+
+#include "search/uSearchManager.h"
+#include "shell/base/Prompts.h"
+#include "shell/base/SynEdit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+constexpr qint64 textSize = 50'000'000;
+
+// The dialog closed with "Alle erstezen": x by y over the whole text, the program's other defaults.
+class TReplaceAllDialog : public TSearchDialogIntf {
+public:
+    void SetOptions(const TSearchOptions& Value) override { FOptions = Value; }
+    TSearchOptions Options() const override { return FOptions; }
+    int ShowModal() override {
+        FOptions.SearchText = QStringLiteral("x");
+        FOptions.ReplaceText = QStringLiteral("y");
+        FOptions.FromCursor = false;
+        return mrAll;
+    }
+
+private:
+    TSearchOptions FOptions;
+};
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+qint64 heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// Words without x (some with umlauts), CR LF lines of about 70 characters; then Count of the
+// letters, evenly spread, become x.
+QByteArray makeText(int Count) {
+    static const char* const words[] = {"lorem",  "ipsum",   "dolor",       "sit",        "amet", "größe",
+                                        "straße", "über",    "consectetur", "adipiscing", "elit", "sed",
+                                        "do",     "eiusmod", "tempor",      "incididunt", "ut",   "labore",
+                                        "et",     "dolore",  "magna",       "aliqua"};
+    QRandomGenerator random(4711);
+    QByteArray text;
+    text.reserve(textSize + 100);
+    int line = 0;
+    while (text.size() < textSize) {
+        const QByteArray word(words[random.bounded(int(std::size(words)))]);
+        if (line + word.size() > 70) {
+            text += "\r\n";
+            line = 0;
+        } else if (line > 0) {
+            text += ' ';
+            ++line;
+        }
+        text += word;
+        line += int(word.size());
+    }
+    text += "\r\n";
+    const qint64 stride = text.size() / Count;
+    for (int i = 0; i < Count; ++i) {
+        qint64 p = i * stride;
+        while (!(text[p] >= 'a' && text[p] <= 'z'))
+            ++p;
+        text[p] = 'x';
+    }
+    return text;
+}
+
+struct TChild {
+    double Seconds = 0;
+    double CpuSeconds = 0;
+    long PeakKiB = 0;
+    int Status = -1;
+};
+
+TChild runChild(const QStringList& Arguments) {
+    std::vector<QByteArray> bytes;
+    for (const QString& a : Arguments)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    TChild result;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return result;
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    result.Seconds = timer.nsecsElapsed() / 1e9;
+    result.PeakKiB = usage.ru_maxrss;
+    result.CpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                        usage.ru_stime.tv_usec / 1e6;
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+QByteArray readFile(const QString& Name) {
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& Name, const QByteArray& Data) {
+    QFile f(Name);
+    return f.open(QIODevice::WriteOnly) && f.write(Data) == Data.size();
+}
+
+// One case in this process: load, replace-all through the search manager, repaint, save. Figures go
+// to the report file as "key value" lines.
+int runCase(const QString& In, const QString& Out, const QString& Report, bool Undo) {
+    TScriptedPrompts prompts;
+    TScopedPrompts scope(prompts);
+    TSynEdit editor;
+    editor.resize(800, 600);
+    editor.show();
+    QApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    editor.LoadUtf8(readFile(In));
+    QApplication::processEvents();
+    const double load = timer.nsecsElapsed() / 1e9;
+    if (!Undo) editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL, 0L);
+
+    TSearchManager manager(&editor);
+    manager.DialogFactory = [] { return std::make_unique<TReplaceAllDialog>(); };
+    const qint64 heapBefore = heapInUse();
+    timer.restart();
+    const double cpuBefore = cpuSeconds();
+    manager.Replace();
+    const double cpuRun = cpuSeconds();
+    QApplication::processEvents(); // the one repaint at the end belongs to the run
+    const double replace = timer.nsecsElapsed() / 1e9;
+    const double cpuReplace = cpuSeconds() - cpuBefore;
+    const double cpuPaint = cpuSeconds() - cpuRun;
+    const qint64 heapAfter = heapInUse();
+
+    timer.restart();
+    const bool saved = writeFile(Out, editor.Utf8Text());
+    const double save = timer.nsecsElapsed() / 1e9;
+
+    QByteArray report;
+    report += "load " + QByteArray::number(load) + "\n";
+    report += "replace " + QByteArray::number(replace) + "\n";
+    report += "cpureplace " + QByteArray::number(cpuReplace) + "\n";
+    report += "cpupaint " + QByteArray::number(cpuPaint) + "\n";
+    report += "save " + QByteArray::number(save) + "\n";
+    report += "count " + QByteArray::number(manager.ReplaceCount()) + "\n";
+    report += "heap " + QByteArray::number(heapAfter - heapBefore) + "\n";
+    report += "message " + prompts.Messages().value(0).toUtf8() + "\n";
+    return saved && writeFile(Report, report) ? 0 : 1;
+}
+
+QMap<QByteArray, QByteArray> readReport(const QString& Name) {
+    QMap<QByteArray, QByteArray> values;
+    for (const QByteArray& line : readFile(Name).split('\n')) {
+        const int space = int(line.indexOf(' '));
+        if (space > 0) values[line.left(space)] = line.mid(space + 1);
+    }
+    return values;
+}
+
+int compare(const QString& Self) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    std::printf(
+        "Ersetzen aller Vorkommen von x durch y in %.0f MB Text (CR LF), im Editor offscreen, gegen vim\n",
+        textSize / 1e6);
+    int failures = 0;
+    for (int count : {1'000'000, 10'000}) {
+        const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(count));
+        if (!writeFile(in, makeText(count))) return 1;
+        const QString ours = dir.filePath(QStringLiteral("ours%1.txt").arg(count));
+        const QString vimOut = dir.filePath(QStringLiteral("vim%1.txt").arg(count));
+        const QString report = dir.filePath(QStringLiteral("report%1").arg(count));
+        const QString reportNoUndo = dir.filePath(QStringLiteral("noundo%1").arg(count));
+
+        const TChild us = runChild({Self, QStringLiteral("--run"), in, ours, report});
+        const TChild vim = runChild({QStringLiteral("vim"), QStringLiteral("-es"), QStringLiteral("-u"),
+                                     QStringLiteral("NONE"), QStringLiteral("-c"), QStringLiteral("%s/x/y/g"),
+                                     QStringLiteral("-c"), QStringLiteral("w! ") + vimOut,
+                                     QStringLiteral("-c"), QStringLiteral("q"), in});
+        // The same run without undo history shows what the history costs.
+        const TChild bare = runChild({Self, QStringLiteral("--run-without-undo"), in,
+                                      dir.filePath(QStringLiteral("bare.txt")), reportNoUndo});
+        const auto r = readReport(report);
+        const auto b = readReport(reportNoUndo);
+        const bool same = us.Status == 0 && vim.Status == 0 && readFile(ours) == readFile(vimOut);
+        const double replace = r.value("replace").toDouble();
+        const double undoBytes = double(r.value("heap").toLongLong() - b.value("heap").toLongLong()) / count;
+        const double cpuReplace = r.value("cpureplace").toDouble();
+        std::printf("\n%d Vorkommen\n", count);
+        std::printf(
+            "  Wandzeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
+            "vim/ganzer Lauf %5.1fx\n",
+            replace, us.Seconds, vim.Seconds, vim.Seconds / replace, vim.Seconds / us.Seconds);
+        std::printf(
+            "  CPU-Zeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
+            "vim/ganzer Lauf %5.1fx\n",
+            cpuReplace, us.CpuSeconds, vim.CpuSeconds, vim.CpuSeconds / cpuReplace,
+            vim.CpuSeconds / us.CpuSeconds);
+        std::printf(
+            "  Speicher  Spitze %ld MB (ohne Undo %ld MB) | vim %ld MB | Undo je Ersetzung %.0f Bytes\n",
+            us.PeakKiB / 1024, bare.PeakKiB / 1024, vim.PeakKiB / 1024, undoBytes);
+        std::printf(
+            "  ohne Undo ersetzen %.3f s CPU (zum Vergleich: was ein Undo-Schritt je Ersetzung kostet)\n",
+            b.value("cpureplace").toDouble());
+        std::printf("  davon     Neuzeichnen %.3f s CPU | laden %.3f s | speichern %.3f s | Meldung: %s\n",
+                    r.value("cpupaint").toDouble(), r.value("load").toDouble(), r.value("save").toDouble(),
+                    r.value("message").constData());
+        if (!same || r.value("count").toInt() != count) {
+            std::printf("  FEHLER: Ergebnis weicht von vim ab oder Anzahl falsch (%s)\n",
+                        r.value("count").constData());
+            ++failures;
+        }
+    }
+    std::printf(
+        "\nersetzen: vom Menübefehl bis nach dem Neuzeichnen; ganzer Lauf: der Prozess mit Start, Laden,\n"
+        "Ersetzen und Speichern, gemessen wie vim; Spitze: höchster Speicher des Prozesses (ru_maxrss).\n");
+    return failures ? 1 : 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 5 && args[1].startsWith(QLatin1String("--run")))
+        return runCase(args[2], args[3], args[4], args[1] == QLatin1String("--run"));
+    return compare(QApplication::applicationFilePath());
+}
