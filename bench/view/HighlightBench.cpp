@@ -2,9 +2,11 @@
 // file in the editor control and show its end, with and without highlighting.
 //
 //   bench_view                    the figures
+//   bench_view --typing           only the cost of typing at the end of a large file
 //   bench_view --screenshots DIR  a picture of the main window per syntax (run under an X server)
 
 #include "Samples.h"
+#include "TypingBench.h"
 
 #include "shell/base/SynEdit.h"
 #include "shell/frmMain.h"
@@ -174,7 +176,11 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
     const qsizetype shots = arguments.indexOf(QStringLiteral("--screenshots"));
     if (shots > 0 && shots + 1 < arguments.size()) return screenshots(arguments[shots + 1]);
-    throughput();
-    openTimes();
+    const bool typingOnly = arguments.contains(QStringLiteral("--typing"));
+    if (!typingOnly) {
+        throughput();
+        openTimes();
+    }
+    TypingAtTheEnd();
     return 0;
 }

@@ -1,7 +1,8 @@
-// The editor's accessibility interface. QScintilla's own converts every caret position into a
-// character count from the start of the text on each screen update, which makes a caret near the end
-// of a large file cost a full pass over the text per scroll step or style change. This one answers in
-// the editor's offsets (UTF-16, line breaks CR LF), which its line index gives at once.
+// The editor's accessibility interface and its change reports. QScintilla's own converts every caret
+// position and every change into a character count from the start of the text, which makes a caret
+// or a keystroke near the end of a large file cost a full pass over the text. This one answers in the
+// editor's offsets (UTF-16, line breaks CR LF), which its line index gives at once; the editor
+// reports its changes and caret moves here (see TSynEdit::FlushChanges).
 
 #include "shell/base/SynEdit.h"
 
@@ -79,6 +80,22 @@ QAccessibleInterface* synEditAccessible(const QString& ClassName, QObject* Objec
     return nullptr;
 }
 } // namespace
+
+void ReportAccessibleChange(TSynEdit* Editor, int Offset, const QString& Removed, const QString& Inserted) {
+    if (!Removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(Editor, Offset, Removed);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (!Inserted.isEmpty()) {
+        QAccessibleTextInsertEvent event(Editor, Offset, Inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ReportAccessibleCaret(TSynEdit* Editor, int Offset) {
+    QAccessibleTextCursorEvent event(Editor, Offset);
+    QAccessible::updateAccessibility(&event);
+}
 
 void InstallSynEditAccessible() {
     static bool installed = false;
