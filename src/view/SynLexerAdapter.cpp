@@ -1,5 +1,7 @@
 #include "view/SynLexerAdapter.h"
 
+#include "shell/base/SynEdit.h"
+
 #include <Qsci/qsciscintilla.h>
 #include <cstring>
 
@@ -120,7 +122,11 @@ void TSynLexerAdapter::SetBaseLook(const QFont& Font, const QColor& Color, const
 // ---- the editor ----
 
 void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
-    if (FEditor) disconnect(FEditor, &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
+    if (FEditor) {
+        disconnect(FEditor, &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
+        if (auto* synEdit = qobject_cast<TSynEdit*>(FEditor.data()))
+            disconnect(synEdit, &TSynEdit::BulkChanged, this, nullptr);
+    }
     QsciLexerCustom::setEditor(Editor);
     FEditor = Editor;
     FTimer.stop();
@@ -132,6 +138,15 @@ void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
                 [this](int Position, int Type, const char*, int, int LinesAdded, int, int, int, int, int) {
                     modified(Position, Type, LinesAdded);
                 });
+    // Changes made in one go are reported together: every line from the first change on may differ.
+    if (auto* synEdit = qobject_cast<TSynEdit*>(Editor))
+        connect(synEdit, &TSynEdit::BulkChanged, this, [this](qint64 FirstPosition) {
+            const long lineCount = sci(Sci::SCI_GETLINECOUNT);
+            const long first = qMin(long(sci(Sci::SCI_LINEFROMPOSITION, FirstPosition)), lineCount);
+            FStates.resize(std::size_t(lineCount), unknownState);
+            std::fill(FStates.begin() + first, FStates.end(), unknownState);
+            if (sci(Sci::SCI_GETLENGTH) == 0) FPendingEnd = 0;
+        });
 }
 
 // Keeps one state per line through insertions and deletions; the changed line is styled again.
@@ -177,6 +192,8 @@ void TSynLexerAdapter::flush() {
 
 void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     if (!FEditor || !FHighlighter || FInSlice) return;
+    // The states must have followed every change up to now.
+    if (auto* synEdit = qobject_cast<TSynEdit*>(FEditor.data())) synEdit->FlushChanges();
     const qint64 deadline = FClock.elapsed() + DeadlineMs;
     const qint64 length = sci(Sci::SCI_GETLENGTH);
     const qint64 target = qMin(FPendingEnd, length);

@@ -118,6 +118,19 @@ TEST_F(LexerAdapterTest, AfterAnEditStylingStopsWhereTheStatesAgreeAgain) {
     EXPECT_EQ(styleAt(lineStart(4989) + 2), styleOf(set.SynPas->IdentifierAttri));
 }
 
+TEST_F(LexerAdapterTest, ChangesMadeInOneGoRestyleEveryChangedLine) {
+    load(200);
+    styleAll();
+    // Same number of lines, the second one now a string: the first changed line ends in its old
+    // state, yet the line below it must not keep its old colours.
+    editor->BeginBulkChange();
+    editor->ReplaceRange(lineStart(10), lineStart(12), "  a := 1;\r\n  'quoted';\r\n");
+    editor->EndBulkChange();
+    styleAll();
+    EXPECT_EQ(styleAt(lineStart(11) + 2), styleOf(set.SynPas->StringAttri));
+    EXPECT_EQ(styleAt(lineStart(12) + 2), styleOf(set.SynPas->IdentifierAttri));
+}
+
 TEST_F(LexerAdapterTest, LargeRequestsAreFinishedFromTheEventLoop) {
     load(100000);
     lexer->SliceMilliseconds = 1;

@@ -420,6 +420,7 @@ void TSynEdit::FlushChanges() {
     const bool inserted = change.Type & SC_MOD_INSERTTEXT;
     // The inserted bytes lie just before the buffer's gap, so pointing at them moves nothing.
     const char* text = inserted ? RangePointer(change.Position, change.Length) : change.Deleted.constData();
+    // Assistive tools, when present, hear of it in offsets; the cost follows the change, not the text.
     if (QAccessible::isActive()) {
         if (inserted)
             ReportAccessibleChange(this, OffsetFromPosition(change.Position), QString(),
