@@ -2,6 +2,7 @@
 // file in the editor control and show its end, with and without highlighting.
 //
 //   bench_view                    the figures
+//   bench_view --open             only the opening times
 //   bench_view --typing           only the cost of typing at the end of a large file
 //   bench_view --screenshots DIR  a picture of the main window per syntax (run under an X server)
 
@@ -176,11 +177,11 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
     const qsizetype shots = arguments.indexOf(QStringLiteral("--screenshots"));
     if (shots > 0 && shots + 1 < arguments.size()) return screenshots(arguments[shots + 1]);
-    const bool typingOnly = arguments.contains(QStringLiteral("--typing"));
-    if (!typingOnly) {
-        throughput();
-        openTimes();
-    }
-    TypingAtTheEnd();
+    // --open or --typing: only that part.
+    const bool open = arguments.contains(QStringLiteral("--open"));
+    const bool typing = arguments.contains(QStringLiteral("--typing"));
+    if (!open && !typing) throughput();
+    if (!typing) openTimes();
+    if (!open) TypingAtTheEnd();
     return 0;
 }

@@ -169,7 +169,9 @@ void TSynLexerAdapter::modified(int Position, int ModificationType, int LinesAdd
 void TSynLexerAdapter::styleText(int, int End) {
     FPendingEnd = qMax(FPendingEnd, qint64(End));
     if (FInSlice) return;
-    styleSlice(SliceMilliseconds);
+    // A range this far below the styled text would not be reached within the slice: the control
+    // shows it plain at once, and the slices from the event loop colour it.
+    if (End - sci(Sci::SCI_GETENDSTYLED) <= NearBytes) styleSlice(SliceMilliseconds);
     if (StylingPending()) FTimer.start(0);
 }
 

@@ -49,6 +49,9 @@ public:
     // rest from the event loop.
     int SliceMilliseconds = 15;
     int IdleSliceMilliseconds = 40;
+    // A request reaching further than this beyond the styled text is left to the slices from the
+    // event loop at once (at some 100 MB/s a slice styles about 1.5 MB).
+    qint64 NearBytes = 1 << 20;
 
     // ---- QsciLexer ----
     const char* language() const override;
