@@ -57,12 +57,12 @@ TEST_F(SynEditChangesTest, EveryChangeIsReportedOnceWithTheTextRightAfterIt) {
     editor.undo();
     editor.ReplaceRange(0, 2, "Z");
     const std::vector<TReport> expected = {
-        {true, 6, 1, 0, "x", "ab\r\ncdx"},
-        {true, 7, 2, 1, "\r\n", "ab\r\ncdx\r\n"},
-        {false, 7, 2, -1, "\r\n", "ab\r\ncdx"},
-        {true, 7, 2, 1, "\r\n", "ab\r\ncdx\r\n"},
-        {false, 0, 2, 0, "ab", "\r\ncdx\r\n"},
-        {true, 0, 1, 0, "Z", "Z\r\ncdx\r\n"},
+        {true, 6, 1, 0, "x", "ab\r\ncdx"},        // typed
+        {true, 7, 2, 1, "\r\n", "ab\r\ncdx\r\n"}, // Return
+        {false, 7, 2, -1, "\r\n", "ab\r\ncdx"},   // Backspace takes the whole line break
+        {true, 7, 2, 1, "\r\n", "ab\r\ncdx\r\n"}, // undone
+        {false, 0, 2, 0, "ab", "\r\ncdx\r\n"},    // replaced: first the deletion,
+        {true, 0, 1, 0, "Z", "Z\r\ncdx\r\n"},     // then the insertion
     };
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(textChanges, 6);

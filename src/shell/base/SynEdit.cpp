@@ -29,11 +29,10 @@ namespace {
 using Sci = QsciScintillaBase;
 // Everything but the notifications after a text change (and the flags that come with them, any of
 // which would let those notifications through).
-constexpr unsigned long textAfterEvents = Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT |
-                                          Sci::SC_PERFORMED_USER | Sci::SC_PERFORMED_UNDO |
-                                          Sci::SC_PERFORMED_REDO | Sci::SC_MULTISTEPUNDOREDO |
-                                          Sci::SC_LASTSTEPINUNDOREDO | Sci::SC_STARTACTION |
-                                          Sci::SC_MULTILINEUNDOREDO;
+constexpr unsigned long textAfterEvents =
+    Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT | Sci::SC_PERFORMED_USER | Sci::SC_PERFORMED_UNDO |
+    Sci::SC_PERFORMED_REDO | Sci::SC_MULTISTEPUNDOREDO | Sci::SC_LASTSTEPINUNDOREDO | Sci::SC_STARTACTION |
+    Sci::SC_MULTILINEUNDOREDO;
 constexpr unsigned long editorEventMask = Sci::SC_MODEVENTMASKALL & ~textAfterEvents;
 constexpr unsigned long bulkEventMask = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
 } // namespace
@@ -51,7 +50,9 @@ TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     // this connection is made before any lexer's.
     sci(SCI_SETMODEVENTMASK, editorEventMask);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int Position, int Type, const char* Text, int Length) { modified(Position, Type, Text, Length); });
+            [this](int Position, int Type, const char* Text, int Length) {
+                modified(Position, Type, Text, Length);
+            });
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &TSynEdit::FlushChanges);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &TSynEdit::FlushChanges);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSynEdit::updateUI);

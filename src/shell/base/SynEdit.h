@@ -192,12 +192,12 @@ private:
     // The change announced by the control and not yet reported.
     struct TPendingChange {
         bool Active = false;
-        int Type = 0;          // SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT with the control's flags
+        int Type = 0; // SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT with the control's flags
         qint64 Position = 0;
         qint64 Length = 0;
         int LinesBefore = 0;
-        QByteArray Deleted;    // the deleted bytes
-        int Offset = 0;        // of Position, for the accessibility report of a deletion
+        QByteArray Deleted; // the deleted bytes
+        int Offset = 0;     // of Position, for the accessibility report of a deletion
     } FPending;
     bool FFlushQueued = false;
     int FAccessibleCaret = -1; // caret offset last told to assistive tools
