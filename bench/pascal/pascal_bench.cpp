@@ -83,7 +83,8 @@ std::string LargeScript(int lines) {
     int written = 2;
     while (written + 16 < lines) {
         std::string id = std::to_string(n++);
-        s += "function Step" + id + "(A, B: Integer; const S: String): Integer;\n"
+        s += "function Step" + id +
+             "(A, B: Integer; const S: String): Integer;\n"
              "var I, K: Integer;\n    T: String;\n"
              "begin\n"
              "  Result := 0;\n"
