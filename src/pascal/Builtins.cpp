@@ -167,8 +167,10 @@ void DeclareStrings(EngineImpl& e) {
              return r + u"'";
          }},
     };
-    for (auto [decl, fn] : unary)
-        e.DeclareRoutine(decl, [fn](CallContext& c) { c.Result(fn(c.StrView(0))); });
+    for (const auto& entry : unary) {
+        Fn1 fn = entry.second;
+        e.DeclareRoutine(entry.first, [fn](CallContext& c) { c.Result(fn(c.StrView(0))); });
+    }
     e.DeclareRoutine(u"function CompareStr(const S1, S2: String): Integer",
                      [](CallContext& c) { c.Result(vx::CompareStr(c.StrView(0), c.StrView(1))); });
     e.DeclareRoutine(u"function CompareText(const S1, S2: String): Integer",
