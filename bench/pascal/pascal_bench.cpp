@@ -1,26 +1,29 @@
 // The script engine beside Lua 5.4: the same five programs (programs/*.pas and programs/*.lua) run in
 // both, each timed, with the ratio engine/Lua (below 1: the engine is faster). Lua runs as the
 // `lua5.4` interpreter in a child process; its start-up (about a millisecond) counts against it.
-// Then the time to compile a generated script of 20,000 lines.
+// Then the time to compile a generated script of 20,000 lines. Times are processor seconds (user and
+// system) of this process or of the child, so that other work on the machine does not count.
 #include "pascal/Engine.h"
 #include "pascal/Text.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using vx::pascal::CallContext;
 using vx::pascal::Engine;
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+double CpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -39,7 +42,7 @@ std::string Trimmed(std::string s) {
 // Runs the Lua program; false when there is no lua5.4.
 bool RunLua(const fs::path& program, double& seconds, std::string& output) {
     std::string cmd = "lua5.4 '" + program.string() + "' 2>&1";
-    auto start = Clock::now();
+    double start = CpuSeconds(RUSAGE_CHILDREN);
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     char buf[4096];
@@ -47,7 +50,7 @@ bool RunLua(const fs::path& program, double& seconds, std::string& output) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0)
         output.append(buf, n);
     int status = pclose(p);
-    seconds = Seconds(start);
+    seconds = CpuSeconds(RUSAGE_CHILDREN) - start;
     output = Trimmed(output);
     return status == 0;
 }
@@ -58,17 +61,17 @@ bool RunPascal(const std::string& source, double& compileSeconds, double& runSec
     engine.DeclareRoutine(u"procedure Check(const S: String)",
                           [&](CallContext& c) { output += vx::pascal::ToUtf8(c.Str(0)); });
     std::u16string text = vx::pascal::FromUtf8(source);
-    auto start = Clock::now();
+    double start = CpuSeconds(RUSAGE_SELF);
     bool ok = engine.Compile(text);
-    compileSeconds = Seconds(start);
+    compileSeconds = CpuSeconds(RUSAGE_SELF) - start;
     if (!ok) {
         for (const auto& m : engine.Messages())
             output += vx::pascal::ToUtf8(m.Text()) + "\n";
         return false;
     }
-    start = Clock::now();
+    start = CpuSeconds(RUSAGE_SELF);
     vx::pascal::RunResult r = engine.RunMain();
-    runSeconds = Seconds(start);
+    runSeconds = CpuSeconds(RUSAGE_SELF) - start;
     if (!r.ok) output += vx::pascal::ToUtf8(r.Text());
     return r.ok;
 }
@@ -80,7 +83,8 @@ std::string LargeScript(int lines) {
     int written = 2;
     while (written + 16 < lines) {
         std::string id = std::to_string(n++);
-        s += "function Step" + id + "(A, B: Integer; const S: String): Integer;\n"
+        s += "function Step" + id +
+             "(A, B: Integer; const S: String): Integer;\n"
              "var I, K: Integer;\n    T: String;\n"
              "begin\n"
              "  Result := 0;\n"
@@ -134,9 +138,9 @@ int main() {
     std::u16string text = vx::pascal::FromUtf8(large);
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
-        auto start = Clock::now();
+        double start = CpuSeconds(RUSAGE_SELF);
         bool ok = engine.Compile(text);
-        best = std::min(best, Seconds(start));
+        best = std::min(best, CpuSeconds(RUSAGE_SELF) - start);
         if (!ok) {
             std::printf("20000 Zeilen: %s\n", vx::pascal::ToUtf8(engine.Messages().back().Text()).c_str());
             return 1;

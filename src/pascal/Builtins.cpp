@@ -88,17 +88,31 @@ std::vector<vx::TVarRec> FormatArgs(const std::vector<ConstValue>& values) {
     out.reserve(values.size());
     for (const ConstValue& v : values) {
         switch (v.kind) {
-        case ConstValue::Kind::Integer: out.emplace_back(static_cast<int32_t>(v.integer)); break;
-        case ConstValue::Kind::Int64: out.emplace_back(v.integer); break;
+        case ConstValue::Kind::Integer:
+            out.emplace_back(static_cast<int32_t>(v.integer));
+            break;
+        case ConstValue::Kind::Int64:
+            out.emplace_back(v.integer);
+            break;
         case ConstValue::Kind::Float:
-        case ConstValue::Kind::Currency: out.emplace_back(v.real); break;
-        case ConstValue::Kind::String: out.emplace_back(v.text); break;
-        case ConstValue::Kind::Char: out.emplace_back(static_cast<char16_t>(v.integer)); break;
-        case ConstValue::Kind::Boolean: out.emplace_back(v.integer != 0); break;
+        case ConstValue::Kind::Currency:
+            out.emplace_back(v.real);
+            break;
+        case ConstValue::Kind::String:
+            out.emplace_back(v.text);
+            break;
+        case ConstValue::Kind::Char:
+            out.emplace_back(static_cast<char16_t>(v.integer));
+            break;
+        case ConstValue::Kind::Boolean:
+            out.emplace_back(v.integer != 0);
+            break;
         case ConstValue::Kind::Object:
             out.push_back(vx::TVarRec::Pointer(reinterpret_cast<uintptr_t>(v.object.Rep())));
             break;
-        case ConstValue::Kind::Nil: out.push_back(vx::TVarRec::Pointer(0)); break;
+        case ConstValue::Kind::Nil:
+            out.push_back(vx::TVarRec::Pointer(0));
+            break;
         }
     }
     return out;
@@ -153,8 +167,10 @@ void DeclareStrings(EngineImpl& e) {
              return r + u"'";
          }},
     };
-    for (auto [decl, fn] : unary)
-        e.DeclareRoutine(decl, [fn](CallContext& c) { c.Result(fn(c.StrView(0))); });
+    for (const auto& entry : unary) {
+        Fn1 fn = entry.second;
+        e.DeclareRoutine(entry.first, [fn](CallContext& c) { c.Result(fn(c.StrView(0))); });
+    }
     e.DeclareRoutine(u"function CompareStr(const S1, S2: String): Integer",
                      [](CallContext& c) { c.Result(vx::CompareStr(c.StrView(0), c.StrView(1))); });
     e.DeclareRoutine(u"function CompareText(const S1, S2: String): Integer",
@@ -167,7 +183,8 @@ void DeclareStrings(EngineImpl& e) {
     e.DeclareRoutine(
         u"function StringReplace(const S, OldPattern, NewPattern: String; Flags: TReplaceFlags): String",
         [](CallContext& c) {
-            unsigned flags = (c.InSet(3, 0) ? vx::rfReplaceAll : 0u) | (c.InSet(3, 1) ? vx::rfIgnoreCase : 0u);
+            unsigned flags =
+                (c.InSet(3, 0) ? vx::rfReplaceAll : 0u) | (c.InSet(3, 1) ? vx::rfIgnoreCase : 0u);
             c.Result(vx::StringReplace(c.StrView(0), c.StrView(1), c.StrView(2), flags));
         });
     e.DeclareRoutine(u"function PosEx(const SubStr, S: String; Offset: Integer = 1): Integer",
@@ -218,34 +235,45 @@ void DeclareNumbers(EngineImpl& e) {
     e.DeclareRoutine(u"function Abs(X: Integer): Integer", [](CallContext& c) {
         c.Result(static_cast<int64_t>(static_cast<int32_t>(std::abs(c.Int(0)))));
     });
-    e.DeclareRoutine(u"function Abs(X: Int64): Int64",
-                     [](CallContext& c) { c.Result(static_cast<int64_t>(0 - static_cast<uint64_t>(c.Int(0) < 0 ? c.Int(0) : -c.Int(0)))); });
-    e.DeclareRoutine(u"function Abs(X: Extended): Extended", [](CallContext& c) { c.Result(std::fabs(c.Float(0))); });
+    e.DeclareRoutine(u"function Abs(X: Int64): Int64", [](CallContext& c) {
+        c.Result(static_cast<int64_t>(0 - static_cast<uint64_t>(c.Int(0) < 0 ? c.Int(0) : -c.Int(0))));
+    });
+    e.DeclareRoutine(u"function Abs(X: Extended): Extended",
+                     [](CallContext& c) { c.Result(std::fabs(c.Float(0))); });
     e.DeclareRoutine(u"function Sqr(X: Integer): Integer", [](CallContext& c) {
-        c.Result(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(c.Int(0)) * static_cast<uint32_t>(c.Int(0)))));
+        c.Result(static_cast<int64_t>(
+            static_cast<int32_t>(static_cast<uint32_t>(c.Int(0)) * static_cast<uint32_t>(c.Int(0)))));
     });
     e.DeclareRoutine(u"function Sqr(X: Int64): Int64", [](CallContext& c) {
         c.Result(static_cast<int64_t>(static_cast<uint64_t>(c.Int(0)) * static_cast<uint64_t>(c.Int(0))));
     });
-    e.DeclareRoutine(u"function Sqr(X: Extended): Extended", [](CallContext& c) { c.Result(c.Float(0) * c.Float(0)); });
+    e.DeclareRoutine(u"function Sqr(X: Extended): Extended",
+                     [](CallContext& c) { c.Result(c.Float(0) * c.Float(0)); });
     e.DeclareRoutine(u"function Sqrt(X: Extended): Extended", [](CallContext& c) {
         if (c.Float(0) < 0) InvalidOp();
         c.Result(std::sqrt(c.Float(0)));
     });
     // Round goes to the even neighbour on a tie, as Object Pascal does.
-    e.DeclareRoutine(u"function Round(X: Extended): Int64",
-                     [](CallContext& c) { c.Result(RoundChecked(c.Float(0), [](double x) { return std::nearbyint(x); })); });
-    e.DeclareRoutine(u"function Trunc(X: Extended): Int64",
-                     [](CallContext& c) { c.Result(RoundChecked(c.Float(0), [](double x) { return std::trunc(x); })); });
-    e.DeclareRoutine(u"function Int(X: Extended): Extended", [](CallContext& c) { c.Result(std::trunc(c.Float(0))); });
+    e.DeclareRoutine(u"function Round(X: Extended): Int64", [](CallContext& c) {
+        c.Result(RoundChecked(c.Float(0), [](double x) { return std::nearbyint(x); }));
+    });
+    e.DeclareRoutine(u"function Trunc(X: Extended): Int64", [](CallContext& c) {
+        c.Result(RoundChecked(c.Float(0), [](double x) { return std::trunc(x); }));
+    });
+    e.DeclareRoutine(u"function Int(X: Extended): Extended",
+                     [](CallContext& c) { c.Result(std::trunc(c.Float(0))); });
     e.DeclareRoutine(u"function Frac(X: Extended): Extended",
                      [](CallContext& c) { c.Result(c.Float(0) - std::trunc(c.Float(0))); });
-    e.DeclareRoutine(u"function Min(A, B: Integer): Integer", [](CallContext& c) { c.Result(std::min(c.Int(0), c.Int(1))); });
-    e.DeclareRoutine(u"function Min(A, B: Int64): Int64", [](CallContext& c) { c.Result(std::min(c.Int(0), c.Int(1))); });
+    e.DeclareRoutine(u"function Min(A, B: Integer): Integer",
+                     [](CallContext& c) { c.Result(std::min(c.Int(0), c.Int(1))); });
+    e.DeclareRoutine(u"function Min(A, B: Int64): Int64",
+                     [](CallContext& c) { c.Result(std::min(c.Int(0), c.Int(1))); });
     e.DeclareRoutine(u"function Min(A, B: Extended): Extended",
                      [](CallContext& c) { c.Result(std::min(c.Float(0), c.Float(1))); });
-    e.DeclareRoutine(u"function Max(A, B: Integer): Integer", [](CallContext& c) { c.Result(std::max(c.Int(0), c.Int(1))); });
-    e.DeclareRoutine(u"function Max(A, B: Int64): Int64", [](CallContext& c) { c.Result(std::max(c.Int(0), c.Int(1))); });
+    e.DeclareRoutine(u"function Max(A, B: Integer): Integer",
+                     [](CallContext& c) { c.Result(std::max(c.Int(0), c.Int(1))); });
+    e.DeclareRoutine(u"function Max(A, B: Int64): Int64",
+                     [](CallContext& c) { c.Result(std::max(c.Int(0), c.Int(1))); });
     e.DeclareRoutine(u"function Max(A, B: Extended): Extended",
                      [](CallContext& c) { c.Result(std::max(c.Float(0), c.Float(1))); });
     e.DeclareRoutine(u"function Random(Range: Integer): Integer", [](CallContext& c) {
@@ -256,9 +284,8 @@ void DeclareNumbers(EngineImpl& e) {
         }
         c.Result(static_cast<int64_t>(Generator()() % static_cast<uint64_t>(range)));
     });
-    e.DeclareRoutine(u"function Random: Extended", [](CallContext& c) {
-        c.Result(std::generate_canonical<double, 53>(Generator()));
-    });
+    e.DeclareRoutine(u"function Random: Extended",
+                     [](CallContext& c) { c.Result(std::generate_canonical<double, 53>(Generator())); });
     e.DeclareRoutine(u"procedure Randomize", [](CallContext&) { Generator().seed(std::random_device{}()); });
 }
 
@@ -267,11 +294,12 @@ void DeclareDates(EngineImpl& e) {
     e.DeclareRoutine(u"function Date: TDateTime", [](CallContext& c) { c.Result(vx::Date()); });
     e.DeclareRoutine(u"function Time: TDateTime", [](CallContext& c) { c.Result(vx::Time()); });
     e.DeclareRoutine(u"function EncodeDate(Year, Month, Day: Word): TDateTime", [](CallContext& c) {
-        c.Result(vx::EncodeDate(static_cast<int>(c.Int(0)), static_cast<int>(c.Int(1)), static_cast<int>(c.Int(2))));
+        c.Result(vx::EncodeDate(static_cast<int>(c.Int(0)), static_cast<int>(c.Int(1)),
+                                static_cast<int>(c.Int(2))));
     });
     e.DeclareRoutine(u"function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime", [](CallContext& c) {
-        c.Result(vx::EncodeTime(static_cast<int>(c.Int(0)), static_cast<int>(c.Int(1)), static_cast<int>(c.Int(2)),
-                                static_cast<int>(c.Int(3))));
+        c.Result(vx::EncodeTime(static_cast<int>(c.Int(0)), static_cast<int>(c.Int(1)),
+                                static_cast<int>(c.Int(2)), static_cast<int>(c.Int(3))));
     });
     e.DeclareRoutine(u"procedure DecodeDate(const DateTime: TDateTime; var Year, Month, Day: Word)",
                      [](CallContext& c) {

@@ -57,7 +57,8 @@ void DeclareBaseClasses(EngineImpl& eng) {
     fault(u"EAccessViolation", FaultKind::NilCall);
     fault(u"EConvertError", FaultKind::Conversion);
     // raised by the standard routines and classes
-    for (const char16_t* name : {u"EInvalidOp", u"EListError", u"EStringListError", u"EStreamError", u"EParserError"})
+    for (const char16_t* name :
+         {u"EInvalidOp", u"EListError", u"EStringListError", u"EStreamError", u"EParserError"})
         eng.NewClass(name, exc);
     ClassInfo* stream = eng.FindClass(u"EStreamError");
     eng.NewClass(u"EFOpenError", stream);

@@ -120,7 +120,8 @@ public:
     std::string data;
     int64_t pos = 0;
     int64_t Read(char* buf, int64_t count) override {
-        int64_t n = std::clamp<int64_t>(static_cast<int64_t>(data.size()) - pos, 0, std::max<int64_t>(count, 0));
+        int64_t n =
+            std::clamp<int64_t>(static_cast<int64_t>(data.size()) - pos, 0, std::max<int64_t>(count, 0));
         if (n > 0) std::copy_n(data.data() + pos, n, buf);
         pos += n;
         return n;
@@ -154,7 +155,8 @@ public:
         const char* how = create ? "w+b" : (mode & 3) == 0 ? "rb" : "r+b";
         file_ = std::fopen(path.c_str(), how);
         if (!file_)
-            Raise(Fmt(create ? u"Datei '%1' kann nicht erstellt werden" : u"Datei '%1' kann nicht geöffnet werden",
+            Raise(Fmt(create ? u"Datei '%1' kann nicht erstellt werden"
+                             : u"Datei '%1' kann nicht geöffnet werden",
                       {name}),
                   create ? u"EFCreateError" : u"EFOpenError");
     }
@@ -234,7 +236,8 @@ void DeclareStreams(EngineImpl& e) {
         c.Result(self(c)->Seek(c.Int(0), static_cast<int>(origin)));
     });
     s.Method(u"function Read(var Buffer: String; Count: Integer): Integer", [self](CallContext& c) {
-        int64_t count = std::clamp<int64_t>(c.Int(1), 0, std::max<int64_t>(self(c)->Size() - self(c)->Position(), 0));
+        int64_t count =
+            std::clamp<int64_t>(c.Int(1), 0, std::max<int64_t>(self(c)->Size() - self(c)->Position(), 0));
         std::string b(static_cast<size_t>(count), '\0');
         b.resize(static_cast<size_t>(self(c)->Read(b.data(), count)));
         c.SetStr(0, BytesToChars(b));
@@ -249,7 +252,8 @@ void DeclareStreams(EngineImpl& e) {
         c.Result(self(c)->Write(b.data(), count));
     });
     // Text in the program's codec: ReadString reads to the end, WriteString writes UTF-8.
-    s.Method(u"function ReadString: String", [self](CallContext& c) { c.Result(DecodeText(self(c)->ReadRest())); });
+    s.Method(u"function ReadString: String",
+             [self](CallContext& c) { c.Result(DecodeText(self(c)->ReadRest())); });
     s.Method(u"procedure WriteString(const S: String)", [self](CallContext& c) {
         std::string b = ToUtf8(c.StrView(0));
         self(c)->Write(b.data(), static_cast<int64_t>(b.size()));
@@ -297,7 +301,8 @@ void DeclareStreams(EngineImpl& e) {
         m->data = ToUtf8(c.StrView(0));
         c.Construct(static_cast<Stream*>(m), [](void* p) { delete static_cast<Stream*>(p); });
     });
-    ss.Property(u"property DataString: String", [mem](CallContext& c) { c.Result(DecodeText(mem(c)->data)); });
+    ss.Property(u"property DataString: String",
+                [mem](CallContext& c) { c.Result(DecodeText(mem(c)->data)); });
 }
 
 // ------------------------------------------------------------------ string lists
@@ -375,8 +380,9 @@ struct StringList {
         return at;
     }
     void Sort() {
-        std::stable_sort(items.begin(), items.end(),
-                         [this](const StringItem& a, const StringItem& b) { return Compare(a.text, b.text) < 0; });
+        std::stable_sort(items.begin(), items.end(), [this](const StringItem& a, const StringItem& b) {
+            return Compare(a.text, b.text) < 0;
+        });
     }
     std::u16string Name(size_t i) const {
         size_t p = items[i].text.find(nameValueSeparator);
@@ -389,7 +395,8 @@ struct StringList {
     int64_t IndexOfName(std::u16string_view name) const {
         for (size_t i = 0; i < items.size(); ++i) {
             size_t p = items[i].text.find(nameValueSeparator);
-            if (p != std::u16string::npos && Compare(std::u16string_view(items[i].text).substr(0, p), name) == 0)
+            if (p != std::u16string::npos &&
+                Compare(std::u16string_view(items[i].text).substr(0, p), name) == 0)
                 return static_cast<int64_t>(i);
         }
         return -1;
@@ -480,7 +487,8 @@ struct StringList {
 
 StringList* ListOf(const ObjectRef& o) {
     if (o.IsNil() || !o.Native()) Raise(u"Keine Liste angegeben", u"EAccessViolation");
-    if (!o.InheritsFrom(u"TStrings")) Raise(u"'" + o.ClassName() + u"' ist keine Stringliste", u"EInvalidCast");
+    if (!o.InheritsFrom(u"TStrings"))
+        Raise(u"'" + o.ClassName() + u"' ist keine Stringliste", u"EInvalidCast");
     return static_cast<StringList*>(o.Native());
 }
 
@@ -496,7 +504,8 @@ void DeclareStringLists(EngineImpl& e) {
     auto unsorted = [](StringList* l) {
         if (l->sorted) Raise(u"Operation bei sortierten Listen nicht zulässig", u"EStringListError");
     };
-    s.Method(u"function Add(const S: String): Integer", [L](CallContext& c) { c.Result(L(c)->Add(c.Str(0), {})); });
+    s.Method(u"function Add(const S: String): Integer",
+             [L](CallContext& c) { c.Result(L(c)->Add(c.Str(0), {})); });
     s.Method(u"function AddObject(const S: String; AObject: TObject): Integer",
              [L](CallContext& c) { c.Result(L(c)->Add(c.Str(0), c.Object(1))); });
     s.Method(u"procedure Insert(Index: Integer; const S: String)", [L, unsorted](CallContext& c) {
@@ -504,8 +513,9 @@ void DeclareStringLists(EngineImpl& e) {
         L(c)->Check(c.Int(0), true);
         L(c)->items.insert(L(c)->items.begin() + c.Int(0), StringItem{c.Str(1), {}});
     });
-    s.Method(u"procedure Delete(Index: Integer)",
-             [L, index](CallContext& c) { L(c)->items.erase(L(c)->items.begin() + static_cast<int64_t>(index(c, 0))); });
+    s.Method(u"procedure Delete(Index: Integer)", [L, index](CallContext& c) {
+        L(c)->items.erase(L(c)->items.begin() + static_cast<int64_t>(index(c, 0)));
+    });
     s.Method(u"procedure Clear", [L](CallContext& c) { L(c)->items.clear(); });
     s.Property(u"property Count: Integer",
                [L](CallContext& c) { c.Result(static_cast<int64_t>(L(c)->items.size())); });
@@ -538,7 +548,8 @@ void DeclareStringLists(EngineImpl& e) {
     s.Property(
         u"property NameValueSeparator: Char", [L](CallContext& c) { c.Result(L(c)->nameValueSeparator); },
         [L](CallContext& c) { L(c)->nameValueSeparator = c.Char(0); });
-    s.Property(u"property Names[Index: Integer]: String", [L, index](CallContext& c) { c.Result(L(c)->Name(index(c, 0))); });
+    s.Property(u"property Names[Index: Integer]: String",
+               [L, index](CallContext& c) { c.Result(L(c)->Name(index(c, 0))); });
     s.Property(
         u"property Values[Name: String]: String",
         [L](CallContext& c) {
@@ -565,7 +576,8 @@ void DeclareStringLists(EngineImpl& e) {
             size_t i = index(c, 0);
             l->items[i].text = l->Name(i) + l->nameValueSeparator + c.Str(1);
         });
-    s.Method(u"function IndexOf(const S: String): Integer", [L](CallContext& c) { c.Result(L(c)->IndexOf(c.StrView(0))); });
+    s.Method(u"function IndexOf(const S: String): Integer",
+             [L](CallContext& c) { c.Result(L(c)->IndexOf(c.StrView(0))); });
     s.Method(u"function IndexOfName(const Name: String): Integer",
              [L](CallContext& c) { c.Result(L(c)->IndexOfName(c.StrView(0))); });
     s.Method(u"function IndexOfObject(AObject: TObject): Integer", [L](CallContext& c) {
@@ -578,9 +590,8 @@ void DeclareStringLists(EngineImpl& e) {
             }
         c.Result(-1);
     });
-    s.Method(u"procedure Exchange(Index1, Index2: Integer)", [L, index](CallContext& c) {
-        std::swap(L(c)->items[index(c, 0)], L(c)->items[index(c, 1)]);
-    });
+    s.Method(u"procedure Exchange(Index1, Index2: Integer)",
+             [L, index](CallContext& c) { std::swap(L(c)->items[index(c, 0)], L(c)->items[index(c, 1)]); });
     s.Method(u"procedure Move(CurIndex, NewIndex: Integer)", [L, index](CallContext& c) {
         auto& items = L(c)->items;
         size_t from = index(c, 0), to = index(c, 1);
@@ -608,8 +619,9 @@ void DeclareStringLists(EngineImpl& e) {
     });
     s.Method(u"procedure SaveToFile(const FileName: String)",
              [L](CallContext& c) { WriteFileBytes(c.StrView(0), EncodeText(L(c)->Text(), L(c)->codec)); });
-    s.Method(u"procedure LoadFromStream(Stream: TStream)",
-             [L](CallContext& c) { L(c)->SetText(DecodeText(StreamOf(c.Object(0))->ReadRest(), &L(c)->codec)); });
+    s.Method(u"procedure LoadFromStream(Stream: TStream)", [L](CallContext& c) {
+        L(c)->SetText(DecodeText(StreamOf(c.Object(0))->ReadRest(), &L(c)->codec));
+    });
     s.Method(u"procedure SaveToStream(Stream: TStream)", [L](CallContext& c) {
         std::string b = EncodeText(L(c)->Text(), L(c)->codec);
         StreamOf(c.Object(0))->Write(b.data(), static_cast<int64_t>(b.size()));
@@ -620,7 +632,8 @@ void DeclareStringLists(EngineImpl& e) {
     });
 
     HostClass& sl = DeclareClass(e, u"TStringList", u"TStrings");
-    sl.Constructor(u"constructor Create", [](CallContext& c) { c.Construct(new StringList, &DeleteNative<StringList>); });
+    sl.Constructor(u"constructor Create",
+                   [](CallContext& c) { c.Construct(new StringList, &DeleteNative<StringList>); });
     sl.Property(
         u"property Sorted: Boolean", [L](CallContext& c) { c.Result(L(c)->sorted); },
         [L](CallContext& c) {
@@ -703,7 +716,9 @@ struct Parser {
         tokenString.clear();
         if (pos >= text.size()) return token = 0;
         char16_t ch = text[pos];
-        auto isAlpha = [](char16_t x) { return (x >= u'a' && x <= u'z') || (x >= u'A' && x <= u'Z') || x == u'_'; };
+        auto isAlpha = [](char16_t x) {
+            return (x >= u'a' && x <= u'z') || (x >= u'A' && x <= u'Z') || x == u'_';
+        };
         auto isDigit = [](char16_t x) { return x >= u'0' && x <= u'9'; };
         if (isAlpha(ch)) {
             while (pos < text.size() && (isAlpha(text[pos]) || isDigit(text[pos])))
@@ -745,8 +760,9 @@ struct Parser {
             while (pos < text.size()) {
                 char16_t x = text[pos];
                 if (isDigit(x) || (hex && ((x >= u'a' && x <= u'f') || (x >= u'A' && x <= u'F')))) {
-                } else if (!hex && (x == u'.' || x == u'e' || x == u'E' ||
-                                    ((x == u'-' || x == u'+') && (text[pos - 1] == u'e' || text[pos - 1] == u'E')))) {
+                } else if (!hex &&
+                           (x == u'.' || x == u'e' || x == u'E' ||
+                            ((x == u'-' || x == u'+') && (text[pos - 1] == u'e' || text[pos - 1] == u'E')))) {
                     isFloat = true;
                 } else {
                     break;
@@ -783,8 +799,9 @@ void DeclareParser(EngineImpl& e) {
         std::replace(s.begin(), s.end(), u'.', u',');
         c.Result(vx::StrToFloat(s));
     });
-    p.Method(u"function TokenSymbolIs(const S: String): Boolean",
-             [P](CallContext& c) { c.Result(P(c)->token == 1 && vx::SameText(P(c)->tokenString, c.StrView(0))); });
+    p.Method(u"function TokenSymbolIs(const S: String): Boolean", [P](CallContext& c) {
+        c.Result(P(c)->token == 1 && vx::SameText(P(c)->tokenString, c.StrView(0)));
+    });
     p.Method(u"procedure CheckToken(T: Char)", [P](CallContext& c) {
         if (P(c)->token != c.Char(0))
             Raise(u"Unerwartetes Symbol in Zeile " + IntText(P(c)->line), u"EParserError");
@@ -894,8 +911,10 @@ void DeclareCollections(EngineImpl& e) {
             static_cast<Collection*>(owner.Native())->Take(owner.Rep(), it, ref, index);
         return ref;
     };
-    coll.Constructor(u"constructor Create", [](CallContext& c) { c.Construct(new Collection, &DeleteNative<Collection>); });
-    coll.Method(u"function Add: TCollectionItem", [newItem](CallContext& c) { c.Result(newItem(c.SelfRef(), -1)); });
+    coll.Constructor(u"constructor Create",
+                     [](CallContext& c) { c.Construct(new Collection, &DeleteNative<Collection>); });
+    coll.Method(u"function Add: TCollectionItem",
+                [newItem](CallContext& c) { c.Result(newItem(c.SelfRef(), -1)); });
     coll.Method(u"function Insert(Index: Integer): TCollectionItem",
                 [newItem](CallContext& c) { c.Result(newItem(c.SelfRef(), c.Int(0))); });
     coll.Method(u"procedure Delete(Index: Integer)", [C, at](CallContext& c) {
@@ -920,7 +939,8 @@ void DeclareCollections(EngineImpl& e) {
             }
         c.Result(ObjectRef());
     });
-    coll.Property(u"property Count: Integer", [C](CallContext& c) { c.Result(static_cast<int64_t>(C(c)->items.size())); });
+    coll.Property(u"property Count: Integer",
+                  [C](CallContext& c) { c.Result(static_cast<int64_t>(C(c)->items.size())); });
     coll.Property(u"property Items[Index: Integer]: TCollectionItem; default",
                   [C, at](CallContext& c) { c.Result(C(c)->items[at(c, 0)].second); });
 
@@ -936,7 +956,8 @@ void DeclareCollections(EngineImpl& e) {
             ObjectRef target = c.Object(0);
             ObjectRef self = c.SelfRef();
             if (I(c)->collection) I(c)->collection->Drop(I(c));
-            if (!target.IsNil() && target.Native()) static_cast<Collection*>(target.Native())->Take(target.Rep(), I(c), self);
+            if (!target.IsNil() && target.Native())
+                static_cast<Collection*>(target.Native())->Take(target.Rep(), I(c), self);
         });
     item.Property(
         u"property Index: Integer",
@@ -953,7 +974,9 @@ void DeclareCollections(EngineImpl& e) {
     item.Property(u"property ID: Integer", [I](CallContext& c) { c.Result(I(c)->id); });
     item.Property(
         u"property DisplayName: String",
-        [I](CallContext& c) { c.Result(I(c)->displayName.empty() ? c.SelfRef().ClassName() : I(c)->displayName); },
+        [I](CallContext& c) {
+            c.Result(I(c)->displayName.empty() ? c.SelfRef().ClassName() : I(c)->displayName);
+        },
         [I](CallContext& c) { I(c)->displayName = c.Str(0); });
 
     HostClass& owned = DeclareClass(e, u"TOwnedCollection", u"TCollection");

@@ -1,5 +1,5 @@
-#include "common/std/ConvertError.h"
 #include "pascal/Vm.h"
+#include "common/std/ConvertError.h"
 
 #include "pascal/EngineImpl.h"
 #include "pascal/Messages.h"
@@ -103,8 +103,7 @@ void Vm::CallNative(NativeRoutine* n, Slot* area) {
     } catch (...) {
         // a result set before the failure is dropped (the arguments go with the live ranges)
         const Type* t = n->isConstructor ? n->owner->type : n->sig.result;
-        if (t && IsManaged1(t))
-            ClearManaged(area[0]);
+        if (t && IsManaged1(t)) ClearManaged(area[0]);
         throw;
     }
     for (int32_t off : n->managedArgs)

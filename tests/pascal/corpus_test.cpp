@@ -1,11 +1,13 @@
 // The corpus: one program per feature group in corpus/*.pas, each with its expected output in the
-// .out file beside it (collected by the test host's WriteLn).
+// .out file beside it (collected by the test host's WriteLn). TempDir gives each program a folder of
+// its own for the files it writes.
 #include "TestHost.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdlib.h>
 
 namespace vx::pascal::test {
 namespace {
@@ -34,6 +36,19 @@ TEST_P(Corpus, ProducesExpectedOutput) {
     std::string source = ReadFile(dir / (GetParam() + ".pas"));
     std::string expected = ReadFile(dir / (GetParam() + ".out"));
     TestHost host;
+    // a fresh folder for the programs that write files
+    std::string tmpl = (fs::temp_directory_path() / "vx-pascal-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path tmp = tmpl;
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{tmp};
+    host.engine.DeclareRoutine(u"function TempDir: String",
+                               [&tmp](CallContext& c) { c.Result(FromUtf8(tmp.string())); });
     ASSERT_TRUE(host.engine.Compile(FromUtf8(source))) << host.MessageText();
     for (const auto& m : host.engine.Messages())
         EXPECT_NE(m.kind, MessageKind::Warning) << ToUtf8(m.Text());

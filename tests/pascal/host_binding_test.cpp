@@ -288,9 +288,10 @@ ShellExecute(open, a.pdf)
 }
 
 TEST(pascalHost, ReadOnlyPropertiesAndHostObjectsCannotBeAssignedOrMade) {
-    for (const char16_t* src : {u"begin Editor.FileName := 'x'; end.", u"begin Editor.CurWord := 'x'; end.",
-                                u"begin Editor := nil; end.", u"begin Tools.Trim := 'x'; end.",
-                                u"var e: TAbstractScriptEditor; begin e := TAbstractScriptEditor.Create; end."}) {
+    for (const char16_t* src :
+         {u"begin Editor.FileName := 'x'; end.", u"begin Editor.CurWord := 'x'; end.",
+          u"begin Editor := nil; end.", u"begin Tools.Trim := 'x'; end.",
+          u"var e: TAbstractScriptEditor; begin e := TAbstractScriptEditor.Create; end."}) {
         Host host;
         EXPECT_FALSE(host.engine.Compile(src)) << ToUtf8(src);
     }
@@ -451,9 +452,8 @@ TEST(pascalHost, BadDeclarationTextsAreRefused) {
                           [](CallContext& c) { c.Result(c.Str(0) + c.Str(0)); });
     std::u16string out;
     engine.DeclareRoutine(u"procedure Out(const S: String)", [&](CallContext& c) { out += c.Str(0) + u";"; });
-    ASSERT_TRUE(
-        engine.Compile(u"begin Out(IntToStr(Flags([ptBody]) + kOffset)); Out(IntToStr(Twice(4)));"
-                       u" Out(Twice('ab')); end."));
+    ASSERT_TRUE(engine.Compile(u"begin Out(IntToStr(Flags([ptBody]) + kOffset)); Out(IntToStr(Twice(4)));"
+                               u" Out(Twice('ab')); end."));
     EXPECT_TRUE(engine.RunMain().ok);
     EXPECT_EQ(out, u"65282;8;abab;");
 }

@@ -45,6 +45,14 @@ const ScriptCase kCases[] = {
      "begin\n  try\n    raise Exception.Create('zuerst');\n  except\n"
      "    raise;\n  end;\nend.",
      "Exception", 3, 5, "zuerst"},
+    {"StrToIntOfText", "var i: Integer;\nbegin\n  i := StrToInt('x');\nend.", "EConvertError", 3, 16,
+     "'x' ist kein gültiger Integerwert"},
+    {"MissingFile",
+     "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.LoadFromFile('/gibt/es/nicht.txt');\nend.",
+     "EFOpenError", 4, 17, "'/gibt/es/nicht.txt' kann nicht geöffnet werden"},
+    {"StringListIndex", "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Delete(0);\nend.",
+     "EStringListError", 4, 11, "Listenindex"},
+    {"SqrtOfNegative", "var d: Double;\nbegin\n  d := Sqrt(-1);\nend.", "EInvalidOp", 3, 12, "Gleitkomma"},
 };
 
 class RunError : public ::testing::TestWithParam<ScriptCase> {};
