@@ -1,9 +1,41 @@
 #include "shell/OutputMemo.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMenu>
 
+namespace {
+// The panel's accessibility interface. The control's own one converts the caret position into a
+// character count from the start of the text on every repaint, so with the caret at the end of a long
+// output each repaint would pass over the whole text. This one gives the text when it is asked for.
+class TOutputMemoAccessible : public QAccessibleWidget {
+public:
+    explicit TOutputMemoAccessible(TOutputMemo* Memo) : QAccessibleWidget(Memo, QAccessible::EditableText) {}
+
+    QString text(QAccessible::Text Type) const override {
+        if (Type == QAccessible::Value)
+            return static_cast<TOutputMemo*>(widget())->toPlainText();
+        return QAccessibleWidget::text(Type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* outputMemoAccessible(const QString& ClassName, QObject* Object) {
+    if (ClassName == QLatin1String("TOutputMemo") && Object && Object->isWidgetType())
+        return new TOutputMemoAccessible(static_cast<TOutputMemo*>(Object));
+    return nullptr;
+}
+} // namespace
+
 TOutputMemo::TOutputMemo(QWidget* Parent) : QsciScintilla(Parent) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(outputMemoAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setUtf8(true);
     setEolMode(EolUnix);
     setReadOnly(true);
