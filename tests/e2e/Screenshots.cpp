@@ -26,24 +26,6 @@ void fail(const QString& What) {
     ++failures;
 }
 
-QRect windowRect(const QString& Window) {
-    QRect r;
-    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window});
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (key == QLatin1String("X"))
-            r.moveLeft(value);
-        else if (key == QLatin1String("Y"))
-            r.moveTop(value);
-        else if (key == QLatin1String("WIDTH"))
-            r.setWidth(value);
-        else if (key == QLatin1String("HEIGHT"))
-            r.setHeight(value);
-    }
-    return r;
-}
-
 // The screen area of Window (with whatever lies on top of it, such as an open menu), once two grabs
 // a moment apart agree.
 QImage grabStable(const QString& Window, const QRect& Extra = QRect()) {
@@ -52,7 +34,7 @@ QImage grabStable(const QString& Window, const QRect& Extra = QRect()) {
     QImage current;
     WaitUntil(
         [&] {
-            QRect area = windowRect(Window);
+            QRect area = TVellumixInstance::Geometry(Window);
             if (Extra.isValid()) area = area.united(Extra);
             current = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
             const bool same = !last.isNull() && current == last;
@@ -109,7 +91,7 @@ void shootMenu(TVellumixInstance& App, const char* File, const QString& AltKey) 
         fail(QStringLiteral("Menü für %1 erschien nicht").arg(QString::fromLatin1(File)));
         return;
     }
-    const QRect menus = windowRect(menu);
+    const QRect menus = TVellumixInstance::Geometry(menu);
     save(grabStable(App.MainWindow, menus), File);
     App.Keys(App.MainWindow, {QStringLiteral("Escape"), QStringLiteral("Escape")});
 }
