@@ -157,6 +157,12 @@ int main(int argc, char** argv) {
                  "^Verzeichnis-Listing",
                  esc},
                 {"lineal.png", {QStringLiteral("ctrl+shift+r")}, "Lineal$", esc},
+                // Printing: "Seiteneinstellungen..." and "Druckvorschau..." in the File menu.
+                {"seiteneinstellungen.png",
+                 {QStringLiteral("alt+d"), QStringLiteral("t")},
+                 "^Seiteneinstellungen",
+                 esc},
+                {"druckvorschau.png", {QStringLiteral("alt+d"), QStringLiteral("r")}, "^Druckvorschau", esc},
             };
             for (const RDialogShot& shot : shots)
                 shootDialog(App, shot);
