@@ -17,12 +17,15 @@
 #include "shell/base/Prompts.h"
 #include "shell/OutputMemo.h"
 #include "tools/uToolsManager.h"
+#include "view/OpenSelection.h"
+#include "view/uViewManager.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -147,9 +150,33 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
         attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
     // 8. Input history: FInputHistory starts empty.
-    // 9.-11. View manager and the syntax of the editor object for scripts. The view manager's
-    // OnHighlighterChange goes to ViewManagerHighlighterChange; step 10 passes its initial syntax.
-    ViewManagerHighlighterChange(QStringLiteral("SynNon"));
+    // 9.-11. View manager and the syntax of the editor object for scripts.
+    FViewManager =
+        std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
+    FViewManager->OnHighlighterChange = [this](TViewManager* Sender) {
+        ViewManagerHighlighterChange(Sender);
+    };
+    ViewManagerHighlighterChange(FViewManager.get());
+    auto attachView = [this](const char* Name, void (TViewManager::*Handler)(QObject*), bool Toggles) {
+        QAction* item = MenuItem(QString::fromLatin1(Name));
+        item->setCheckable(Toggles);
+        connect(item, &QAction::triggered, this, [this, item, Handler, Toggles] {
+            if (Toggles) item->setChecked(!item->isChecked()); // the handler toggles the check mark itself
+            RunGuarded([&] { (FViewManager.get()->*Handler)(item); });
+        });
+    };
+    attachView("IncFontMenu", &TViewManager::FontBiggerClick, false);
+    attachView("DecFontMenu", &TViewManager::FontSmallerClick, false);
+    attachView("NormalFontMenu", &TViewManager::FontNormalClick, false);
+    attachView("WordWrapMenu", &TViewManager::WordWrapClick, true);
+    attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
+    OpenNewInstance = [this](const QString& FileName) { FIO->OpenInNewInstance(FileName); };
+    OpenWithDesktop = [](const QUrl& Url) { QDesktopServices::openUrl(Url); }; // failures are not reported
+    SynEdit->OnMouseUp = [this](TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers,
+                                QPoint Position) { SynEditMouseUp(Sender, Button, Modifiers, Position); };
+    SynEdit->OnDropFiles = [this](TSynEdit* Sender, QPoint Position, const QStringList& Files) {
+        RunGuarded([&] { SynEditDropFiles(Sender, Position, Files); });
+    };
     // 12. Tools manager: fills the Tools menu.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
     FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
@@ -199,6 +226,7 @@ TMainForm::~TMainForm() {
     // Managers are freed in the order tools, view, document, script host. A console program still
     // running is stopped with the script host; its last output still reaches the panel.
     FToolsManager.reset();
+    FViewManager.reset();
     FIO.reset();
     FScriptManager.reset();
     SetPromptsParent(nullptr);
@@ -218,7 +246,8 @@ void TMainForm::configureEditor() {
     SynEdit->setMarginWidth(2, 0);
     // 11 pixels at 96 dpi, given in points: QScintilla takes its styles' sizes from the point size.
     QFont gutterFont = EditorFont(QStringLiteral("Courier New"), 8);
-    gutterFont.setPointSizeF(11 * 0.75);
+    // The control takes font sizes in points only: 11 pixels on this screen.
+    gutterFont.setPointSizeF(11 * 72.0 / SynEdit->logicalDpiY());
     SynEdit->setMarginsFont(gutterFont);
     SynEdit->setMarginsBackgroundColor(QColor(201, 201, 201));
     SynEdit->setMarginsForegroundColor(palette().color(QPalette::WindowText));
@@ -348,7 +377,8 @@ void TMainForm::createMenus() {
     // Context menu of the editor; no shortcuts.
     SynEditPopupMenu = new QMenu(this);
     SynEditPopupMenu->setObjectName(QStringLiteral("SynEditPopupMenu"));
-    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), QString(), nullptr);
+    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), QString(),
+             [this] { OpenSelectionMenuClick(); });
     separator(SynEditPopupMenu, "N10");
     addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), QString(), [this] { UndoMenuClick(); });
     addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"), QString(),
@@ -452,7 +482,11 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         return;
     const QString& argument = Arguments.first();
     if (argument == QLatin1String("*highlighter*")) {
-        // The syntax list of the view manager, as an unnamed document.
+        // The syntax list of the view manager, as an unnamed document. Its last line break would
+        // show as one more, empty line in this editor.
+        QString list = FViewManager->HighlighterList();
+        if (list.endsWith(QLatin1String("\r\n"))) list.chop(2);
+        SynEdit->LoadText(list);
         return;
     }
     RunGuarded([&] { FIO->OpenFile(argument); });
@@ -473,6 +507,49 @@ void TMainForm::TitleUpdate(void*) {
     title += QLatin1String("Vellumix ") + FVersion;
     setWindowTitle(title);
     SetStatusText(3, FShare.Modified() ? QStringLiteral("Geändert") : QString());
+}
+
+// ---- the text under the caret, dropped files ----
+
+void TMainForm::OpenSelectionMenuClick() {
+    const QString text = SynEdit->SelLength() > 0
+                             ? SynEdit->SelText()
+                             : TextUnderCaret(SynEdit->Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
+    if (text.isEmpty()) {
+        Prompts().MessageDlg(QStringLiteral("keine Markierung"), mtWarning, mbOK);
+        return;
+    }
+    const TOpenTarget target = DecideOpenSelection(
+        text, [this](const QString& Name) { return FViewManager->HasHighlighterFor(Name); },
+        [](const QString& Name) { return QFileInfo(Name).isFile(); }, FShare.FileName());
+    if (target.Kind == TOpenTarget::NewInstance)
+        OpenNewInstance(target.FileName);
+    else
+        OpenWithDesktop(target.Url);
+}
+
+void TMainForm::SynEditMouseUp(TSynEdit*, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint) {
+    // The editor put the caret where the button went down, so the text under the mouse opens.
+    const Qt::KeyboardModifiers held =
+        Modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (Button == Qt::LeftButton && held == Qt::ControlModifier)
+        MenuItem(QStringLiteral("OpenSelectionMenu"))->trigger();
+}
+
+void TMainForm::SynEditDropFiles(TSynEdit*, QPoint, const QStringList& Files) {
+    // The save question comes first, also when none of the files will open.
+    if (!FIO->CloseQuery()) return;
+    const TDropPlan plan = PlanDroppedFiles(
+        Files, [this](const QString& Name) { return FViewManager->HasHighlighterFor(Name); });
+    if (!plan.OpenHere.isEmpty()) RunGuarded([&] { FIO->OpenFile(plan.OpenHere); });
+    for (const QString& file : plan.NewInstances)
+        OpenNewInstance(file);
+}
+
+void TMainForm::ViewManagerHighlighterChange(void*) {
+    // The editor object for scripts follows, so its syntax-conditional shortcuts switch with the syntax.
+    FSyntaxName = FViewManager->SyntaxName();
+    ViewManagerHighlighterChange(FSyntaxName);
 }
 
 void TMainForm::SynEditStatusChange(TSynEdit*, TSynStatusChanges Changes) {

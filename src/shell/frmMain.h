@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class TOutputMemo;
 class QSplitter;
+class TViewManager;
 class TToolsManager;
 class TConsoleRunner;
 class TScriptEditor;
@@ -61,8 +63,11 @@ public:
     // The editor object for scripts; nullptr only during start-up before the script host exists.
     TScriptEditor* ScriptEditor() const;
 
+    TViewManager* ViewManager() const { return FViewManager.get(); }
+
     // ---- handlers ----
     void TitleUpdate(void* Sender);
+    void ViewManagerHighlighterChange(void* Sender);
     void SynEditStatusChange(TSynEdit* Sender, TSynStatusChanges Changes);
     void CheckEditMenuStatus();
     void ApplicationActivate();
@@ -88,6 +93,16 @@ public:
     void SettingsMenuClick();
     void CloseMenuClick();
     void BackupMenuClick();
+
+    // Opening the text under the caret, Ctrl and click, dropped files.
+    void OpenSelectionMenuClick();
+    void SynEditMouseUp(TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers,
+                        QPoint Position);
+    void SynEditDropFiles(TSynEdit* Sender, QPoint Position, const QStringList& Files);
+    // Where those hand over what they do not open here: another process of the program (the document
+    // manager's OpenInNewInstance) and the desktop's program for an address or file. Tests record.
+    std::function<void(const QString& FileName)> OpenNewInstance;
+    std::function<void(const QUrl& Url)> OpenWithDesktop;
 
     // Output panel
     void OutputMenuClick();
@@ -127,6 +142,8 @@ private:
     void attach(const char* Name, std::function<void(QAction* Sender)> Handler);
 
     TShare& FShare;
+    std::unique_ptr<TViewManager> FViewManager;
+    QString FSyntaxName;
     std::unique_ptr<TToolsManager> FToolsManager;
     std::unique_ptr<TIO> FIO;
     std::unique_ptr<TPrintManager> FPrintManager;

@@ -15,7 +15,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString plainCaption(const QAction* A) { return QString(A->text()).remove(QLatin1Char('&')); }
+// The caption as shown: "&&" is one "&", a single "&" marks the mnemonic.
+QString plainCaption(const QAction* A) {
+    QString caption = A->text();
+    caption.replace(QLatin1String("&&"), QString(QChar(1)));
+    caption.remove(QLatin1Char('&'));
+    return caption.replace(QChar(1), QLatin1Char('&'));
+}
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -100,6 +106,24 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"ShowSpecialCharsMenu", "Sonderzeichen", "F4"},
         {"OutputMenu", "Ausgabe", "F2"},
         {"N5", "", ""},
+        // The syntax entries of the view manager.
+        {"SynNonMenu", "keine Syntax", ""},
+        {"SynHtmlMultiMenu", "HTML (mit PHP, JS, CSS & VBS)", ""},
+        {"SynJsMenu", "JavaScript", ""},
+        {"SynCssMenu", "CSS", ""},
+        {"SynVbsMenu", "VBScript", ""},
+        {"SynPasMenu", "Pascal", ""},
+        {"SynIniMenu", "INI", ""},
+        {"SynJavaMenu", "Java", ""},
+        {"SynXmlMenu", "XML", ""},
+        {"SynBatMenu", "Windows Batch", ""},
+        {"SynShMenu", "Unix Shell", ""},
+        {"SynAsmMenu", "Assembler", ""},
+        {"SynDfmMenu", "Dellphi Form", ""},
+        {"SynTexMenu", "TeX", ""},
+        {"SynRubyMenu", "Ruby", ""},
+        {"SynHtmlErbMultiMenu", "HTML & Ruby (ERB)", ""},
+        {"SynJsErbMultiMenu", "JavaScript & Ruby (ERB)", ""},
         {"ToolsMenu", "Tools", ""},
     };
     // The main menu in exactly this order (pre-order walk), nothing more at start.

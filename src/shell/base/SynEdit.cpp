@@ -1,5 +1,6 @@
 #include "shell/base/SynEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -19,7 +20,25 @@ constexpr unsigned long utf16 = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 } // namespace
 
+// SynEditAccessible.cpp: the accessibility interface and its change reports (offsets, not bytes).
+void InstallSynEditAccessible();
+void ReportAccessibleChange(TSynEdit* Editor, int Offset, const QString& Removed, const QString& Inserted);
+void ReportAccessibleCaret(TSynEdit* Editor, int Offset);
+
+namespace {
+using Sci = QsciScintillaBase;
+// Everything but the notifications after a text change (and the flags that come with them, any of
+// which would let those notifications through).
+constexpr unsigned long textAfterEvents =
+    Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT | Sci::SC_PERFORMED_USER | Sci::SC_PERFORMED_UNDO |
+    Sci::SC_PERFORMED_REDO | Sci::SC_MULTISTEPUNDOREDO | Sci::SC_LASTSTEPINUNDOREDO | Sci::SC_STARTACTION |
+    Sci::SC_MULTILINEUNDOREDO;
+constexpr unsigned long editorEventMask = Sci::SC_MODEVENTMASKALL & ~textAfterEvents;
+constexpr unsigned long bulkEventMask = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
+} // namespace
+
 TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
+    InstallSynEditAccessible();
     setObjectName(QStringLiteral("SynEdit"));
     setUtf8(true);
     setEolMode(EolWindows);
@@ -27,6 +46,15 @@ TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them for us.
     sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
 
+    // Change reports: see FlushChanges. Styling must see every change, so the report comes first;
+    // this connection is made before any lexer's.
+    sci(SCI_SETMODEVENTMASK, editorEventMask);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int Position, int Type, const char* Text, int Length) {
+                modified(Position, Type, Text, Length);
+            });
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &TSynEdit::FlushChanges);
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &TSynEdit::FlushChanges);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSynEdit::updateUI);
     connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(scModified); });
     connect(this, &QsciScintilla::linesChanged, this, [this] { UpdateGutterWidth(); });
@@ -166,6 +194,7 @@ void TSynEdit::ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
     // REPLACETARGET groups its deletion and insertion into one undo step and takes a length.
     sci(SCI_SETTARGETRANGE, Start, End);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
+    FlushChanges();
 }
 
 QString TSynEdit::TextRange(int Start, int Length) const {
@@ -295,6 +324,7 @@ void TSynEdit::SetSelText(const QString& Text) {
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     sci(SCI_GOTOPOS, a + bytes.size());
     sci(SCI_ENDUNDOACTION);
+    FlushChanges();
 }
 
 int TSynEdit::CaretLine() const { return int(sci(SCI_LINEFROMPOSITION, sci(SCI_GETCURRENTPOS))); }
@@ -331,17 +361,76 @@ void TSynEdit::EndUpdate() {
 
 void TSynEdit::BeginBulkChange() {
     if (FBulkCount++ > 0) return;
+    FlushChanges();
     FBulkEventMask = sci(SCI_GETMODEVENTMASK);
-    // Every change also carries flags such as "performed by the user", so only an empty mask is quiet.
-    sci(SCI_SETMODEVENTMASK, 0);
+    // Only where the changes begin is noted.
+    sci(SCI_SETMODEVENTMASK, bulkEventMask);
     FBulkLines = LinesCount();
+    FBulkFirst = -1;
 }
 
 void TSynEdit::EndBulkChange() {
     if (FBulkCount == 0 || --FBulkCount > 0) return;
     sci(SCI_SETMODEVENTMASK, FBulkEventMask);
+    if (FBulkFirst < 0) return;
     emit textChanged();
     if (LinesCount() != FBulkLines) emit linesChanged();
+    emit BulkChanged(FBulkFirst);
+}
+
+// ---- change reports ----
+
+void TSynEdit::modified(int Position, int Type, const char*, int Length) {
+    if (!(Type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+    // The previous change is complete now.
+    FlushChanges();
+    if (FBulkCount > 0) {
+        FBulkFirst = FBulkFirst < 0 ? Position : qMin(FBulkFirst, qint64(Position));
+        return;
+    }
+    FPending.Active = true;
+    FPending.Type = (Type & ~(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) |
+                    ((Type & SC_MOD_BEFOREINSERT) ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT);
+    FPending.Position = Position;
+    FPending.Length = Length;
+    FPending.LinesBefore = LinesCount();
+    FPending.Deleted.clear();
+    if (Type & SC_MOD_BEFOREDELETE) {
+        FPending.Deleted = QByteArray(RangePointer(Position, Length), Length);
+        FPending.Offset = OffsetFromPosition(Position);
+    }
+    // Changes made outside an event of this control, through SendScintilla, are reported from the
+    // event loop at the latest.
+    if (!FFlushQueued) {
+        FFlushQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FFlushQueued = false;
+                FlushChanges();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TSynEdit::FlushChanges() {
+    if (!FPending.Active) return;
+    // Taken out first: a listener may change the text again.
+    TPendingChange change = std::move(FPending);
+    FPending = TPendingChange();
+    const bool inserted = change.Type & SC_MOD_INSERTTEXT;
+    // The inserted bytes lie just before the buffer's gap, so pointing at them moves nothing.
+    const char* text = inserted ? RangePointer(change.Position, change.Length) : change.Deleted.constData();
+    // Assistive tools, when present, hear of it in offsets; the cost follows the change, not the text.
+    if (QAccessible::isActive()) {
+        if (inserted)
+            ReportAccessibleChange(this, OffsetFromPosition(change.Position), QString(),
+                                   QString::fromUtf8(text, change.Length));
+        else
+            ReportAccessibleChange(this, change.Offset, QString::fromUtf8(change.Deleted), QString());
+    }
+    emit SCN_MODIFIED(int(change.Position), change.Type, text, int(change.Length),
+                      LinesCount() - change.LinesBefore, 0, 0, 0, 0, 0);
 }
 
 // ---- status ----
@@ -358,8 +447,14 @@ void TSynEdit::ReportStatus(TSynStatusChanges Changes) {
 }
 
 void TSynEdit::updateUI(int Updated) {
+    FlushChanges();
     if (!(Updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)))
         return;
+    if (QAccessible::isActive()) {
+        const int caret = OffsetFromPosition(sci(SCI_GETCURRENTPOS));
+        if (caret != FAccessibleCaret) ReportAccessibleCaret(this, caret);
+        FAccessibleCaret = caret;
+    }
     TSynStatusChanges changes = 0;
     const int line = CaretLine();
     const int col = CaretCol();
@@ -401,7 +496,18 @@ bool TSynEdit::event(QEvent* E) {
             return false;
         }
     }
-    return QsciScintilla::event(E);
+    FlushChanges();
+    const bool result = QsciScintilla::event(E);
+    FlushChanges();
+    return result;
+}
+
+// Mouse, drops and painting arrive through the viewport.
+bool TSynEdit::viewportEvent(QEvent* E) {
+    FlushChanges();
+    const bool result = QsciScintilla::viewportEvent(E);
+    FlushChanges();
+    return result;
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* E) {

@@ -118,11 +118,22 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
-    // Many changes in a row. The control hears of each change through a notification whose handling
-    // in QScintilla (an accessibility report) counts characters from the start of the text, so each
-    // change would cost as much as the whole text; between these two calls those per-change reports
-    // are held, and the end reports the change once (textChanged, linesChanged). Scintilla's own
-    // state, undo included, stays exact. Nested by a counter.
+    // Change reports. QScintilla answers every "text inserted" or "text deleted" notification of the
+    // control with an accessibility report that counts the characters from the start of the text, so
+    // each keystroke near the end of a large file would cost a pass over the whole file. The control
+    // is therefore asked only for its "before insert" and "before delete" notifications; from them
+    // this class emits the usual SCN_MODIFIED signal with SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT (and
+    // with it textChanged and linesChanged) once the change is complete: position, length, text and
+    // lines added as the control would give them, the text in the state right after that change. A
+    // change is reported before the next change begins, before any styling, at the end of the event
+    // that made it, at the end of each editing call of this class, or else from the event loop.
+    // Code that edits through SendScintilla and needs the listeners up to date at once calls:
+    void FlushChanges();
+
+    // Many changes in a row. Between these two calls the changes are not reported one by one (each
+    // report costs its listeners work); the end reports them once: textChanged, linesChanged and
+    // BulkChanged with the first position that changed. Scintilla's own state, undo included, stays
+    // exact. Nested by a counter.
     void BeginBulkChange();
     void EndBulkChange();
 
@@ -149,8 +160,13 @@ public:
     // Reports a full refresh to OnStatusChange.
     void ReportStatus(TSynStatusChanges Changes);
 
+signals:
+    // After EndBulkChange when the text changed in between; nothing before FirstPosition changed.
+    void BulkChanged(qint64 FirstPosition);
+
 protected:
     bool event(QEvent* E) override;
+    bool viewportEvent(QEvent* E) override;
     void keyPressEvent(QKeyEvent* E) override;
     void mousePressEvent(QMouseEvent* E) override;
     void mouseReleaseEvent(QMouseEvent* E) override;
@@ -161,6 +177,7 @@ protected:
 
 private:
     void updateUI(int Updated);
+    void modified(int Position, int Type, const char* Text, int Length);
     bool smartTab();
     bool smartBackspace();
     bool enhancedEnd(bool Extend);
@@ -171,6 +188,19 @@ private:
     int FBulkCount = 0;
     qint64 FBulkEventMask = 0;
     int FBulkLines = 0;
+    qint64 FBulkFirst = -1; // first position changed during the bulk change, -1 for none
+    // The change announced by the control and not yet reported.
+    struct TPendingChange {
+        bool Active = false;
+        int Type = 0; // SC_MOD_INSERTTEXT or SC_MOD_DELETETEXT with the control's flags
+        qint64 Position = 0;
+        qint64 Length = 0;
+        int LinesBefore = 0;
+        QByteArray Deleted; // the deleted bytes
+        int Offset = 0;     // of Position, for the accessibility report of a deletion
+    } FPending;
+    bool FFlushQueued = false;
+    int FAccessibleCaret = -1; // caret offset last told to assistive tools
     int FLastLine = -1;
     int FLastCol = -1;
     int FLastSelStart = -1;

@@ -1,0 +1,187 @@
+// Highlighting figures: tokenizing throughput of every highlighter, and the time to open a 20 MB HTML
+// file in the editor control and show its end, with and without highlighting.
+//
+//   bench_view                    the figures
+//   bench_view --open             only the opening times
+//   bench_view --typing           only the cost of typing at the end of a large file
+//   bench_view --screenshots DIR  a picture of the main window per syntax (run under an X server)
+
+#include "Samples.h"
+#include "TypingBench.h"
+
+#include "shell/base/SynEdit.h"
+#include "shell/frmMain.h"
+#include "view/BracketHighlight.h"
+#include "view/SynLexerAdapter.h"
+#include "view/highlighters/HighlighterSet.h"
+#include "view/uViewManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr qsizetype sampleBytes = 16 << 20;
+constexpr qsizetype openBytes = 20 << 20;
+
+// Line starts and lengths (without the line break) of a CR LF text.
+std::vector<std::pair<int, int>> splitLines(const QByteArray& Text) {
+    std::vector<std::pair<int, int>> lines;
+    int start = 0;
+    for (;;) {
+        const int lf = int(Text.indexOf('\n', start));
+        if (lf < 0) {
+            lines.emplace_back(start, int(Text.size()) - start);
+            return lines;
+        }
+        const int end = (lf > start && Text[lf - 1] == '\r') ? lf - 1 : lf;
+        lines.emplace_back(start, end - start);
+        start = lf + 1;
+    }
+}
+
+double tokenizeSeconds(const TSynCustomHighlighter& H, const QByteArray& Text,
+                       const std::vector<std::pair<int, int>>& Lines, std::size_t& Tokens) {
+    TSynTokens tokens;
+    tokens.Items.reserve(4096);
+    TSynRange state = 0;
+    Tokens = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& [start, length] : Lines) {
+        tokens.Clear();
+        state = H.TokenizeLine(Text.constData() + start, length, state, tokens);
+        Tokens += tokens.Items.size();
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+void throughput() {
+    const THighlighterSet set;
+    std::printf("Tokenizing throughput (%lld MB sample per highlighter, best of 3)\n",
+                static_cast<long long>(sampleBytes >> 20));
+    std::printf("  %-16s %10s %12s\n", "highlighter", "MB/s", "tokens/line");
+    for (const TSynCustomHighlighter* h : set.Highlighters()) {
+        // The plain HTML highlighter reads the page sample too.
+        const QString sampleName =
+            h->Name() == QLatin1String("SynHTML") ? QStringLiteral("SynHtmlMulti") : h->Name();
+        const QByteArray text = LargeSample(sampleName, sampleBytes);
+        if (text.isEmpty()) continue;
+        const auto lines = splitLines(text);
+        double best = 1e9;
+        std::size_t tokens = 0;
+        for (int run = 0; run < 3; ++run)
+            best = std::min(best, tokenizeSeconds(*h, text, lines, tokens));
+        std::printf("  %-16s %10.1f %12.1f\n", qPrintable(h->Name()), double(text.size()) / 1e6 / best,
+                    double(tokens) / double(lines.size()));
+    }
+}
+
+// Loads the text, jumps to its end and paints the window once; milliseconds.
+double openAndShowEnd(TSynEdit& Editor, const QByteArray& Text) {
+    QElapsedTimer clock;
+    clock.start();
+    Editor.LoadUtf8(Text);
+    Editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    Editor.viewport()->grab();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+void openTimes() {
+    const THighlighterSet set;
+    const QByteArray text = LargeSample(QStringLiteral("SynHtmlMulti"), openBytes);
+    constexpr int runs = 7;
+    std::printf("\nOpening a %.1f MB HTML file and showing its end (median of %d)\n",
+                double(text.size()) / 1e6, runs);
+
+    TSynEdit editor;
+    editor.resize(800, 600);
+    editor.show();
+    std::vector<double> plain, highlighted, complete, edit;
+    TSynLexerAdapter lexer;
+    lexer.SetHighlighter(set.SynHtmlMulti);
+    lexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
+    for (int run = 0; run < runs; ++run) {
+        editor.setLexer(nullptr);
+        editor.ClearAll();
+        plain.push_back(openAndShowEnd(editor, text));
+
+        // As in the program: the file name chooses the highlighter, then the text arrives.
+        editor.ClearAll();
+        editor.setLexer(&lexer);
+        QApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        highlighted.push_back(openAndShowEnd(editor, text));
+        // The colours of the whole text follow in slices from the event loop.
+        while (lexer.StylingPending())
+            QApplication::processEvents();
+        editor.viewport()->grab();
+        complete.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        // One character typed near the top: restyling stops where the states agree again.
+        clock.restart();
+        editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 200, "x");
+        editor.viewport()->grab();
+        while (lexer.StylingPending())
+            QApplication::processEvents();
+        edit.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double p = median(plain), h = median(highlighted);
+    std::printf("  without highlighting          %8.1f ms\n", p);
+    std::printf("  with highlighting             %8.1f ms  (+%.1f %%)\n", h, (h - p) / p * 100.0);
+    std::printf("  until the whole text is coloured %5.1f ms\n", median(complete));
+    std::printf("  typing a character at the top %8.2f ms until all is coloured again\n", median(edit));
+}
+
+// A picture of the main window with every syntax's sample, the caret on a bracket.
+int screenshots(const QString& Folder) {
+    QDir().mkpath(Folder);
+    TShare share;
+    TMainForm form(share);
+    form.show();
+    const THighlighterSet& set = form.ViewManager()->Highlighters();
+    int written = 0;
+    for (const TSyntaxEntry& entry : set.Entries()) {
+        // "keine Syntax" shows the page sample without colours.
+        const QString name = entry.Highlighter ? entry.Highlighter->Name() : QStringLiteral("SynNon");
+        QByteArray sample = SyntaxSample(entry.Highlighter ? name : QStringLiteral("SynHtmlMulti"));
+        sample.replace("\n", "\r\n");
+        form.SynEdit->LoadUtf8(sample);
+        form.ViewManager()->SelectSyntax(name);
+        // Caret just after the first opening parenthesis that the highlighter takes as a bracket.
+        const int at = int(sample.indexOf('('));
+        if (at >= 0) form.SynEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, at + 1);
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        const QString file = QDir(Folder).filePath(name + QLatin1String(".png"));
+        if (form.grab().save(file)) {
+            std::printf("%s\n", qPrintable(file));
+            ++written;
+        }
+    }
+    return written > 0 ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype shots = arguments.indexOf(QStringLiteral("--screenshots"));
+    if (shots > 0 && shots + 1 < arguments.size()) return screenshots(arguments[shots + 1]);
+    // --open or --typing: only that part.
+    const bool open = arguments.contains(QStringLiteral("--open"));
+    const bool typing = arguments.contains(QStringLiteral("--typing"));
+    if (!open && !typing) throughput();
+    if (!typing) openTimes();
+    if (!open) TypingAtTheEnd();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "shell/base/SynEdit.h"
+#include "support/VxTest.h"
+#include "view/BracketHighlight.h"
+#include "view/SynLexerAdapter.h"
+#include "view/highlighters/HighlighterSet.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+using Sci = QsciScintillaBase;
+
+// Passes everything on to a real highlighter and counts the lines it was given.
+class TCountingHighlighter : public TSynCustomHighlighter {
+public:
+    explicit TCountingHighlighter(const TSynCustomHighlighter& Inner)
+        : TSynCustomHighlighter(QStringLiteral("Counting"), Inner.LanguageName()), FInner(Inner) {
+        for (int i = 0; i < Inner.AttributeCount(); ++i)
+            ListAttribute(Inner.Attribute(i));
+    }
+    TSynRange Tokenize(const char* Line, int From, int To, TSynRange State,
+                       TSynTokens& Tokens) const override {
+        ++Lines;
+        return FInner.Tokenize(Line, From, To, State, Tokens);
+    }
+    mutable int Lines = 0;
+
+private:
+    const TSynCustomHighlighter& FInner;
+};
+
+class LexerAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        counting = std::make_unique<TCountingHighlighter>(*set.SynPas);
+        editor = std::make_unique<TSynEdit>();
+        editor->resize(500, 300);
+        editor->show();
+        lexer = new TSynLexerAdapter(editor.get());
+        lexer->SetHighlighter(counting.get());
+        lexer->SetBaseLook(editor->font(), editor->color(), editor->paper());
+        editor->setLexer(lexer);
+    }
+    void load(int Lines) {
+        QString text;
+        for (int i = 0; i < Lines; ++i)
+            text += QStringLiteral("  Value%1 := Value%1 + 1; // step\r\n").arg(i);
+        editor->LoadText(text);
+    }
+    long length() const { return editor->SendScintilla(Sci::SCI_GETLENGTH); }
+    long lineStart(int Line) const { return editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line); }
+    int styleAt(long Position) const { return int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, Position)); }
+    int styleOf(const TSynHighlighterAttributes* Attribute) const {
+        for (int i = 0; i < counting->AttributeCount(); ++i)
+            if (counting->Attribute(i) == Attribute) return TSynLexerAdapter::StyleOfAttribute(i);
+        return -1;
+    }
+    void styleAll() { lexer->StyleTo(length()); }
+
+    THighlighterSet set;
+    std::unique_ptr<TCountingHighlighter> counting;
+    std::unique_ptr<TSynEdit> editor;
+    TSynLexerAdapter* lexer = nullptr;
+};
+} // namespace
+
+TEST_F(LexerAdapterTest, StylesOnlyWhatTheControlShows) {
+    load(5000);
+    editor->viewport()->grab();
+    QApplication::processEvents();
+    EXPECT_GT(counting->Lines, 0);
+    EXPECT_LT(counting->Lines, 300);
+    EXPECT_LT(editor->SendScintilla(Sci::SCI_GETENDSTYLED), length() / 2);
+    // The first line: identifier, symbols, number, comment.
+    EXPECT_EQ(styleAt(2), styleOf(set.SynPas->IdentifierAttri));
+    EXPECT_EQ(styleAt(lineStart(0) + int(QByteArray("  Value0 := Value0 + ").size())),
+              styleOf(set.SynPas->NumberAttri));
+}
+
+TEST_F(LexerAdapterTest, AfterAnEditStylingStopsWhereTheStatesAgreeAgain) {
+    load(5000);
+    styleAll();
+    EXPECT_GE(counting->Lines, 5000);
+    auto lastLine = [&] { return lineStart(4999) + 2; };
+    EXPECT_EQ(styleAt(lastLine()), styleOf(set.SynPas->IdentifierAttri));
+
+    // A change inside one line leaves the states below as they were.
+    counting->Lines = 0;
+    editor->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(lineStart(100) + 4), "x");
+    styleAll();
+    EXPECT_LE(counting->Lines, 3);
+
+    // Opening a comment changes every line below ...
+    counting->Lines = 0;
+    editor->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(lineStart(100)), "{");
+    styleAll();
+    EXPECT_GE(counting->Lines, 4900);
+    EXPECT_EQ(styleAt(lastLine()), styleOf(set.SynPas->CommentAttri));
+    TSynRange state = 0;
+    ASSERT_TRUE(lexer->LineStartState(4999, state));
+    EXPECT_NE(state, 0u);
+
+    // ... and closing it again brings them back.
+    counting->Lines = 0;
+    editor->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(lineStart(100) + 1), "}");
+    styleAll();
+    EXPECT_GE(counting->Lines, 4900);
+    EXPECT_EQ(styleAt(lastLine()), styleOf(set.SynPas->IdentifierAttri));
+    ASSERT_TRUE(lexer->LineStartState(4999, state));
+    EXPECT_EQ(state, 0u);
+
+    // Deleting lines keeps one state per line.
+    counting->Lines = 0;
+    editor->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(lineStart(10)),
+                          lineStart(20) - lineStart(10));
+    styleAll();
+    EXPECT_LE(counting->Lines, 3);
+    EXPECT_EQ(styleAt(lineStart(4989) + 2), styleOf(set.SynPas->IdentifierAttri));
+}
+
+TEST_F(LexerAdapterTest, ChangesMadeInOneGoRestyleEveryChangedLine) {
+    load(200);
+    styleAll();
+    // Same number of lines, the second one now a string: the first changed line ends in its old
+    // state, yet the line below it must not keep its old colours.
+    editor->BeginBulkChange();
+    editor->ReplaceRange(lineStart(10), lineStart(12), "  a := 1;\r\n  'quoted';\r\n");
+    editor->EndBulkChange();
+    styleAll();
+    EXPECT_EQ(styleAt(lineStart(11) + 2), styleOf(set.SynPas->StringAttri));
+    EXPECT_EQ(styleAt(lineStart(12) + 2), styleOf(set.SynPas->IdentifierAttri));
+}
+
+TEST_F(LexerAdapterTest, LargeRequestsAreFinishedFromTheEventLoop) {
+    load(100000);
+    lexer->SliceMilliseconds = 1;
+    lexer->IdleSliceMilliseconds = 1;
+    editor->SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+    EXPECT_TRUE(lexer->StylingPending());
+    EXPECT_LT(editor->SendScintilla(Sci::SCI_GETENDSTYLED), length());
+    for (int i = 0; i < 100000 && lexer->StylingPending(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(lexer->StylingPending());
+    EXPECT_EQ(editor->SendScintilla(Sci::SCI_GETENDSTYLED), length());
+    EXPECT_EQ(styleAt(lineStart(99999) + 2), styleOf(set.SynPas->IdentifierAttri));
+}
+
+TEST_F(LexerAdapterTest, BracketAndPartnerAreMarkedOnlyOutsideStringsAndSelections) {
+    TBracketHighlighter brackets(editor.get(), lexer);
+    editor->LoadText(QStringLiteral("if (a = ')') then\r\n  b := [1, (2)];"));
+    styleAll();
+    auto caretTo = [&](int Position) {
+        editor->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(Position));
+        brackets.Update();
+    };
+    auto marked = [&](qint64 Position) {
+        return editor->SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(Position)) != 0;
+    };
+    caretTo(4); // after "("
+    EXPECT_EQ(brackets.BracketPosition(), 3);
+    EXPECT_EQ(brackets.PartnerPosition(), 11); // the ")" in the string does not count
+    EXPECT_TRUE(marked(3));
+    EXPECT_TRUE(marked(11));
+    EXPECT_FALSE(marked(9));
+    caretTo(9); // inside the string, after its ")"
+    EXPECT_EQ(brackets.BracketPosition(), -1);
+    EXPECT_FALSE(marked(3));
+    // A selection switches it off.
+    editor->SendScintilla(Sci::SCI_SETSEL, 3UL, 5L);
+    brackets.Update();
+    EXPECT_EQ(brackets.BracketPosition(), -1);
+    // Without a highlighter there are no tokens and so no brackets.
+    caretTo(4);
+    EXPECT_EQ(brackets.BracketPosition(), 3);
+    editor->setLexer(nullptr);
+    brackets.Update();
+    EXPECT_EQ(brackets.BracketPosition(), -1);
+}

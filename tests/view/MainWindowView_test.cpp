@@ -1,0 +1,219 @@
+// The view manager inside the main window: its menu entries, the syntax list at start-up, and the
+// editor's look under every highlighter.
+
+#include "io/uIO.h"
+#include "shell/base/Prompts.h"
+#include "shell/frmMain.h"
+#include "support/VxTest.h"
+#include "view/uViewManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+using Sci = QsciScintillaBase;
+
+class MainWindowViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scope = std::make_unique<TScopedPrompts>(prompts);
+        form = std::make_unique<TMainForm>(share);
+        // Nothing leaves the test: new windows and desktop programs are recorded.
+        form->OpenNewInstance = [this](const QString& FileName) { newInstances << FileName; };
+        form->OpenWithDesktop = [this](const QUrl& Url) { desktop << Url; };
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form.reset();
+        scope.reset();
+    }
+
+    TShare share;
+    TScriptedPrompts prompts;
+    std::unique_ptr<TScopedPrompts> scope;
+    std::unique_ptr<TMainForm> form;
+    QStringList newInstances;
+    QList<QUrl> desktop;
+};
+
+// A document in a folder of its own, beside a style sheet and a picture; the current folder elsewhere.
+class OpenSelectionTest : public MainWindowViewTest {
+protected:
+    void SetUp() override {
+        MainWindowViewTest::SetUp();
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkpath(QStringLiteral("docs"));
+        QDir(root.path()).mkpath(QStringLiteral("work"));
+        write(
+            QStringLiteral("docs/index.html"),
+            "<link href=\"style.css\">\n<img src=\"bild.png\">\nerstes Wort\nsiehe www.example.org jetzt\n");
+        write(QStringLiteral("docs/style.css"), "p {}\n");
+        write(QStringLiteral("docs/bild.png"), "");
+        previous = QDir::currentPath();
+        QDir::setCurrent(root.filePath(QStringLiteral("work")));
+        form->IO()->OpenFile(root.filePath(QStringLiteral("docs/index.html")));
+    }
+    void TearDown() override {
+        QDir::setCurrent(previous);
+        MainWindowViewTest::TearDown();
+    }
+    void write(const QString& Name, const QByteArray& Bytes) {
+        QFile file(root.filePath(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+    }
+    // Caret into line Line, just after the first occurrence of After.
+    void caretAfter(int Line, const QString& After) {
+        TSynEdit* editor = form->SynEdit;
+        editor->SetSelStart(editor->LineOffset(Line) + int(editor->Lines(Line).indexOf(After)) +
+                            int(After.size()));
+    }
+
+    QTemporaryDir root;
+    QString previous;
+};
+} // namespace
+
+TEST_F(MainWindowViewTest, HighlighterArgumentShowsTheSyntaxListUnnamed) {
+    form->OpenCommandLine({QStringLiteral("*highlighter*")});
+    TSynEdit* editor = form->SynEdit;
+    EXPECT_EQ(editor->LinesCount(), 20);
+    EXPECT_EQ(editor->Lines(0), QStringLiteral("verfügbare Highlighter"));
+    EXPECT_EQ(editor->Lines(3), QStringLiteral("* SynNon (.txt, .log)"));
+    EXPECT_EQ(editor->Lines(19), QStringLiteral("* SynJsErbMulti (.js.erb)"));
+    EXPECT_TRUE(share.FileName().isEmpty());
+    EXPECT_FALSE(editor->Modified());
+}
+
+TEST_F(MainWindowViewTest, HighlighterArgumentCountsLetterCase) {
+    form->OpenCommandLine({QStringLiteral("*HIGHLIGHTER*")});
+    EXPECT_NE(form->SynEdit->Lines(0), QStringLiteral("verfügbare Highlighter"));
+}
+
+TEST_F(MainWindowViewTest, ViewMenuEntriesReachTheViewManager) {
+    TViewManager* view = form->ViewManager();
+    ASSERT_NE(view, nullptr);
+    form->MenuItem(QStringLiteral("IncFontMenu"))->trigger();
+    EXPECT_EQ(view->FontSize(), 12);
+    form->MenuItem(QStringLiteral("DecFontMenu"))->trigger();
+    form->MenuItem(QStringLiteral("DecFontMenu"))->trigger();
+    EXPECT_EQ(view->FontSize(), 8);
+    form->MenuItem(QStringLiteral("NormalFontMenu"))->trigger();
+    EXPECT_EQ(view->FontSize(), 10);
+
+    QAction* wrap = form->MenuItem(QStringLiteral("WordWrapMenu"));
+    EXPECT_FALSE(wrap->isChecked());
+    wrap->trigger();
+    EXPECT_TRUE(wrap->isChecked());
+    EXPECT_EQ(form->SynEdit->wrapMode(), QsciScintilla::WrapWord);
+    wrap->trigger();
+    EXPECT_FALSE(wrap->isChecked());
+    EXPECT_EQ(form->SynEdit->wrapMode(), QsciScintilla::WrapNone);
+
+    QAction* special = form->MenuItem(QStringLiteral("ShowSpecialCharsMenu"));
+    special->trigger();
+    EXPECT_TRUE(special->isChecked());
+    EXPECT_TRUE(form->SynEdit->eolVisibility());
+
+    // Scripts find the syntax entries by name; a click selects the syntax.
+    form->MenuItem(QStringLiteral("SynRubyMenu"))->trigger();
+    EXPECT_EQ(view->SyntaxName(), QStringLiteral("SynRuby"));
+    share.SetFileName(QStringLiteral("/tmp/seite.php"));
+    EXPECT_EQ(view->SyntaxName(), QStringLiteral("SynHtmlMulti"));
+    EXPECT_TRUE(form->MenuItem(QStringLiteral("SynHtmlMultiMenu"))->isChecked());
+}
+
+TEST_F(MainWindowViewTest, EditorFontAndColoursSurviveEveryHighlighter) {
+    TSynEdit* editor = form->SynEdit;
+    char face[64] = {};
+    editor->SendScintilla(Sci::SCI_STYLEGETFONT, 0, static_cast<void*>(face));
+    const QByteArray family = face;
+    const long gutterSize = editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_LINENUMBER);
+    ASSERT_GT(gutterSize, 0); // a size in points, or the line numbers would not show
+    for (QAction* item : form->MenuItem(QStringLiteral("ViewMenu"))->menu()->actions()) {
+        if (!item->objectName().startsWith(QLatin1String("Syn"))) continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        item->trigger();
+        std::fill(std::begin(face), std::end(face), '\0');
+        editor->SendScintilla(Sci::SCI_STYLEGETFONT, 0, static_cast<void*>(face));
+        EXPECT_EQ(QByteArray(face), family);
+        EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETSIZE, 0), 10);
+        EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETBACK, 0), 0xFFFFFF);
+        EXPECT_EQ(editor->SendScintilla(Sci::SCI_GETCARETLINEBACK), 0xB9FFFF);
+        EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_LINENUMBER), gutterSize);
+    }
+}
+
+TEST_F(OpenSelectionTest, KnownNameBesideTheDocumentOpensInANewWindow) {
+    caretAfter(0, QStringLiteral("sty"));
+    form->MenuItem(QStringLiteral("OpenSelectionMenu"))->trigger();
+    EXPECT_EQ(newInstances, QStringList{root.filePath(QStringLiteral("docs/style.css"))});
+    EXPECT_TRUE(desktop.isEmpty());
+}
+
+TEST_F(OpenSelectionTest, OtherNamesAndAddressesGoToTheDesktop) {
+    caretAfter(1, QStringLiteral("bi"));
+    form->OpenSelectionMenuClick();
+    caretAfter(3, QStringLiteral("www.ex"));
+    form->OpenSelectionMenuClick();
+    // A selection is taken as it is.
+    form->SynEdit->SetSelection(form->SynEdit->LineOffset(3) + 6, 15);
+    form->OpenSelectionMenuClick();
+    ASSERT_EQ(desktop.size(), 3);
+    EXPECT_EQ(desktop[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("docs/bild.png"))));
+    EXPECT_EQ(desktop[1], QUrl(QStringLiteral("http://www.example.org")));
+    EXPECT_EQ(desktop[2], QUrl(QStringLiteral("http://www.example.org")));
+    EXPECT_TRUE(newInstances.isEmpty());
+}
+
+TEST_F(OpenSelectionTest, NothingUnderTheCaretWarns) {
+    caretAfter(2, QStringLiteral("ers"));
+    form->OpenSelectionMenuClick();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].Text, QStringLiteral("keine Markierung"));
+    EXPECT_EQ(prompts.Asked[0].Type, mtWarning);
+    EXPECT_EQ(prompts.Asked[0].Buttons, TMsgDlgButtons(mbOK));
+    EXPECT_TRUE(newInstances.isEmpty() && desktop.isEmpty());
+}
+
+TEST_F(OpenSelectionTest, ControlClickAloneOpensTheTextUnderTheMouse) {
+    caretAfter(0, QStringLiteral("sty"));
+    form->SynEditMouseUp(form->SynEdit, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint());
+    form->SynEditMouseUp(form->SynEdit, Qt::RightButton, Qt::ControlModifier, QPoint());
+    form->SynEditMouseUp(form->SynEdit, Qt::LeftButton, Qt::NoModifier, QPoint());
+    EXPECT_TRUE(newInstances.isEmpty());
+    form->SynEditMouseUp(form->SynEdit, Qt::LeftButton, Qt::ControlModifier | Qt::KeypadModifier, QPoint());
+    EXPECT_EQ(newInstances.size(), 1);
+}
+
+TEST_F(OpenSelectionTest, DroppedFilesAskFirstThenOpenTheKnownOnes) {
+    write(QStringLiteral("work/a.html"), "<p>a</p>\n");
+    write(QStringLiteral("work/B.HTM"), "<p>b</p>\n");
+    write(QStringLiteral("work/c.html"), "<p>c</p>\n");
+    const QStringList files = {
+        root.filePath(QStringLiteral("work/prog.exe")), root.filePath(QStringLiteral("work/a.html")),
+        root.filePath(QStringLiteral("work/page.html.erb")), root.filePath(QStringLiteral("work/B.HTM")),
+        root.filePath(QStringLiteral("work/c.html"))};
+    // A changed document: the save question comes first; Cancel ignores the drop.
+    form->SynEdit->SetSelText(QStringLiteral("x"));
+    prompts.Answer(mrCancel);
+    form->SynEditDropFiles(form->SynEdit, QPoint(), files);
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_TRUE(newInstances.isEmpty());
+    EXPECT_EQ(share.FileName(), root.filePath(QStringLiteral("docs/index.html")));
+    // No: the first known file opens here, the other known ones in new windows.
+    prompts.Answer(mrNo);
+    form->SynEditDropFiles(form->SynEdit, QPoint(), files);
+    EXPECT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(share.FileName(), root.filePath(QStringLiteral("work/a.html")));
+    EXPECT_EQ(form->SynEdit->Lines(0), QStringLiteral("<p>a</p>"));
+    EXPECT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynHtmlMulti"));
+    EXPECT_EQ(newInstances, QStringList({root.filePath(QStringLiteral("work/B.HTM")),
+                                         root.filePath(QStringLiteral("work/c.html"))}));
+}
