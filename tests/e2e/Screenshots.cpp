@@ -54,14 +54,15 @@ void save(const QImage& Picture, const char* Name) {
         std::printf("%s\n", qPrintable(path));
 }
 
-// One dialog: opened with Keys in the main window, saved, closed with CloseKeys (to the dialog, or to
-// the main window when CloseInMain).
+// One dialog: opened with Keys in the main window, brought to the state shown with PageKeys (to the
+// dialog), saved, closed with CloseKeys (to the dialog, or to the main window when CloseInMain).
 struct RDialogShot {
     const char* file;
     QStringList keys;
     const char* title;
     QStringList closeKeys;
     bool closeInMain = false;
+    QStringList pageKeys = {};
 };
 
 void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
@@ -76,6 +77,7 @@ void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
         return;
     }
     TVellumixInstance::Focus(dialog);
+    if (!Shot.pageKeys.isEmpty()) App.Keys(dialog, Shot.pageKeys);
     save(grabStable(dialog), Shot.file);
     App.Keys(Shot.closeInMain ? App.MainWindow : dialog, Shot.closeKeys);
     if (!WaitUntil([&] { return !App.Windows(pattern).contains(dialog); }, 10000))
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
     const QDir samples(QString::fromLocal8Bit(argv[1]));
     outputFolder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outputFolder);
+    // The pointer waits in the screen's corner, off every window, so that no control shows its hover
+    // state in a picture.
+    RunXdotool({QStringLiteral("mousemove"), QStringLiteral("9999"), QStringLiteral("9999")});
 
     {
         // A web page: the main window, its menus and the dialogs for web authors.
@@ -162,6 +167,12 @@ int main(int argc, char** argv) {
                  {QStringLiteral("alt+d"), QStringLiteral("t")},
                  "^Seiteneinstellungen",
                  esc},
+                {"kopf-fusszeilen.png",
+                 {QStringLiteral("alt+d"), QStringLiteral("t")},
+                 "^Seiteneinstellungen",
+                 esc,
+                 false,
+                 {QStringLiteral("ctrl+Tab")}},
                 {"druckvorschau.png", {QStringLiteral("alt+d"), QStringLiteral("r")}, "^Druckvorschau", esc},
             };
             for (const RDialogShot& shot : shots)
