@@ -1,7 +1,7 @@
 // The whole program through its real window: typed keys, menu shortcuts, dialogs answered with keys,
 // and the bytes that end up on disk.
 
-#include "e2e/VellumixInstance.h"
+#include "e2e/EndToEnd.h"
 #include "support/VxTest.h"
 
 #include <gtest/gtest.h>
@@ -13,42 +13,6 @@ namespace {
 const QByteArray sampleText = "eins zwei drei zwei\n\xC3\xBC"
                               "ber Stra\xC3\x9F"
                               "e\nzwei Ende\n";
-
-class EndToEnd : public ::testing::Test {
-protected:
-    // Starts the program on a document with Bytes; the document's path is FFile.
-    void startOn(const QString& Name, const QByteArray& Bytes) {
-        FFile = FApp.DocumentPath(Name);
-        ASSERT_TRUE(WriteFileBytes(FFile, Bytes));
-        ASSERT_TRUE(FApp.Start({FFile})) << FApp.Error().toStdString();
-        ASSERT_TRUE(FApp.WaitForTitle(QRegularExpression::escape(Name) + QStringLiteral(" - Vellumix")))
-            << FApp.WindowTitle(FApp.MainWindow).toStdString();
-    }
-
-    // Saves with Ctrl+S and waits until the file holds Expected.
-    void saveAndExpect(const QByteArray& Expected) {
-        ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+s")}));
-        WaitUntil([&] { return ReadFileBytes(FFile) == Expected; });
-        EXPECT_EQ(ReadFileBytes(FFile), Expected);
-        EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^[^*]* - Vellumix"))) << "the title drops its \"*\"";
-    }
-
-    // Opens a dialog of the main window with Keys and returns it once it has the focus.
-    QString openDialog(const QStringList& Keys, const QString& TitlePattern) {
-        const QStringList before = FApp.Windows(TitlePattern);
-        if (!FApp.Keys(FApp.MainWindow, Keys)) return QString();
-        const QString dialog = FApp.WaitForWindow(TitlePattern, before);
-        return !dialog.isEmpty() && TVellumixInstance::Focus(dialog) ? dialog : QString();
-    }
-
-    // Replaces the text of the dialog's focused field by Text.
-    bool enter(const QString& Dialog, const QString& Text) {
-        return FApp.Keys(Dialog, {QStringLiteral("ctrl+a")}) && FApp.Type(Dialog, Text);
-    }
-
-    TVellumixInstance FApp;
-    QString FFile;
-};
 
 TEST_F(EndToEnd, TypedTextIsSavedWithCtrlSInTheFilesOwnEncodingAndLineBreaks) {
     startOn(QStringLiteral("brief.txt"), sampleText);

@@ -26,24 +26,6 @@ void fail(const QString& What) {
     ++failures;
 }
 
-QRect windowRect(const QString& Window) {
-    QRect r;
-    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window});
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (key == QLatin1String("X"))
-            r.moveLeft(value);
-        else if (key == QLatin1String("Y"))
-            r.moveTop(value);
-        else if (key == QLatin1String("WIDTH"))
-            r.setWidth(value);
-        else if (key == QLatin1String("HEIGHT"))
-            r.setHeight(value);
-    }
-    return r;
-}
-
 // The screen area of Window (with whatever lies on top of it, such as an open menu), once two grabs
 // a moment apart agree.
 QImage grabStable(const QString& Window, const QRect& Extra = QRect()) {
@@ -52,7 +34,7 @@ QImage grabStable(const QString& Window, const QRect& Extra = QRect()) {
     QImage current;
     WaitUntil(
         [&] {
-            QRect area = windowRect(Window);
+            QRect area = TVellumixInstance::Geometry(Window);
             if (Extra.isValid()) area = area.united(Extra);
             current = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
             const bool same = !last.isNull() && current == last;
@@ -72,14 +54,15 @@ void save(const QImage& Picture, const char* Name) {
         std::printf("%s\n", qPrintable(path));
 }
 
-// One dialog: opened with Keys in the main window, saved, closed with CloseKeys (to the dialog, or to
-// the main window when CloseInMain).
+// One dialog: opened with Keys in the main window, brought to the state shown with PageKeys (to the
+// dialog), saved, closed with CloseKeys (to the dialog, or to the main window when CloseInMain).
 struct RDialogShot {
     const char* file;
     QStringList keys;
     const char* title;
     QStringList closeKeys;
     bool closeInMain = false;
+    QStringList pageKeys = {};
 };
 
 void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
@@ -94,6 +77,7 @@ void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
         return;
     }
     TVellumixInstance::Focus(dialog);
+    if (!Shot.pageKeys.isEmpty()) App.Keys(dialog, Shot.pageKeys);
     save(grabStable(dialog), Shot.file);
     App.Keys(Shot.closeInMain ? App.MainWindow : dialog, Shot.closeKeys);
     if (!WaitUntil([&] { return !App.Windows(pattern).contains(dialog); }, 10000))
@@ -109,7 +93,7 @@ void shootMenu(TVellumixInstance& App, const char* File, const QString& AltKey) 
         fail(QStringLiteral("Menü für %1 erschien nicht").arg(QString::fromLatin1(File)));
         return;
     }
-    const QRect menus = windowRect(menu);
+    const QRect menus = TVellumixInstance::Geometry(menu);
     save(grabStable(App.MainWindow, menus), File);
     App.Keys(App.MainWindow, {QStringLiteral("Escape"), QStringLiteral("Escape")});
 }
@@ -146,6 +130,9 @@ int main(int argc, char** argv) {
     const QDir samples(QString::fromLocal8Bit(argv[1]));
     outputFolder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outputFolder);
+    // The pointer waits in the screen's corner, off every window, so that no control shows its hover
+    // state in a picture.
+    RunXdotool({QStringLiteral("mousemove"), QStringLiteral("9999"), QStringLiteral("9999")});
 
     {
         // A web page: the main window, its menus and the dialogs for web authors.
@@ -175,6 +162,18 @@ int main(int argc, char** argv) {
                  "^Verzeichnis-Listing",
                  esc},
                 {"lineal.png", {QStringLiteral("ctrl+shift+r")}, "Lineal$", esc},
+                // Printing: "Seiteneinstellungen..." and "Druckvorschau..." in the File menu.
+                {"seiteneinstellungen.png",
+                 {QStringLiteral("alt+d"), QStringLiteral("t")},
+                 "^Seiteneinstellungen",
+                 esc},
+                {"kopf-fusszeilen.png",
+                 {QStringLiteral("alt+d"), QStringLiteral("t")},
+                 "^Seiteneinstellungen",
+                 esc,
+                 false,
+                 {QStringLiteral("ctrl+Tab")}},
+                {"druckvorschau.png", {QStringLiteral("alt+d"), QStringLiteral("r")}, "^Druckvorschau", esc},
             };
             for (const RDialogShot& shot : shots)
                 shootDialog(App, shot);

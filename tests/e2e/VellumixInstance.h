@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -171,6 +172,36 @@ public:
         if (!Focus(Window)) return false;
         return RunXdotool(
             QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + KeyNames);
+    }
+    // Position and size of Window on the screen; an empty rectangle when it is unknown.
+    static QRect Geometry(const QString& Window) {
+        QRect r;
+        const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window});
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            const QString key = line.section(QLatin1Char('='), 0, 0);
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (key == QLatin1String("X"))
+                r.moveLeft(value);
+            else if (key == QLatin1String("Y"))
+                r.moveTop(value);
+            else if (key == QLatin1String("WIDTH"))
+                r.setWidth(value);
+            else if (key == QLatin1String("HEIGHT"))
+                r.setHeight(value);
+        }
+        return r;
+    }
+    // A click with the mouse Button (1 left, 3 right) at X, Y inside the window; negative values count
+    // from the right or bottom edge.
+    static bool Click(const QString& Window, int X, int Y, int Button = 1) {
+        const QRect r = Geometry(Window);
+        if (r.isEmpty()) return false;
+        // No "--sync": it waits in vain when the pointer is already there. The server handles the
+        // move before the click anyway.
+        return RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), Window,
+                           QString::number(X < 0 ? r.width() + X : X),
+                           QString::number(Y < 0 ? r.height() + Y : Y)}) &&
+               RunXdotool({QStringLiteral("click"), QString::number(Button)});
     }
     // Types Text (characters of the keyboard map) into the window.
     static bool Type(const QString& Window, const QString& Text) {
