@@ -54,12 +54,25 @@ TOutputMemo::TOutputMemo(QWidget* Parent) : QsciScintilla(Parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    FFlushTimer.setSingleShot(true);
+    FFlushTimer.setInterval(25);
+    connect(&FFlushTimer, &QTimer::timeout, this, &TOutputMemo::FlushPending);
 }
 
 void TOutputMemo::AppendText(const QString& Text) {
     if (Text.isEmpty())
         return;
-    const QByteArray bytes = Text.toUtf8();
+    FPending += Text;
+    if (!FFlushTimer.isActive())
+        FFlushTimer.start();
+}
+
+void TOutputMemo::FlushPending() {
+    FFlushTimer.stop();
+    if (FPending.isEmpty())
+        return;
+    const QByteArray bytes = FPending.toUtf8();
+    FPending.clear();
     // Read-only stops the user, not the program.
     SendScintilla(SCI_SETREADONLY, 0UL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
@@ -67,12 +80,32 @@ void TOutputMemo::AppendText(const QString& Text) {
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH)));
 }
 
-QString TOutputMemo::toPlainText() const { return text(); }
+QString TOutputMemo::toPlainText() {
+    FlushPending();
+    return text();
+}
+
+int TOutputMemo::LineCount() {
+    FlushPending();
+    return lines();
+}
 
 void TOutputMemo::clear() {
+    FFlushTimer.stop();
+    FPending.clear();
     SendScintilla(SCI_SETREADONLY, 0UL);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_SETREADONLY, 1UL);
+}
+
+void TOutputMemo::copy() {
+    FlushPending();
+    QsciScintilla::copy();
+}
+
+void TOutputMemo::selectAll(bool Select) {
+    FlushPending();
+    QsciScintilla::selectAll(Select);
 }
 
 void TOutputMemo::contextMenuEvent(QContextMenuEvent* E) {

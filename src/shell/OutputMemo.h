@@ -4,6 +4,7 @@
 // control's gap buffer stays cheap however long the text grows.
 
 #include <Qsci/qsciscintilla.h>
+#include <QTimer>
 
 class QMenu;
 
@@ -12,14 +13,23 @@ class TOutputMemo : public QsciScintilla {
 public:
     explicit TOutputMemo(QWidget* Parent = nullptr);
 
-    // Appends at the very end and moves the view there; line breaks are LF.
+    // Appends at the very end and moves the view there; line breaks are LF. Text arriving in quick
+    // succession is shown together a moment later, so a program writing fast does not cost a repaint
+    // per piece; everything that reads or selects the text shows the pending text first.
     void AppendText(const QString& Text);
-    QString toPlainText() const;
-    void clear();
-    int LineCount() const { return lines(); }
+    void FlushPending();
+    QString toPlainText();
+    void clear() override;
+    void copy() override;
+    void selectAll(bool Select = true) override;
+    int LineCount();
 
     QMenu* PopupMenu = nullptr;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* E) override;
+
+private:
+    QString FPending;
+    QTimer FFlushTimer;
 };

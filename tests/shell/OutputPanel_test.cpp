@@ -132,3 +132,21 @@ TEST_F(OutputPanelTest, EnterSendsLinesAndUpDownWalkTheHistory) {
     EXPECT_EQ(form->OutputEdit->text(), "drei");
     EXPECT_EQ(form->HistoryIndex(), 2);
 }
+
+TEST(OutputMemo, PiecesArriveTogetherAndEveryReaderSeesThemAtOnce) {
+    TOutputMemo memo;
+    memo.AppendText("eins\n");
+    memo.AppendText("zwei\n");
+    // Shown on their own a moment later, without anyone asking.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memo.text() == "eins\nzwei\n"; }, 2000));
+    memo.AppendText("drei");
+    EXPECT_EQ(memo.LineCount(), 3);
+    memo.AppendText("\nvier");
+    memo.selectAll();
+    EXPECT_EQ(memo.selectedText(), "eins\nzwei\ndrei\nvier");
+    // Clearing also drops what had not been shown yet.
+    memo.AppendText("fünf");
+    memo.clear();
+    QTest::qWait(60); // past the moment the pending text would have been shown
+    EXPECT_EQ(memo.toPlainText(), "");
+}
