@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QPrinter>
 #include <gtest/gtest.h>
-#include <tuple>
 
 // The File menu's three print entries reach the print manager of the window.
 TEST(MainWindowPrint, FileMenuEntriesRunPageSetupPrintAndPreview) {
@@ -133,9 +132,15 @@ TEST(MainWindowPrint, HighlightedDocumentPrintsItsColoursOnlyWithColours) {
     printTo(QStringLiteral("colours.pdf"));
     const auto words = PdfWords(pdf);
     page = PdfPageImage(pdf, 1, dpi);
-    for (const auto& [text, colour, other] :
-         {std::tuple{"program", navyish, greenish}, {"end.", navyish, greenish}, {"Kommentar", greenish, navyish},
-          {"Rest", greenish, navyish}}) {
+    using TMatch = bool (*)(QColor);
+    const struct {
+        const char* Text;
+        TMatch Colour, Other;
+    } looks[] = {{"program", navyish, greenish},
+                 {"end.", navyish, greenish},
+                 {"Kommentar", greenish, navyish},
+                 {"Rest", greenish, navyish}};
+    for (const auto& [text, colour, other] : looks) {
         const TPdfWord* word = wordOf(words, QString::fromLatin1(text));
         ASSERT_TRUE(word) << text;
         EXPECT_GT(pixelsIn(page, *word, dpi, colour), 20) << text;
@@ -154,6 +159,7 @@ TEST(MainWindowPrint, HighlightedDocumentPrintsItsColoursOnlyWithColours) {
     EXPECT_TRUE(fonts.filter(QStringLiteral("Bold")).isEmpty()) << fonts.join(' ').toStdString();
     EXPECT_FALSE(std::any_of(fonts.begin(), fonts.end(), isItalic)) << fonts.join(' ').toStdString();
     page = PdfPageImage(pdf, 1, dpi);
-    EXPECT_EQ(CountPixels(page, 0, page.height(), greenish) + CountPixels(page, 0, page.height(), navyish), 0);
+    EXPECT_EQ(CountPixels(page, 0, page.height(), greenish) + CountPixels(page, 0, page.height(), navyish),
+              0);
     EXPECT_TRUE(prompts.Asked.isEmpty());
 }
