@@ -152,6 +152,36 @@ TEST_F(MainWindowViewTest, EditorFontAndColoursSurviveEveryHighlighter) {
     }
 }
 
+// In the window, the bracket at the caret and its partner show on aqua as soon as the caret moves,
+// in a highlighted document only.
+TEST_F(MainWindowViewTest, BracketsAtTheCaretShowOnAqua) {
+    TSynEdit* editor = form->SynEdit;
+    editor->LoadText(QStringLiteral("f(a, \")\", b(c));"));
+    const auto caretTo = [&](long Position) {
+        editor->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(Position));
+        QApplication::processEvents();
+    };
+    // The colour of the background indicator on a position; -1 for none.
+    const auto aquaAt = [&](long Position) {
+        const long on =
+            editor->SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(Position));
+        for (int i = 0; i < 32; ++i)
+            if ((on >> i) & 1 && editor->SendScintilla(Sci::SCI_INDICGETFORE, i) == 0xFFFF00) return true;
+        return false;
+    };
+    caretTo(2);
+    EXPECT_FALSE(aquaAt(1)); // "keine Syntax": no tokens, no brackets
+    share.SetFileName(QStringLiteral("/daten/skript.js"));
+    ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynJs"));
+    caretTo(2);
+    EXPECT_TRUE(aquaAt(1));
+    EXPECT_TRUE(aquaAt(14)); // the partner, past the bracket in the string
+    EXPECT_FALSE(aquaAt(6));
+    caretTo(0);
+    EXPECT_FALSE(aquaAt(1));
+    EXPECT_FALSE(aquaAt(14));
+}
+
 TEST_F(OpenSelectionTest, KnownNameBesideTheDocumentOpensInANewWindow) {
     caretAfter(0, QStringLiteral("sty"));
     form->MenuItem(QStringLiteral("OpenSelectionMenu"))->trigger();
