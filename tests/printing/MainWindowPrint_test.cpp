@@ -75,8 +75,9 @@ const TPdfWord* wordOf(const QList<TPdfWord>& Words, const QString& Text) {
 
 // A Pascal file opened in the window gets its highlighting from the view manager; printed from the
 // File menu, its keywords and comments keep their fonts while the highlighting is printed, and their
-// colours only with "Farben benutzen", both switched in the page setup dialog.
-TEST(MainWindowPrint, HighlightedDocumentPrintsItsColoursOnlyWithColours) {
+// colours only with "Farben benutzen", both switched in the page setup dialog. The view's font size
+// is the size on paper.
+TEST(MainWindowPrint, HighlightedDocumentPrintsWithTheViewsColoursAndFontSize) {
     TScriptedPrompts prompts;
     TScopedPrompts scope(prompts);
     TShare share;
@@ -161,5 +162,17 @@ TEST(MainWindowPrint, HighlightedDocumentPrintsItsColoursOnlyWithColours) {
     page = PdfPageImage(pdf, 1, dpi);
     EXPECT_EQ(CountPixels(page, 0, page.height(), greenish) + CountPixels(page, 0, page.height(), navyish),
               0);
+
+    // The view's font steps reach the paper: 10 points become 14.
+    const auto heightOf = [&](const QString& Pdf) {
+        const TPdfWord* word = wordOf(PdfWords(Pdf), QStringLiteral("program"));
+        return word ? word->YMax - word->YMin : 0.0;
+    };
+    form.MenuItem(QStringLiteral("IncFontMenu"))->trigger();
+    form.MenuItem(QStringLiteral("IncFontMenu"))->trigger();
+    ASSERT_EQ(form.ViewManager()->FontSize(), 14);
+    const double normal = heightOf(dir.filePath(QStringLiteral("plain.pdf")));
+    ASSERT_GT(normal, 0);
+    EXPECT_NEAR(heightOf(printTo(QStringLiteral("larger.pdf"))) / normal, 1.4, 0.05);
     EXPECT_TRUE(prompts.Asked.isEmpty());
 }
