@@ -3,6 +3,7 @@
 #include "shell/base/SynEdit.h"
 
 #include <Qsci/qscilexer.h>
+#include <algorithm>
 
 TEditorStyleSource::TEditorStyleSource(TSynEdit* Editor) : FEditor(Editor) {}
 
@@ -13,11 +14,15 @@ void TEditorStyleSource::Reset() {
     QsciLexer* lexer = FEditor->lexer();
     const qint64 length = FEditor->ByteLength();
     // A lexer that styles in slices leaves the rest for later; asking again goes on where it stopped.
+    // Each request reaches only a step beyond the styled text: a lexer may hand a request far ahead
+    // to the event loop instead of styling it now.
+    constexpr qint64 step = 256 * 1024;
     for (qint64 styled = -1;;) {
         const qint64 now = FEditor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
         if (now >= length || now == styled) break;
         styled = now;
-        FEditor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)now, -1L);
+        FEditor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, (unsigned long)now,
+                               long(std::min(length, now + step)));
     }
     const auto lookOf = [&](int Style) {
         const QFont font = lexer->font(Style);

@@ -1,5 +1,7 @@
 #include "printing/EditorStyles.h"
 #include "shell/base/SynEdit.h"
+#include "view/SynLexerAdapter.h"
+#include "view/highlighters/HighlighterSet.h"
 
 #include <Qsci/qscilexercpp.h>
 #include <gtest/gtest.h>
@@ -52,4 +54,34 @@ TEST(EditorStyles, RunsFollowTheEditorsStylesInCodeUnits) {
 
     source->Reset(); // from the first line again
     EXPECT_TRUE(runOf(lines[0], source->NextLine(lines[0]), QStringLiteral("int")));
+}
+
+// The view's highlighters colour a large file in slices from the event loop; the printout must not
+// wait for them, nor leave the text below the first slices plain.
+TEST(EditorStyles, ALargeFileIsColouredToItsEnd) {
+    THighlighterSet set;
+    TSynEdit editor;
+    auto* lexer = new TSynLexerAdapter(&editor);
+    lexer->SetHighlighter(set.SynPas);
+    lexer->SetBaseLook(editor.font(), editor.color(), editor.paper());
+    editor.setLexer(lexer);
+    QString text;
+    for (int i = 0; i < 60000; ++i) // some 2 MB
+        text += QStringLiteral("  Value%1 := Value%1 + 1;\r\n").arg(i);
+    text += QStringLiteral("end. // Schluss");
+    editor.LoadText(text);
+    auto source = EditorStyleSource(&editor);
+    ASSERT_NE(source, nullptr);
+    source->Reset();
+    std::vector<TPrintRun> runs;
+    for (int i = 0; i < editor.LinesCount(); ++i)
+        runs = source->NextLine(editor.Lines(i));
+    const QString last = editor.Lines(editor.LinesCount() - 1);
+    const TPrintRun* comment = runOf(last, runs, QStringLiteral("// Schluss"));
+    ASSERT_TRUE(comment) << runTexts(last, runs).join(u'|').toStdString();
+    EXPECT_EQ(comment->Foreground, QColor(0, 128, 0));
+    EXPECT_TRUE(comment->Italic);
+    const TPrintRun* keyword = runOf(last, runs, QStringLiteral("end"));
+    ASSERT_TRUE(keyword);
+    EXPECT_TRUE(keyword->Bold);
 }

@@ -309,14 +309,6 @@ public:
     QStringList Asked;
 };
 
-// Pixels of a colour (roughly) in the rows From..To of an image.
-int countPixels(const QImage& Image, int From, int To, const std::function<bool(QColor)>& Match) {
-    int count = 0;
-    for (int y = std::max(0, From); y < std::min(Image.height(), To); ++y)
-        for (int x = 0; x < Image.width(); ++x)
-            count += Match(Image.pixelColor(x, y));
-    return count;
-}
 bool reddish(QColor C) {
     return C.red() > 180 && C.green() < 90 && C.blue() < 90;
 }
@@ -339,8 +331,8 @@ TEST_F(PageRendererTest, HighlightingInStylesAlwaysAndInColourOnlyWithColours) {
     EXPECT_FALSE(PdfFontNames(pdf).filter(QStringLiteral("Bold")).isEmpty());
     QImage page = PdfPageImage(pdf, 1, dpi);
     ASSERT_FALSE(page.isNull());
-    EXPECT_EQ(countPixels(page, bodyTop, bodyBottom, reddish), 0);
-    EXPECT_EQ(countPixels(page, bodyTop, bodyBottom, yellowish), 0);
+    EXPECT_EQ(CountPixels(page, bodyTop, bodyBottom, reddish), 0);
+    EXPECT_EQ(CountPixels(page, bodyTop, bodyBottom, yellowish), 0);
     // The tab is expanded before the runs are placed: the first "begin" starts at column 8.
     QList<TPdfWord> begins;
     for (const TPdfWord& w : PdfWords(pdf))
@@ -352,14 +344,14 @@ TEST_F(PageRendererTest, HighlightingInStylesAlwaysAndInColourOnlyWithColours) {
     job.Colors = true;
     pdf = print(QStringLiteral("colours.pdf"));
     page = PdfPageImage(pdf, 1, dpi);
-    EXPECT_GT(countPixels(page, bodyTop, bodyBottom, reddish), 10);
-    EXPECT_GT(countPixels(page, bodyTop, bodyBottom, yellowish), 50);
+    EXPECT_GT(CountPixels(page, bodyTop, bodyBottom, reddish), 10);
+    EXPECT_GT(CountPixels(page, bodyTop, bodyBottom, yellowish), 50);
     EXPECT_EQ(PdfWords(pdf).size(), PdfWords(QString(dir.filePath(QStringLiteral("styles.pdf")))).size());
 
     job.Highlight = false;
     pdf = print(QStringLiteral("plain.pdf"));
     EXPECT_TRUE(PdfFontNames(pdf).filter(QStringLiteral("Bold")).isEmpty());
-    EXPECT_EQ(countPixels(PdfPageImage(pdf, 1, dpi), bodyTop, bodyBottom, reddish), 0);
+    EXPECT_EQ(CountPixels(PdfPageImage(pdf, 1, dpi), bodyTop, bodyBottom, reddish), 0);
 }
 
 TEST_F(PageRendererTest, FramesInTheirColours) {
@@ -377,11 +369,11 @@ TEST_F(PageRendererTest, FramesInTheirColours) {
     const int footerTop = int(a4Height - 15 * PointsPerMm) - 2;
     const auto green = [](QColor C) { return C.green() > 100 && C.red() < 80 && C.blue() < 80; };
     const auto shade = [](QColor C) { return C.blue() > 230 && C.red() > 140 && C.red() < 200; };
-    EXPECT_GT(countPixels(page, 0, headerBottom, green), 400); // the box: two long edges at least
-    EXPECT_GT(countPixels(page, 0, headerBottom, shade), 2000);
-    EXPECT_EQ(countPixels(page, headerBottom, page.height(), shade), 0);
+    EXPECT_GT(CountPixels(page, 0, headerBottom, green), 400); // the box: two long edges at least
+    EXPECT_GT(CountPixels(page, 0, headerBottom, shade), 2000);
+    EXPECT_EQ(CountPixels(page, headerBottom, page.height(), shade), 0);
     // The footer's line lies above its text, as long as the text area is wide.
-    const int red = countPixels(page, footerTop, footerTop + 4, reddish);
+    const int red = CountPixels(page, footerTop, footerTop + 4, reddish);
     EXPECT_NEAR(red, (210 - 25 - 15) * PointsPerMm, 30);
-    EXPECT_EQ(countPixels(page, 0, footerTop, reddish), 0);
+    EXPECT_EQ(CountPixels(page, 0, footerTop, reddish), 0);
 }

@@ -2,6 +2,7 @@
 // Reading printed pages back: words with their boxes (pdftotext -bbox), the fonts a file uses
 // (pdffonts) and a page as a picture (pdftoppm).
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -9,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 struct TPdfWord {
     int Page = 0;                                  // from 1
@@ -79,4 +82,13 @@ inline QImage PdfPageImage(const QString& Pdf, int Page, int Dpi) {
                                          QStringLiteral("-f"), QString::number(Page), QStringLiteral("-l"),
                                          QString::number(Page), QStringLiteral("-singlefile"), Pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
+}
+
+// Pixels of a colour (roughly) in the rows From..To of an image.
+inline int CountPixels(const QImage& Image, int From, int To, const std::function<bool(QColor)>& Match) {
+    int count = 0;
+    for (int y = std::max(0, From); y < std::min(Image.height(), To); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            count += Match(Image.pixelColor(x, y));
+    return count;
 }

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +152,36 @@ TEST_F(MainWindowViewTest, EditorFontAndColoursSurviveEveryHighlighter) {
     }
 }
 
+// In the window, the bracket at the caret and its partner show on aqua as soon as the caret moves,
+// in a highlighted document only.
+TEST_F(MainWindowViewTest, BracketsAtTheCaretShowOnAqua) {
+    TSynEdit* editor = form->SynEdit;
+    editor->LoadText(QStringLiteral("f(a, \")\", b(c));"));
+    const auto caretTo = [&](long Position) {
+        editor->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(Position));
+        QApplication::processEvents();
+    };
+    // The colour of the background indicator on a position; -1 for none.
+    const auto aquaAt = [&](long Position) {
+        const long on =
+            editor->SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(Position));
+        for (int i = 0; i < 32; ++i)
+            if ((on >> i) & 1 && editor->SendScintilla(Sci::SCI_INDICGETFORE, i) == 0xFFFF00) return true;
+        return false;
+    };
+    caretTo(2);
+    EXPECT_FALSE(aquaAt(1)); // "keine Syntax": no tokens, no brackets
+    share.SetFileName(QStringLiteral("/daten/skript.js"));
+    ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynJs"));
+    caretTo(2);
+    EXPECT_TRUE(aquaAt(1));
+    EXPECT_TRUE(aquaAt(14)); // the partner, past the bracket in the string
+    EXPECT_FALSE(aquaAt(6));
+    caretTo(0);
+    EXPECT_FALSE(aquaAt(1));
+    EXPECT_FALSE(aquaAt(14));
+}
+
 TEST_F(OpenSelectionTest, KnownNameBesideTheDocumentOpensInANewWindow) {
     caretAfter(0, QStringLiteral("sty"));
     form->MenuItem(QStringLiteral("OpenSelectionMenu"))->trigger();
@@ -216,4 +248,42 @@ TEST_F(OpenSelectionTest, DroppedFilesAskFirstThenOpenTheKnownOnes) {
     EXPECT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynHtmlMulti"));
     EXPECT_EQ(newInstances, QStringList({root.filePath(QStringLiteral("work/B.HTM")),
                                          root.filePath(QStringLiteral("work/c.html"))}));
+}
+
+// The same through real events of the editor: a click with Ctrl opens what lies under the mouse (the
+// click put the caret there; Ctrl must not have selected a part of it), a plain click opens nothing,
+// and files dropped from the desktop reach the drop handling.
+TEST_F(OpenSelectionTest, ControlClickAndDropThroughTheEditorsEvents) {
+    TSynEdit* editor = form->SynEdit;
+    QWidget* area = editor->viewport();
+    const auto pointOf = [&](int Line, const QString& Before) {
+        const long position =
+            editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line) + editor->Lines(Line).indexOf(Before) + 1;
+        return QPoint(int(editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position)) + 1,
+                      int(editor->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position)) + 2);
+    };
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, pointOf(0, QStringLiteral("tyle")));
+    EXPECT_TRUE(newInstances.isEmpty());
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, pointOf(0, QStringLiteral("tyle")));
+    EXPECT_EQ(newInstances, QStringList{root.filePath(QStringLiteral("docs/style.css"))});
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, pointOf(1, QStringLiteral("ild")));
+    ASSERT_EQ(desktop.size(), 1);
+    EXPECT_EQ(desktop[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("docs/bild.png"))));
+
+    write(QStringLiteral("work/a.css"), "a {}\n");
+    write(QStringLiteral("work/b.js"), "b();\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(root.filePath(QStringLiteral("work/a.css"))),
+                  QUrl::fromLocalFile(root.filePath(QStringLiteral("work/b.js")))});
+    const QPointF at(area->width() / 2, area->height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drop);
+    EXPECT_EQ(share.FileName(), root.filePath(QStringLiteral("work/a.css")));
+    EXPECT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynCss"));
+    EXPECT_EQ(editor->Lines(0), QStringLiteral("a {}"));
+    EXPECT_EQ(newInstances.last(), root.filePath(QStringLiteral("work/b.js")));
+    EXPECT_TRUE(prompts.Asked.isEmpty()); // nothing changed: no save question
 }
