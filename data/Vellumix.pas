@@ -207,6 +207,9 @@ begin
   end;
   if (Name = '') or IsVoidTag(Name) then
     Exit;
+  { Nach dem Namen folgen nur Attribute, durch Leerraum getrennt: "i<n; x->" ist kein Tag. }
+  if (i <= Length(Line)) and (Line[i] <> ' ') and (Line[i] <> #9) then
+    Exit;
   Editor.SelText := '</' + Name + '>';
   Editor.SelStart := Editor.SelStart - Length(Name) - 3;
 end;

@@ -131,6 +131,9 @@ TEST_F(ScriptWindowTest, ShippedDefaultScriptLoadsSilentlyAndItsHtmlPartFollowsT
     EXPECT_EQ(Form->SynEdit->SelStart(), 20);
     QTest::keyClick(Form->SynEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Form->SynEdit->Text(), "<div class=\"a\">x<br><p></p></div>");
+    Form->SynEdit->LoadText(QString());
+    type("i<n; x->");
+    EXPECT_EQ(Form->SynEdit->Text(), "i<n; x->") << "no tag: nothing closed";
     // Not one shortcut of the window is taken twice while they are on.
     QMap<QString, QString> taken;
     for (const QAction* entry : AllMenuItems(Form->menuBar()))
