@@ -207,6 +207,9 @@ begin
   end;
   if (Name = '') or IsVoidTag(Name) then
     Exit;
+  { Nach dem Namen folgen nur Attribute, durch Leerraum getrennt: "i<n; x->" ist kein Tag. }
+  if (i <= Length(Line)) and (Line[i] <> ' ') and (Line[i] <> #9) then
+    Exit;
   Editor.SelText := '</' + Name + '>';
   Editor.SelStart := Editor.SelStart - Length(Name) - 3;
 end;
@@ -226,16 +229,20 @@ begin
   Editor.RegisterScript('ConsoleScriptsMenu', 'Zeilen und Wörter zählen', '', 'BatchCount');
   Editor.RegisterScript('ConsoleScriptsMenu', 'Ordner des Dokuments auflisten', '', 'BatchListFolder');
 
-  { Die Tastenkürzel des HTML-Menüs gelten nur, solange ein HTML-Dokument offen ist. }
+  { Die Tastenkürzel des HTML-Menüs gelten nur, solange ein HTML-Dokument offen ist: mit der Syntax
+    "HTML (mit PHP, JS, CSS & VBS)" (SynHtmlMulti) oder "HTML & Ruby (ERB)" (SynHtmlErbMulti).
+    Die Namen aller Syntaxen zeigt der Aufruf "vellumix *highlighter*". }
   Editor.RegisterMenu('ScriptsMenu', 'HtmlScriptsMenu', 'HTML');
   Editor.RegisterScript('HtmlScriptsMenu', 'Absatz <p>', 'Strg+Umsch+P', 'HtmlParagraph');
   Editor.RegisterScript('HtmlScriptsMenu', 'Fett <strong>', 'Strg+Umsch+F', 'HtmlStrong');
   Editor.RegisterScript('HtmlScriptsMenu', 'Betont <em>', 'Strg+Umsch+K', 'HtmlEmphasis');
   Editor.RegisterScript('HtmlScriptsMenu', 'Zeilenumbruch <br>', 'Strg+Eingabe', 'HtmlLineBreak');
   Editor.RegisterScript('HtmlScriptsMenu', 'Bild einfügen...', 'Strg+Umsch+I', 'HtmlPicture');
-  Editor.SetSyntaxConditionalShortcut('SynHTML', 'HtmlScriptsMenu');
+  Editor.SetSyntaxConditionalShortcut('SynHtmlMulti', 'HtmlScriptsMenu');
+  Editor.SetSyntaxConditionalShortcut('SynHtmlErbMulti', 'HtmlScriptsMenu');
 
-  Editor.RegisterActiveCharScript('>', 'SynHTML', 'CloseHtmlTag');
+  Editor.RegisterActiveCharScript('>', 'SynHtmlMulti', 'CloseHtmlTag');
+  Editor.RegisterActiveCharScript('>', 'SynHtmlErbMulti', 'CloseHtmlTag');
 
   { Ein systemweites Tastenkürzel, das Vellumix wieder nach vorn holt, z. B.:
     Editor.SetGlobalVellumixHotKey('Strg+Alt+V'); }

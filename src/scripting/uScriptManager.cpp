@@ -56,6 +56,8 @@ QStringList SystemScriptCandidates() {
     return ScriptCandidates(folderOrEmpty(CSIDL_APPDATA), folderOrEmpty(CSIDL_PERSONAL), ProgramFolder());
 }
 
+std::function<QStringList()> ScriptCandidateSource = SystemScriptCandidates;
+
 QString ReadScriptFile(const QString& FileName) {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -77,7 +79,7 @@ QString CompileErrorText(const vx::pascal::Engine& Engine) {
 
 TScriptManager::TScriptManager(TSynEdit* SynEdit, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share)
     : FScript(std::make_unique<vx::pascal::Engine>()) {
-    FCandidates = SystemScriptCandidates();
+    FCandidates = ScriptCandidateSource ? ScriptCandidateSource() : SystemScriptCandidates();
     FScriptFile = FindCandidateFile(FCandidates, QStringLiteral(".pas"));
     // The batch file is looked up on its own; it may lie in another folder than the script.
     FBatchFile = FindCandidateFile(FCandidates, QStringLiteral(".sh"));

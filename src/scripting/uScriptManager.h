@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QMenuBar;
@@ -29,6 +30,9 @@ QStringList ScriptCandidates(const QString& AppData, const QString& Documents, c
 QString FindCandidateFile(const QStringList& Candidates, const QString& Extension);
 // The candidates of this user and program.
 QStringList SystemScriptCandidates();
+// Where the script host takes its candidates from at start-up: the system's, unless a test points it
+// at folders of its own (the program folder always holds the default script).
+extern std::function<QStringList()> ScriptCandidateSource;
 
 class TScriptManager {
 public:

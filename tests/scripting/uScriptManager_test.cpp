@@ -1,14 +1,21 @@
 // The script host: where the user script and the batch file are found, and what start-up reports.
 
 #include "ScriptWindow.h"
+#include "common/ShortcutText.h"
+#include "io/uIO.h"
 #include "pascal/Engine.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
+#include "shell/OutputMemo.h"
 #include "shell/base/MenuItems.h"
+#include "shell/base/SynEdit.h"
 
 #include <QAction>
 #include <QDir>
+#include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 class CandidateTest : public ::testing::Test {
@@ -91,14 +98,113 @@ TEST_F(ScriptWindowTest, RunTimeErrorKeepsWhatWasRegisteredBefore) {
     EXPECT_EQ(Form->MenuItem("LaterMenu"), nullptr);
 }
 
-TEST_F(ScriptWindowTest, ShippedDefaultScriptLoadsWithoutAnyMessage) {
+TEST_F(ScriptWindowTest, ShippedDefaultScriptLoadsSilentlyAndItsHtmlPartFollowsTheDocumentsSyntax) {
     QFile shipped(QStringLiteral(VX_BIN_DIR "/Vellumix.pas"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     Start(QString::fromUtf8(shipped.readAll()));
     EXPECT_TRUE(Prompts.Asked.isEmpty()) << Prompts.Messages().join('\n').toStdString();
     for (const char* name : {"ScriptsMenu", "InsertDateScriptMenu", "HtmlScriptsMenu", "ConsoleScriptsMenu"})
         EXPECT_NE(Form->MenuItem(name), nullptr) << name;
-    EXPECT_TRUE(Form->ScriptEditor()->IsActiveChar(QLatin1Char('>')));
+    QAction* paragraph = Form->MenuItem("HtmlParagraphScriptMenu");
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_TRUE(paragraph->shortcut().isEmpty()) << "a new document has no syntax";
+
+    QTemporaryDir dir;
+    for (const char* name : {"index.html", "notizen.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto type = [&](const QString& Text) {
+        Form->SynEdit->setFocus();
+        QTest::keyClicks(Form->SynEdit, Text);
+    };
+    const auto htmlOn = [&] {
+        return paragraph->shortcut() == ShortCutToKeySequence(TextToShortCut("Strg+Umsch+P"));
+    };
+
+    // Opening an HTML document switches the HTML entries' shortcuts and the closing of tags on.
+    Form->IO()->OpenFile(dir.filePath("index.html"));
+    EXPECT_EQ(Form->ScriptEditor()->SyntaxName(), "SynHtmlMulti");
+    EXPECT_TRUE(htmlOn());
+    type("<div class=\"a\">x<br>");
+    EXPECT_EQ(Form->SynEdit->Text(), "<div class=\"a\">x<br></div>") << "br has no closing tag";
+    EXPECT_EQ(Form->SynEdit->SelStart(), 20);
+    QTest::keyClick(Form->SynEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->SynEdit->Text(), "<div class=\"a\">x<br><p></p></div>");
+    Form->SynEdit->LoadText(QString());
+    type("i<n; x->");
+    EXPECT_EQ(Form->SynEdit->Text(), "i<n; x->") << "no tag: nothing closed";
+    // Not one shortcut of the window is taken twice while they are on.
+    QMap<QString, QString> taken;
+    for (const QAction* entry : AllMenuItems(Form->menuBar()))
+        if (!entry->shortcut().isEmpty()) {
+            const QString key = entry->shortcut().toString();
+            EXPECT_FALSE(taken.contains(key)) << key.toStdString() << ": " << taken[key].toStdString()
+                                              << " and " << entry->objectName().toStdString();
+            taken[key] = entry->objectName();
+        }
+
+    // Another syntax chosen in the View menu switches both off; HTML chosen there switches them on.
+    Form->SynEdit->LoadText(QString());
+    Form->MenuItem("SynCssMenu")->trigger();
+    EXPECT_FALSE(htmlOn());
+    type("a > b");
+    EXPECT_EQ(Form->SynEdit->Text(), "a > b");
+    Form->MenuItem("SynHtmlMultiMenu")->trigger();
+    EXPECT_TRUE(htmlOn());
+    // Opening a plain text file switches them off again.
+    Form->SynEdit->SetModified(false);
+    Form->IO()->OpenFile(dir.filePath("notizen.txt"));
+    EXPECT_EQ(Form->ScriptEditor()->SyntaxName(), "SynNon");
+    EXPECT_FALSE(htmlOn());
+    type("<b>");
+    EXPECT_EQ(Form->SynEdit->Text(), "<b>");
+
+    // The console entries run the shipped batch file on the document's folder.
+    Form->MenuItem("BatchListFolderScriptMenu")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->OutputMemo->toPlainText().contains("ExitCode"); }, 20000));
+    const QString output = Form->OutputMemo->toPlainText();
+    EXPECT_TRUE(output.contains("index.html") && output.contains("ExitCode 0.")) << output.toStdString();
+    EXPECT_TRUE(Prompts.Asked.isEmpty()) << Prompts.Messages().join('\n').toStdString();
+}
+
+TEST_F(ScriptWindowTest, WithoutAnyScriptTheWindowWorksAndSettingsStartsAScriptOfTheUsersOwn) {
+    QTemporaryDir root;
+    const QStringList candidates =
+        ScriptCandidates(root.filePath("A"), root.filePath("D"), root.filePath("P"));
+    ScriptCandidateSource = [&] { return candidates; };
+    const auto restore = qScopeGuard([] { ScriptCandidateSource = SystemScriptCandidates; });
+    Start(QString());
+    // One box with the file-open error of the program folder's script; the batch file is looked for
+    // there too.
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].Type, mtError);
+    EXPECT_TRUE(Prompts.Asked[0].Text.startsWith(
+        QStringLiteral("Datei \"%1\" kann nicht geöffnet werden.").arg(root.filePath("P/Vellumix.pas"))))
+        << Prompts.Asked[0].Text.toStdString();
+    EXPECT_EQ(Form->ScriptManager()->BatchFile(), root.filePath("P/Vellumix.sh"));
+
+    // Typing, syntax changes and console runs work with the empty editor object.
+    QFile page(root.filePath("seite.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    Form->IO()->OpenFile(page.fileName());
+    EXPECT_EQ(Form->ScriptEditor()->SyntaxName(), "SynHtmlMulti");
+    Form->SynEdit->setFocus();
+    QTest::keyClicks(Form->SynEdit, "<p>");
+    EXPECT_EQ(Form->SynEdit->Text(), "<p>");
+    Form->ConsoleRunner()->RunConsoleApp("echo läuft");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->OutputMemo->toPlainText().contains("ExitCode"); }, 20000));
+    EXPECT_TRUE(Form->OutputMemo->toPlainText().contains("läuft\n"));
+
+    // "Einstellungen..." starts the user's own script in the first candidate's folder; the next start
+    // finds it and runs it without a message.
+    const QString own = Form->ScriptManager()->UserScriptFile();
+    EXPECT_EQ(own, candidates.first() + QStringLiteral(".pas"));
+    Prompts.Asked.clear();
+    Start(QString());
+    EXPECT_TRUE(Prompts.Asked.isEmpty()) << Prompts.Messages().join('\n').toStdString();
+    EXPECT_EQ(Form->ScriptManager()->ScriptFile(), own);
 }
 
 TEST_F(ScriptWindowTest, SettingsGivesTheUserACopyOfTheDefaultWhenTheyHaveNoScript) {
