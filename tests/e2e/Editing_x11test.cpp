@@ -38,8 +38,9 @@ TEST_F(EndToEnd, MissingFileOnTheCommandLineIsCreatedOnTheFirstSave) {
     ASSERT_FALSE(QFile::exists(FFile));
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<p>")));
     ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Return")}));
-    // A new document gets DOS line breaks and code page 1252.
-    saveAndExpect("<p>\r\n");
+    // A new document gets DOS line breaks and code page 1252; the shipped script closes the HTML tag
+    // when its ">" is typed, and Return splits the pair.
+    saveAndExpect("<p>\r\n</p>");
 }
 
 TEST_F(EndToEnd, SearchDialogFindsTheWordAndF3FindsTheNext) {
