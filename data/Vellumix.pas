@@ -244,6 +244,8 @@ begin
   Editor.RegisterActiveCharScript('>', 'SynHtmlMulti', 'CloseHtmlTag');
   Editor.RegisterActiveCharScript('>', 'SynHtmlErbMulti', 'CloseHtmlTag');
 
-  { Ein systemweites Tastenkürzel, das Vellumix wieder nach vorn holt, z. B.:
+  { Ein systemweites Tastenkürzel, das Vellumix wieder nach vorn holt, gehört in eine Prozedur, die
+    aufgerufen wird, kurz bevor man zu einem anderen Programm wechselt (sobald Vellumix wieder aktiv
+    wird, ist es abgeschaltet), z. B.:
     Editor.SetGlobalVellumixHotKey('Strg+Alt+V'); }
 end.
