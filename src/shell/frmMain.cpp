@@ -548,8 +548,7 @@ void TMainForm::SynEditDropFiles(TSynEdit*, QPoint, const QStringList& Files) {
 
 void TMainForm::ViewManagerHighlighterChange(void*) {
     // The editor object for scripts follows, so its syntax-conditional shortcuts switch with the syntax.
-    FSyntaxName = FViewManager->SyntaxName();
-    ViewManagerHighlighterChange(FSyntaxName);
+    ViewManagerHighlighterChange(FViewManager->SyntaxName());
 }
 
 void TMainForm::SynEditStatusChange(TSynEdit*, TSynStatusChanges Changes) {

@@ -143,7 +143,6 @@ private:
 
     TShare& FShare;
     std::unique_ptr<TViewManager> FViewManager;
-    QString FSyntaxName;
     std::unique_ptr<TToolsManager> FToolsManager;
     std::unique_ptr<TIO> FIO;
     std::unique_ptr<TPrintManager> FPrintManager;
