@@ -152,6 +152,8 @@ std::optional<TFileIdentity> TWriter::writeBeside(const QByteArray& Target, cons
     if (!error) error = file.Close();
     if (error) {
         abandon();
+        // A second whole file does not fit; the file itself, changed in place, may still.
+        if (error == ENOSPC || error == EDQUOT) return std::nullopt;
         fail(error);
     }
     if (const int renameError = ReplaceFile(name, Target)) {

@@ -5,9 +5,10 @@
 //
 // A file is written beside the original and renamed over it when that keeps what makes the file the
 // user's: a regular file with one name (no further hard links), and owner, group, extended attributes
-// (access control lists among them) and permission bits that the new file can take over. Otherwise the
-// original is copied aside first, then written in place and its length checked; when anything fails,
-// it is restored from the copy. The copy goes when all went well. A symbolic link stays as it is; the
+// (access control lists among them) and permission bits that the new file can take over, and when the
+// disk has room for a second whole file. Otherwise the original is copied aside first (beside it, or in
+// the temporary folder), then written in place and its length checked; when anything fails, it is
+// restored from the copy. The copy goes when all went well. A symbolic link stays as it is; the
 // file it leads to is written.
 
 #include "platform/FileSystem.h"

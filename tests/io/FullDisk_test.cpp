@@ -37,6 +37,11 @@ protected:
         write("klein/ballast", QByteArray(1024 * 1024 - Size - 220 * 1024, 'b'));
         return bytes;
     }
+    static ino_t inodeOf(const QString& Path) {
+        struct stat s {};
+        ::stat(QFile::encodeName(Path).constData(), &s);
+        return s.st_ino;
+    }
     QStringList entries() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
     QString folder;
@@ -94,4 +99,17 @@ TEST_F(FullDiskTest, ABackupThatDoesNotFitNamesTheCopyAndLeavesNothing) {
     EXPECT_EQ(prompts.Asked[0].Type, mtError);
     EXPECT_EQ(entries(), (QStringList{"ballast", "doc.txt"}));
     EXPECT_EQ(form->StatusText(4), "vorher");
+}
+
+TEST_F(FullDiskTest, ASmallChangeStillFitsWhenASecondWholeFileWouldNot) {
+    fill("doc.txt", 400 * 1024);
+    const ino_t inode = inodeOf(file("doc.txt"));
+    form->IO()->OpenFile(file("doc.txt"));
+    form->SynEdit->SetSelText("Hallo ");
+    click("SaveMenu");
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << prompts.Messages().join('|').toStdString();
+    EXPECT_TRUE(read("klein/doc.txt").startsWith("Hallo Zeile 0 mit etwas Text\n"));
+    EXPECT_EQ(inodeOf(file("doc.txt")), inode) << "written in place";
+    EXPECT_EQ(entries(), (QStringList{"ballast", "doc.txt"}));
+    EXPECT_FALSE(form->SynEdit->Modified());
 }
