@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
             const double vimOpenTime = median(vimOpen, &TRun::Seconds);
             std::printf("  vim:      Zeit %6.3f s (öffnen %.3f s, :w %.3f s), Rechenzeit %.3f s, Ausgabe = "
                         "Eingabe: %s\n",
-                        vimTime, vimOpenTime, vimTime - vimOpenTime, vimCpu, sameBytes(in, vims) ? "ja" : "nein");
+                        vimTime, vimOpenTime, vimTime - vimOpenTime, vimCpu,
+                        sameBytes(in, vims) ? "ja" : "nein");
             std::printf("            Spitze Speicher %.0f MB (%.2f x Dateigröße)\n", vimPeak,
                         vimPeak / fileMb);
             std::printf("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",

@@ -110,7 +110,8 @@ std::optional<TFileIdentity> TWriter::writeNew(const QByteArray& Target) const {
     qint64 written = 0;
     int error = 0;
     try {
-        error = produce([&file](const char* Data, qsizetype Size) { return file.WriteAll(Data, Size); }, written);
+        error =
+            produce([&file](const char* Data, qsizetype Size) { return file.WriteAll(Data, Size); }, written);
     } catch (...) {
         abandon();
         throw;
@@ -143,7 +144,8 @@ std::optional<TFileIdentity> TWriter::writeBeside(const QByteArray& Target, cons
     qint64 written = 0;
     int error = 0;
     try {
-        error = produce([&file](const char* Data, qsizetype Size) { return file.WriteAll(Data, Size); }, written);
+        error =
+            produce([&file](const char* Data, qsizetype Size) { return file.WriteAll(Data, Size); }, written);
     } catch (...) {
         abandon();
         throw;
@@ -178,7 +180,8 @@ TFileIdentity TWriter::writeInPlace(const QByteArray& Target) const {
         const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(copyPiece));
         for (qint64 at = 0; at < Size;) {
             qsizetype got = 0;
-            if (const int e = From.ReadAt(at, buffer.get(), qsizetype(qMin<qint64>(copyPiece, Size - at)), got))
+            if (const int e =
+                    From.ReadAt(at, buffer.get(), qsizetype(qMin<qint64>(copyPiece, Size - at)), got))
                 return e;
             if (got == 0) return EIO; // shorter than it was a moment ago
             if (const int e = To.WriteAllAt(at, buffer.get(), got)) return e;
@@ -215,8 +218,9 @@ TFileIdentity TWriter::writeInPlace(const QByteArray& Target) const {
         if (e) {
             // The copy is the only complete old content now: it stays, and the message says where.
             aside.Close();
-            fail(TFileFault{Fault.Code, Fault.Reason + QStringLiteral(" Der bisherige Inhalt liegt in \"%1\".")
-                                                          .arg(DisplayFileName(FileNameFromNative(asideName)))});
+            fail(TFileFault{Fault.Code,
+                            Fault.Reason + QStringLiteral(" Der bisherige Inhalt liegt in \"%1\".")
+                                               .arg(DisplayFileName(FileNameFromNative(asideName)))});
         }
         aside.Close();
         RemoveFile(asideName);
@@ -225,9 +229,9 @@ TFileIdentity TWriter::writeInPlace(const QByteArray& Target) const {
     TFileIdentity identity;
     qint64 written = 0;
     try {
-        error = produce(
-            [&file, &written](const char* Data, qsizetype Size) { return file.WriteAllAt(written, Data, Size); },
-            written);
+        error = produce([&file, &written](const char* Data,
+                                          qsizetype Size) { return file.WriteAllAt(written, Data, Size); },
+                        written);
     } catch (...) {
         try {
             restore(TFileFault{});
@@ -245,7 +249,8 @@ TFileIdentity TWriter::writeInPlace(const QByteArray& Target) const {
 }
 } // namespace
 
-TFileIdentity WriteFileSafely(const QString& FileName, const TWriteProducer& Produce, const TWriteOptions& Options) {
+TFileIdentity WriteFileSafely(const QString& FileName, const TWriteProducer& Produce,
+                              const TWriteOptions& Options) {
     return TWriter(FileName, Produce, Options).Write();
 }
 

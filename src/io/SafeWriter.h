@@ -53,4 +53,5 @@ using TWriteProducer = std::function<void(const TWriteSink& Sink)>;
 // the file written. Raises ESaveError with "Datei "…" kann nicht erstellt werden. <reason>".
 TFileIdentity WriteFileSafely(const QString& FileName, const TWriteProducer& Produce,
                               const TWriteOptions& Options = {});
-TFileIdentity WriteFileSafely(const QString& FileName, QByteArrayView Bytes, const TWriteOptions& Options = {});
+TFileIdentity WriteFileSafely(const QString& FileName, QByteArrayView Bytes,
+                              const TWriteOptions& Options = {});

@@ -409,7 +409,8 @@ qsizetype FirstUnencodable(QByteArrayView Text) {
     return stop == begin + Text.size() ? -1 : stop - begin;
 }
 
-void ForEachUnencodable(QByteArrayView Text, const std::function<void(qsizetype Start, qsizetype Length)>& Found) {
+void ForEachUnencodable(QByteArrayView Text,
+                        const std::function<void(qsizetype Start, qsizetype Length)>& Found) {
     const uchar* begin = reinterpret_cast<const uchar*>(Text.data());
     const uchar* end = begin + Text.size();
     for (const uchar* p = skipAscii(begin, end); p < end; p = skipAscii(p, end)) {

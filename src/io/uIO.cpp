@@ -34,11 +34,13 @@ QString outOfMemory() {
 
 // Reads the file from its start in pieces for the codec, so a large file is never held in memory as a
 // whole.
-void readPieces(TFileHandle& File, const QString& FileName, const std::function<void(QByteArrayView Piece)>& Piece) {
+void readPieces(TFileHandle& File, const QString& FileName,
+                const std::function<void(QByteArrayView Piece)>& Piece) {
     qint64 total = 0;
     const auto read = [&](char* Buffer, qsizetype Room) {
         qsizetype n = 0;
-        if (const int error = File.ReadAt(total, Buffer, Room, n)) openError(FileName, TFileFault::System(error).Reason);
+        if (const int error = File.ReadAt(total, Buffer, Room, n))
+            openError(FileName, TFileFault::System(error).Reason);
         // The size may have changed since opening.
         total += n;
         if (total >= maxFileSize) openError(FileName, tooLarge());

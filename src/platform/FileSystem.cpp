@@ -74,11 +74,12 @@ QByteArray nameOf(const QByteArray& Path) {
 int attributeNames(const QByteArray& Path, int Fd, std::vector<QByteArray>& Names) {
     Names.clear();
     for (;;) {
-        const ssize_t size = Fd >= 0 ? ::flistxattr(Fd, nullptr, 0) : ::listxattr(Path.constData(), nullptr, 0);
+        const ssize_t size =
+            Fd >= 0 ? ::flistxattr(Fd, nullptr, 0) : ::listxattr(Path.constData(), nullptr, 0);
         if (size < 0) return errno == ENOTSUP ? 0 : lastError(); // no attributes on this file system
         QByteArray list(size, Qt::Uninitialized);
-        const ssize_t got =
-            Fd >= 0 ? ::flistxattr(Fd, list.data(), size_t(size)) : ::listxattr(Path.constData(), list.data(), size_t(size));
+        const ssize_t got = Fd >= 0 ? ::flistxattr(Fd, list.data(), size_t(size))
+                                    : ::listxattr(Path.constData(), list.data(), size_t(size));
         if (got < 0) {
             if (errno == ERANGE) continue; // grew in the meantime
             return lastError();
@@ -305,7 +306,8 @@ int OpenForUpdate(const QByteArray& Path, TFileHandle& File) {
 }
 
 int CreateExclusive(const QByteArray& Path, unsigned Mode, TFileHandle& File) {
-    File = TFileHandle(::open(Path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode_t(Mode)));
+    File = TFileHandle(
+        ::open(Path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode_t(Mode)));
     return File.IsOpen() ? 0 : lastError();
 }
 
@@ -340,7 +342,8 @@ int TakeOverAttributes(const QByteArray& Original, const TFileStatus& Status, TF
     }
     if (const int error = attributeNames(QByteArray(), File.Fd(), inherited)) return error;
     for (const QByteArray& name : inherited)
-        if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(File.Fd(), name.constData()) != 0)
+        if (std::find(names.begin(), names.end(), name) == names.end() &&
+            ::fremovexattr(File.Fd(), name.constData()) != 0)
             return lastError();
 
     // Last, since a change of owner clears the set-id bits.

@@ -85,15 +85,18 @@ QString DisplayFileName(const QString& Name) {
     if (!hasEscapes(Name)) return Name;
     QString shown = Name;
     for (qsizetype i = 0; i < shown.size(); ++i)
-        if (isEscape(shown[i]) && !(i > 0 && shown[i - 1].isHighSurrogate())) shown[i] = QChar::ReplacementCharacter;
+        if (isEscape(shown[i]) && !(i > 0 && shown[i - 1].isHighSurrogate()))
+            shown[i] = QChar::ReplacementCharacter;
     return shown;
 }
 
 QString AbsoluteFileName(const QString& Name) {
-    if (Name.isEmpty() || Name.startsWith(QLatin1Char('/'))) return Name.isEmpty() ? Name : QDir::cleanPath(Name);
+    if (Name.isEmpty() || Name.startsWith(QLatin1Char('/')))
+        return Name.isEmpty() ? Name : QDir::cleanPath(Name);
     // The current folder as bytes: its name need not be UTF-8 either.
     QByteArray folder(PATH_MAX, Qt::Uninitialized);
-    if (!::getcwd(folder.data(), size_t(folder.size()))) return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + Name);
+    if (!::getcwd(folder.data(), size_t(folder.size())))
+        return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + Name);
     folder.truncate(qsizetype(qstrlen(folder.constData())));
     return QDir::cleanPath(FileNameFromNative(folder) + QLatin1Char('/') + Name);
 }

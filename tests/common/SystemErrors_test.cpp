@@ -8,9 +8,9 @@
 TEST(SystemErrors, EveryReasonAUserMeetsReadsInGerman) {
     EXPECT_EQ(SystemErrorText(ENOSPC), "Auf dem Datenträger ist nicht genug Platz.");
     // Each of these has a text of its own, and none is the C library's English.
-    const int codes[] = {ENOSPC, EACCES, EPERM,   EROFS, EDQUOT, EFBIG,  EISDIR, ENOENT, ENOTDIR,
-                         ENAMETOOLONG,   ELOOP,   EIO,   EMFILE, ENXIO,  EBUSY,  ETXTBSY, ESPIPE,
-                         EEXIST, EXDEV,  ENOMEM,  EPIPE, ENOEXEC, EAGAIN, ESTALE, EOVERFLOW};
+    const int codes[] = {ENOSPC,       EACCES, EPERM, EROFS,   EDQUOT, EFBIG,  EISDIR,   ENOENT, ENOTDIR,
+                         ENAMETOOLONG, ELOOP,  EIO,   EMFILE,  ENXIO,  EBUSY,  ETXTBSY,  ESPIPE, EEXIST,
+                         EXDEV,        ENOMEM, EPIPE, ENOEXEC, EAGAIN, ESTALE, EOVERFLOW};
     QStringList seen;
     for (const int code : codes) {
         const QString text = SystemErrorText(code);

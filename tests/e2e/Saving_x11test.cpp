@@ -14,7 +14,8 @@ protected:
     // Waits for a message box with Caption and answers it with Keys.
     bool answer(const QString& Caption, const QStringList& Keys) {
         const QString box = FApp.WaitForWindow(QStringLiteral("^%1$").arg(Caption));
-        return !box.isEmpty() && FApp.Keys(box, Keys) && FApp.WaitForWindowGone(QStringLiteral("^%1$").arg(Caption));
+        return !box.isEmpty() && FApp.Keys(box, Keys) &&
+               FApp.WaitForWindowGone(QStringLiteral("^%1$").arg(Caption));
     }
 };
 } // namespace

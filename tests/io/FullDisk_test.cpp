@@ -18,7 +18,8 @@ protected:
         IOWindowTest::SetUp();
         folder = path("klein");
         ASSERT_TRUE(QDir().mkpath(folder));
-        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=1m") != 0)
             GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
                          << "); the full disk is tested through the file size limit instead";
         mounted = true;
@@ -94,8 +95,10 @@ TEST_F(FullDiskTest, ABackupThatDoesNotFitNamesTheCopyAndLeavesNothing) {
     form->SetStatusText(4, "vorher");
     click("BackupMenu");
     ASSERT_EQ(prompts.Asked.size(), 1);
-    EXPECT_EQ(prompts.Asked[0].Text, "Systemfehler.  Code: 28.\r\nAuf dem Datenträger ist nicht genug Platz.\r\n"
-                                     "Datei: \"" + file("doc.txt.bak.000") + "\"");
+    EXPECT_EQ(prompts.Asked[0].Text,
+              "Systemfehler.  Code: 28.\r\nAuf dem Datenträger ist nicht genug Platz.\r\n"
+              "Datei: \"" +
+                  file("doc.txt.bak.000") + "\"");
     EXPECT_EQ(prompts.Asked[0].Type, mtError);
     EXPECT_EQ(entries(), (QStringList{"ballast", "doc.txt"}));
     EXPECT_EQ(form->StatusText(4), "vorher");

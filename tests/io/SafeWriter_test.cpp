@@ -111,7 +111,8 @@ protected:
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{Limit, Limit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) answer = "<kein Limit>";
-            if (AsNobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0))
+            if (AsNobody &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0))
                 answer = "<kein Wechsel zu nobody>";
             try {
                 if (answer == "<kein Fehler>") Save();
@@ -178,7 +179,8 @@ TEST_F(SafeWriterTest, AFailedWriteLeavesTheFileByteForByteAndNothingBehind) {
         const struct stat was = statOf(file);
 
         qputenv("TMPDIR", native(temporary)); // where a copy aside goes when the folder is closed
-        const QString message = saveInChild(c.Limit, c.ReadOnlyFolder, [&] { WriteFileSafely(file, inPieces(longer)); });
+        const QString message =
+            saveInChild(c.Limit, c.ReadOnlyFolder, [&] { WriteFileSafely(file, inPieces(longer)); });
         qunsetenv("TMPDIR");
 
         EXPECT_EQ(message, "Datei \"" + file + "\" kann nicht erstellt werden. " + tooBig);
@@ -203,9 +205,10 @@ TEST_F(SafeWriterTest, WithoutRoomForTheCopyAsideTheFileIsNotTouched) {
     const QString message =
         saveInChild(300 << 10, true, [&] { WriteFileSafely(path("doc.txt"), QByteArray("kurz")); });
     qunsetenv("TMPDIR");
-    EXPECT_EQ(message, "Datei \"" + path("doc.txt") +
-                           "\" kann nicht erstellt werden. Vor dem Schreiben an Ort und Stelle lässt sich keine "
-                           "Sicherungskopie anlegen: Die Datei wird größer, als das System erlaubt.");
+    EXPECT_EQ(message,
+              "Datei \"" + path("doc.txt") +
+                  "\" kann nicht erstellt werden. Vor dem Schreiben an Ort und Stelle lässt sich keine "
+                  "Sicherungskopie anlegen: Die Datei wird größer, als das System erlaubt.");
     EXPECT_TRUE(read("doc.txt") == original);
     EXPECT_EQ(entries(path("tmp")), QStringList());
 }
@@ -218,7 +221,9 @@ TEST_F(SafeWriterTest, TheFileStaysTheUsersAcrossASave) {
         std::function<void(const QString& File)> Check;
     } cases[] = {
         {"a hard link sees the new text",
-         [&](const QString& File) { ::link(native(File).constData(), native(path("anderer-name.txt")).constData()); },
+         [&](const QString& File) {
+             ::link(native(File).constData(), native(path("anderer-name.txt")).constData());
+         },
          [&](const QString& File) {
              EXPECT_EQ(read("anderer-name.txt"), "neu");
              EXPECT_EQ(statOf(File).st_ino, statOf(path("anderer-name.txt")).st_ino);

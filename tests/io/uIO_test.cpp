@@ -295,8 +295,9 @@ TEST_F(IOTest, FileThatCannotBeReadChangesNothing) {
 }
 
 TEST_F(IOTest, AFileAnotherProgramChangedIsOverwrittenOnlyAfterAsking) {
-    const QString question = "Die Datei \"" + path("x.txt") +
-                             "\" wurde seit dem Öffnen von einem anderen Programm geändert. Trotzdem speichern?";
+    const QString question =
+        "Die Datei \"" + path("x.txt") +
+        "\" wurde seit dem Öffnen von einem anderen Programm geändert. Trotzdem speichern?";
     write("x.txt", "alt\n");
     io.OpenFile(path("x.txt"));
     const QDateTime read0 = QFileInfo(path("x.txt")).lastModified();
@@ -344,7 +345,8 @@ TEST_F(IOTest, AFileAnotherProgramChangedIsOverwrittenOnlyAfterAsking) {
     EXPECT_FALSE(io.Save()); // unanswered: No
     EXPECT_EQ(read("neu.txt"), "schon da");
     ASSERT_EQ(prompts.Asked.size(), 1);
-    EXPECT_TRUE(prompts.Asked[0].Text.startsWith("Die Datei \"" + path("neu.txt") + "\" wurde seit dem Öffnen"));
+    EXPECT_TRUE(
+        prompts.Asked[0].Text.startsWith("Die Datei \"" + path("neu.txt") + "\" wurde seit dem Öffnen"));
 
     // A name chosen in the save dialog was asked about there.
     prompts.Asked.clear();

@@ -7,9 +7,10 @@
 TEST(NativeFileName, EveryNameComesBackToItsOwnBytes) {
     const QByteArray names[] = {
         "/home/anna/brief.txt",
-        "/home/anna/caf\xC3\xA9.txt",          // UTF-8
-        "/home/anna/caf\xE9.txt",              // code page 1252
-        "/a/\xEF\xBB\xBF" "bom",               // a byte-order mark in front of a name part
+        "/home/anna/caf\xC3\xA9.txt", // UTF-8
+        "/home/anna/caf\xE9.txt",     // code page 1252
+        "/a/\xEF\xBB\xBF"
+        "bom",                                 // a byte-order mark in front of a name part
         "/a/\xED\xA0\x80\xC0\xAF\xF5\x80\xFF", // a surrogate, an overlong form, bytes no UTF-8 has
         "/a/\xF0\x9F\x98\x80 \xE2\x82",        // a character beyond U+FFFF, then a cut sequence
     };

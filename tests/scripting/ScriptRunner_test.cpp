@@ -143,7 +143,8 @@ TEST_F(ScriptRunnerTest, AWriteThatFailsIsExit3AndTheFileStaysAsItWas) {
         SCOPED_TRACE(hardLink ? "hard link: written in place" : "written beside and renamed");
         write("doc.txt", original);
         if (hardLink) {
-            ASSERT_EQ(::link(QFile::encodeName(Dir.filePath("doc.txt")), QFile::encodeName(Dir.filePath("zwei.txt"))),
+            ASSERT_EQ(::link(QFile::encodeName(Dir.filePath("doc.txt")),
+                             QFile::encodeName(Dir.filePath("zwei.txt"))),
                       0);
         }
         const QStringList before = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -162,12 +163,15 @@ TEST_F(ScriptRunnerTest, OnlyRegularFilesAreRead) {
     write("noop.pas", "begin\nend.\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.filePath("fifo")).constData(), 0600), 0);
     EXPECT_EQ(run({"--input", "fifo", "noop.pas"}), 3);
-    EXPECT_EQ(Err, "Datei \"fifo\" kann nicht gelesen werden: Eine benannte Pipe (FIFO) ist keine normale Datei.\n");
+    EXPECT_EQ(
+        Err,
+        "Datei \"fifo\" kann nicht gelesen werden: Eine benannte Pipe (FIFO) ist keine normale Datei.\n");
     EXPECT_EQ(run({"--input", "/dev/zero", "noop.pas"}), 3);
     EXPECT_EQ(Err, "Datei \"/dev/zero\" kann nicht gelesen werden: Ein zeichenorientiertes Gerät ist keine "
                    "normale Datei.\n");
     EXPECT_EQ(run({"--input", "fehlt.txt", "noop.pas"}), 3);
-    EXPECT_EQ(Err, "Datei \"fehlt.txt\" kann nicht gelesen werden: Die Datei oder der Ordner existiert nicht.\n");
+    EXPECT_EQ(Err,
+              "Datei \"fehlt.txt\" kann nicht gelesen werden: Die Datei oder der Ordner existiert nicht.\n");
 }
 
 TEST_F(ScriptRunnerTest, AZeroWidthNoBreakSpaceAfterTheByteOrderMarkIsText) {
