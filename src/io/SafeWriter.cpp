@@ -25,6 +25,7 @@ private:
     std::optional<TFileIdentity> writeBeside(const QByteArray& Target, const TFileStatus& Status) const;
     TFileIdentity writeInPlace(const QByteArray& Target) const;
     int finish(TFileHandle& File, qint64 Written, TFileIdentity& Identity) const;
+    int fill(TFileHandle& File, TFileIdentity& Identity, const std::function<void()>& Abandon) const;
 
     const QString& FFileName;
     const TWriteProducer& FProduce;
@@ -68,6 +69,23 @@ int TWriter::finish(TFileHandle& File, qint64 Written, TFileIdentity& Identity) 
     return 0;
 }
 
+// Writes all of the bytes to a new file of our own and finishes it: 0 or the error. Should the producer
+// raise, Abandon runs first.
+int TWriter::fill(TFileHandle& File, TFileIdentity& Identity, const std::function<void()>& Abandon) const {
+    qint64 written = 0;
+    int error = 0;
+    try {
+        error =
+            produce([&File](const char* Data, qsizetype Size) { return File.WriteAll(Data, Size); }, written);
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+    if (!error) error = finish(File, written, Identity);
+    if (!error) error = File.Close();
+    return error;
+}
+
 TFileIdentity TWriter::Write() {
     const QByteArray path = NativeFileName(FFileName);
     if (FOptions.CreateOnly) {
@@ -107,18 +125,7 @@ std::optional<TFileIdentity> TWriter::writeNew(const QByteArray& Target) const {
         RemoveFile(Target);
     };
     TFileIdentity identity;
-    qint64 written = 0;
-    int error = 0;
-    try {
-        error =
-            produce([&file](const char* Data, qsizetype Size) { return file.WriteAll(Data, Size); }, written);
-    } catch (...) {
-        abandon();
-        throw;
-    }
-    if (!error) error = finish(file, written, identity);
-    if (!error) error = file.Close();
-    if (error) {
+    if (const int error = fill(file, identity, abandon)) {
         abandon();
         fail(error);
     }
@@ -141,18 +148,7 @@ std::optional<TFileIdentity> TWriter::writeBeside(const QByteArray& Target, cons
         return std::nullopt;
     }
     TFileIdentity identity;
-    qint64 written = 0;
-    int error = 0;
-    try {
-        error =
-            produce([&file](const char* Data, qsizetype Size) { return file.WriteAll(Data, Size); }, written);
-    } catch (...) {
-        abandon();
-        throw;
-    }
-    if (!error) error = finish(file, written, identity);
-    if (!error) error = file.Close();
-    if (error) {
+    if (const int error = fill(file, identity, abandon)) {
         abandon();
         // A second whole file does not fit; the file itself, changed in place, may still.
         if (error == ENOSPC || error == EDQUOT) return std::nullopt;

@@ -90,18 +90,11 @@ TEST_F(FullDiskTest, SavingOnAFullDiskKeepsTheFileAndTheDocumentAndSaysWhy) {
 }
 
 TEST_F(FullDiskTest, ABackupThatDoesNotFitNamesTheCopyAndLeavesNothing) {
-    const QByteArray original = fill("doc.txt", 400 * 1024);
+    fill("doc.txt", 400 * 1024);
     form->IO()->OpenFile(file("doc.txt"));
-    form->SetStatusText(4, "vorher");
-    click("BackupMenu");
-    ASSERT_EQ(prompts.Asked.size(), 1);
-    EXPECT_EQ(prompts.Asked[0].Text,
-              "Systemfehler.  Code: 28.\r\nAuf dem Datenträger ist nicht genug Platz.\r\n"
-              "Datei: \"" +
-                  file("doc.txt.bak.000") + "\"");
-    EXPECT_EQ(prompts.Asked[0].Type, mtError);
+    expectBackupFailure("Systemfehler.  Code: 28.\r\nAuf dem Datenträger ist nicht genug Platz.\r\nDatei: \"" +
+                        file("doc.txt.bak.000") + "\"");
     EXPECT_EQ(entries(), (QStringList{"ballast", "doc.txt"}));
-    EXPECT_EQ(form->StatusText(4), "vorher");
 }
 
 TEST_F(FullDiskTest, ASmallChangeStillFitsWhenASecondWholeFileWouldNot) {
