@@ -106,6 +106,12 @@ int attributeValue(const QByteArray& Path, const QByteArray& Name, QByteArray& V
 }
 } // namespace
 
+namespace {
+TFileFault tooLargeToRead() {
+    return TFileFault{EFBIG, QStringLiteral("Die Datei ist zu groß, um sie ganz zu lesen.")};
+}
+} // namespace
+
 TFileFault TFileFault::System(int Code) {
     return TFileFault{Code, SystemErrorText(Code)};
 }
@@ -282,14 +288,14 @@ TFileFault ReadWholeFile(const QByteArray& Path, QByteArray& Bytes, qint64 MaxSi
     TFileHandle file;
     TFileStatus status;
     if (TFileFault fault = OpenForReading(Path, file, status)) return fault;
-    if (status.Identity.Size >= MaxSize) return TFileFault::System(EFBIG);
+    if (status.Identity.Size >= MaxSize) return tooLargeToRead();
     QByteArray bytes;
     bytes.reserve(qsizetype(status.Identity.Size));
     for (;;) {
         // The size may have changed since, or be unknown, as for the system's own files.
         const qsizetype room = qMax(qsizetype(65536), qsizetype(status.Identity.Size) + 1 - bytes.size());
         const qsizetype used = bytes.size();
-        if (used + room >= MaxSize) return TFileFault::System(EFBIG);
+        if (used + room >= MaxSize) return tooLargeToRead();
         bytes.resize(used + room);
         qsizetype got = 0;
         if (const int error = file.Read(bytes.data() + used, room, got)) return TFileFault::System(error);
