@@ -293,14 +293,14 @@ TFileFault ReadWholeFile(const QByteArray& Path, QByteArray& Bytes, qint64 MaxSi
     bytes.reserve(qsizetype(status.Identity.Size));
     for (;;) {
         // The size may have changed since, or be unknown, as for the system's own files.
-        const qsizetype room = qMax(qsizetype(65536), qsizetype(status.Identity.Size) + 1 - bytes.size());
         const qsizetype used = bytes.size();
-        if (used + room >= MaxSize) return tooLargeToRead();
+        const qsizetype room = qMax(qsizetype(65536), qsizetype(status.Identity.Size) + 1 - used);
         bytes.resize(used + room);
         qsizetype got = 0;
         if (const int error = file.Read(bytes.data() + used, room, got)) return TFileFault::System(error);
         bytes.truncate(used + got);
         if (got == 0) break;
+        if (bytes.size() >= MaxSize) return tooLargeToRead();
     }
     Bytes = std::move(bytes);
     return {};
