@@ -180,13 +180,14 @@ TEST(DebPackage, ControlFieldsNameTheProgramItsVersionArchitectureAndLibraries) 
         return run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QString::fromLatin1(Name)})
             .out.trimmed();
     };
+    const QString architecture =
+        run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).out.trimmed();
+    ASSERT_FALSE(architecture.isEmpty());
     EXPECT_EQ(QFileInfo(deb).fileName(),
-              QStringLiteral("vellumix_" VELLUMIX_VERSION "_%1.deb")
-                  .arg(run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).out.trimmed()));
+              QStringLiteral("vellumix_" VELLUMIX_VERSION "_%1.deb").arg(architecture));
     EXPECT_EQ(field("Package"), QStringLiteral("vellumix"));
     EXPECT_EQ(field("Version"), QStringLiteral(VELLUMIX_VERSION));
-    EXPECT_EQ(field("Architecture"),
-              run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).out.trimmed());
+    EXPECT_EQ(field("Architecture"), architecture);
     // Worked out from the programs' libraries, so the Qt and QScintilla packages are named.
     const QString depends = field("Depends");
     for (const char* library : {"libqt6core6", "libqt6widgets6", "libqt6printsupport6", "libqscintilla2-qt6-",
