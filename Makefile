@@ -5,7 +5,7 @@ ARGS    ?=
 PREFIX  ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build build-program run test test-asan bench fuzz fuzz-pascal install screenshots clean
+.PHONY: all deps configure build build-program run test test-asan bench fuzz fuzz-pascal install deb screenshots clean
 
 all: build
 
@@ -69,6 +69,12 @@ screenshots: build
 install: PURPOSE = run
 install: build-program
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package $(BUILD)/vellumix_<version>_<arch>.deb; `apt-get install ./…deb` installs it.
+deb: PURPOSE = deb
+deb: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vellumix_deb
+	@echo "Paket: $$(ls -t $(BUILD)/vellumix_*.deb | head -n 1)"
 
 clean:
 	@rm -rf $(BUILD)
