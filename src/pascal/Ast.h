@@ -159,6 +159,7 @@ struct RoutineDecl {
     SrcPos pos;
     SigDecl sig;
     bool forward = false;
+    bool overload = false;
     std::vector<Decl*> locals;
     Stmt* body = nullptr;
 };

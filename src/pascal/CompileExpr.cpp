@@ -4,6 +4,7 @@
 #include "pascal/Messages.h"
 #include "pascal/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx::pascal {
@@ -102,7 +103,7 @@ Operand Compiler::CompileExpr(vx::pascal::Expr* e, Type* expected) {
             Fail(e->pos, Fmt(msg::kNativeAsValue, {target.name}));
         if (target.kind != OK::Routine)
             Fail(e->pos, Fmt(msg::kNotSupported, {u"'@' vor etwas anderem als einer Routine"}));
-        r = ProcConst(target.routine, expected, e->pos);
+        r = ProcConst(target, expected, e->pos);
         break;
     }
     case ExprKind::Range:
@@ -117,7 +118,18 @@ Operand Compiler::CompileExpr(vx::pascal::Expr* e, Type* expected) {
     return r;
 }
 
-Operand Compiler::ProcConst(ScriptRoutine* sr, Type* expected, SrcPos pos) {
+Operand Compiler::ProcConst(const Operand& routine, Type* expected, SrcPos pos) {
+    ScriptRoutine* sr = routine.routine;
+    if (const Symbol* s = routine.routineSym; s && (s->overloads.size() > 1 || !s->natives.empty())) {
+        // an overloaded name: the procedural type picks the variant
+        sr = nullptr;
+        if (expected && expected->kind == TK::Proc && expected->sig) {
+            for (ScriptRoutine* o : s->overloads)
+                if (SameProcSignature(&o->sig, expected->sig)) sr = o;
+            if (!sr) Fail(pos, Fmt(msg::kIncompatibleTypes, {routine.name, TypeName(expected)}));
+        }
+        if (!sr) Fail(pos, Fmt(msg::kAmbiguousRoutineRef, {routine.name}));
+    }
     Type* t = nullptr;
     if (expected && expected->kind == TK::Proc && expected->sig) {
         t = expected;
@@ -140,7 +152,7 @@ Operand Compiler::ProcConst(ScriptRoutine* sr, Type* expected, SrcPos pos) {
 Operand Compiler::CompileValue(vx::pascal::Expr* e, Type* expected) {
     Operand o = CompileExpr(e, expected);
     if (expected && expected->kind == TK::Proc) {
-        if (o.kind == OK::Routine) return ProcConst(o.routine, expected, e->pos);
+        if (o.kind == OK::Routine) return ProcConst(o, expected, e->pos);
         if (o.kind == OK::Natives || o.kind == OK::Intrinsic)
             Fail(e->pos, Fmt(msg::kNativeAsValue, {o.name}));
     }
@@ -161,7 +173,7 @@ void Compiler::ImplicitCall(Operand& o) {
     switch (o.kind) {
     case OK::Routine: {
         std::u16string name = o.name;
-        o = EmitScriptCall(o.routine, {}, pos);
+        o = CallRoutine(o, {}, pos, nullptr);
         o.name = name;
         break;
     }
@@ -304,7 +316,8 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
         }
         return o;
     case SymKind::Routine:
-        if (forWrite && fs_ && fs_->routine == s->routine && fs_->result) {
+        if (forWrite && fs_ && fs_->result &&
+            std::find(s->overloads.begin(), s->overloads.end(), fs_->routine) != s->overloads.end()) {
             Symbol* r = fs_->result;
             MarkUse(r, true);
             o.kind = OK::Reg;
@@ -316,6 +329,7 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
         }
         o.kind = OK::Routine;
         o.routine = s->routine;
+        o.routineSym = s;
         return o;
     case SymKind::Natives:
         o.kind = OK::Natives;

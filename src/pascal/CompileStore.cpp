@@ -11,19 +11,6 @@ namespace vx::pascal {
 
 namespace {
 
-bool SameProcSig(const Signature* a, const Signature* b) {
-    if (!a || !b || a->params.size() != b->params.size() || a->result != b->result) return false;
-    for (size_t k = 0; k < a->params.size(); ++k) {
-        if (a->params[k].mode != b->params[k].mode) return false;
-        const Type* x = a->params[k].type;
-        const Type* y = b->params[k].type;
-        if (x != y && !(x->kind == y->kind && (x->kind == TK::OpenArray || x->kind == TK::DynArray) &&
-                        x->elem == y->elem))
-            return false;
-    }
-    return true;
-}
-
 // Plain single-slot instructions that only write operand a after reading their inputs.
 constexpr Op kRetargetable[] = {
     Op::Mov,   Op::LdI,   Op::LdK,   Op::GLd,   Op::Ld,    Op::ALd,    Op::SChr,  Op::SLen,   Op::ALen,
@@ -327,7 +314,7 @@ bool Compiler::Assignable(const Operand& o, Type* to) const {
     case TK::Class:
         return from->kind == TK::Nil || (from->kind == TK::Class && from->cls->IsA(to->cls));
     case TK::Proc:
-        return from->kind == TK::Nil || (from->kind == TK::Proc && SameProcSig(from->sig, to->sig));
+        return from->kind == TK::Nil || (from->kind == TK::Proc && SameProcSignature(from->sig, to->sig));
     default:
         return false;
     }

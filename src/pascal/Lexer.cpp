@@ -221,17 +221,23 @@ bool Lexer::SkipSpaceAndComments() {
 
 bool Lexer::LexNumber(Token& t) {
     size_t start = pos_;
-    if (Peek() == u'$') {
+    if (Peek() == u'$' || Peek() == u'%' || Peek() == u'&') {
+        // $hex, %binary, &octal
+        const int bits = Peek() == u'$' ? 4 : Peek() == u'%' ? 1 : 3;
+        auto digit = [bits](char16_t c) {
+            int v = IsHexDigit(c) ? HexValue(c) : 99;
+            return v < (1 << bits) ? v : -1;
+        };
         Advance();
-        if (!IsHexDigit(Peek())) {
-            Error(t.pos, Fmt(msg::kBadNumber, {u"$"}));
+        if (digit(Peek()) < 0) {
+            Error(t.pos, Fmt(msg::kBadNumber, {std::u16string(text_.substr(start, 1))}));
             return false;
         }
         uint64_t v = 0;
         bool overflow = false;
-        while (IsHexDigit(Peek())) {
-            if (v > (UINT64_MAX >> 4)) overflow = true;
-            v = (v << 4) | static_cast<uint64_t>(HexValue(Peek()));
+        while (digit(Peek()) >= 0) {
+            if (v > (UINT64_MAX >> bits)) overflow = true;
+            v = (v << bits) | static_cast<uint64_t>(digit(Peek()));
             Advance();
         }
         t.text = std::u16string(text_.substr(start, pos_ - start));
@@ -366,7 +372,9 @@ std::vector<Token> Lexer::Run() {
             out.push_back(std::move(t));
             continue;
         }
-        if (IsDigit(c) || (c == u'$' && IsHexDigit(Peek(1)))) {
+        if (IsDigit(c) || (c == u'$' && IsHexDigit(Peek(1))) ||
+            (c == u'%' && (Peek(1) == u'0' || Peek(1) == u'1')) ||
+            (c == u'&' && Peek(1) >= u'0' && Peek(1) <= u'7')) {
             if (!LexNumber(t)) break;
             out.push_back(std::move(t));
             continue;

@@ -30,6 +30,12 @@ inline constexpr T kOperatorNotApplicable2 = u"Operator '%1' ist auf die Typen '
 inline constexpr T kTooFewArgs = u"Zu wenige Argumente für '%1'";
 inline constexpr T kTooManyArgs = u"Zu viele Argumente für '%1'";
 inline constexpr T kNoOverload = u"Keine Variante von '%1' passt zu diesen Argumenten";
+inline constexpr T kAmbiguousCall = u"Mehrdeutiger Aufruf von '%1': '%2' und '%3' passen gleich gut";
+inline constexpr T kAmbiguousRoutineRef =
+    u"'%1' ist überladen: nur der Typ einer Prozedurvariablen kann die Variante bestimmen";
+inline constexpr T kOverloadDirectiveMissing =
+    u"'%1' ist bereits deklariert; jede Variante einer überladenen Routine braucht die Direktive 'overload'";
+inline constexpr T kOverloadSameParameters = u"Eine Variante von '%1' mit denselben Parametern gibt es schon";
 inline constexpr T kAssignConst = u"Einer Konstanten kann kein Wert zugewiesen werden";
 inline constexpr T kAssignNotVariable = u"Diesem Ausdruck kann kein Wert zugewiesen werden";
 inline constexpr T kReadOnlyProperty = u"Die Eigenschaft '%1' kann nur gelesen werden";

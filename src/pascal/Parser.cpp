@@ -222,8 +222,12 @@ RoutineDecl* Parser::ParseRoutine(bool inRoutine) {
             Next();
             r->forward = true;
             Expect(Tok::Semi);
-        } else if (IsIdentText(u"overload") || IsIdentText(u"register") || IsIdentText(u"stdcall") ||
-                   IsIdentText(u"cdecl") || IsIdentText(u"inline")) {
+        } else if (IsIdentText(u"overload")) {
+            Next();
+            r->overload = true;
+            Expect(Tok::Semi);
+        } else if (IsIdentText(u"register") || IsIdentText(u"stdcall") || IsIdentText(u"cdecl") ||
+                   IsIdentText(u"inline")) {
             Next();
             Expect(Tok::Semi);
         } else if (IsIdentText(u"external")) {
