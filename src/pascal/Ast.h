@@ -35,7 +35,8 @@ enum class ExprKind : uint8_t {
 struct Expr {
     ExprKind kind;
     Tok op = Tok::End;
-    int32_t depth = 1; // height of the tree below, bounded by the parser
+    int32_t depth = 1;  // height of the tree below, bounded by the parser; a chain counts once
+    bool chain = false; // Binary: a is the previous link of a chain a op b op c of one precedence
     SrcPos pos;
     int64_t ival = 0;
     double fval = 0;

@@ -594,26 +594,53 @@ bool Compiler::IsStringLike(const Operand& o) const {
     return o.type && (o.type->kind == TK::String || o.type->kind == TK::Char);
 }
 
+// A chain a op b op c ... of one precedence is compiled link by link in a loop: its length is no
+// nesting, so thousands of terms need no deeper recursion than two.
 Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
+    std::vector<vx::pascal::Expr*> links;
+    vx::pascal::Expr* first = e;
+    while (first->chain) {
+        links.push_back(first);
+        first = first->a;
+    }
+    Operand l;
+    Tok op = first->op;
+    if (first->a->kind == ExprKind::SetCons && first->b->kind != ExprKind::SetCons && op != Tok::KwAnd &&
+        op != Tok::KwOr && op != Tok::KwIs && op != Tok::KwAs) {
+        // [a, b] op s: the set's type comes from the right side
+        Operand r = CompileValue(first->b);
+        l = CompileValue(first->a, r.type && r.type->kind == TK::Set ? r.type : nullptr);
+        l = Combine(first->op, std::move(l), std::move(r), first->pos);
+    } else {
+        bool passExpected =
+            op != Tok::KwIn && op != Tok::KwAnd && op != Tok::KwOr && op != Tok::KwIs && op != Tok::KwAs;
+        l = BinaryRest(first, CompileValue(first->a, passExpected ? expected : nullptr));
+    }
+    for (auto it = links.rbegin(); it != links.rend(); ++it)
+        l = BinaryRest(*it, std::move(l));
+    return l;
+}
+
+// l op e->b, with the left side compiled already.
+Operand Compiler::BinaryRest(vx::pascal::Expr* e, Operand l) {
     Tok op = e->op;
     if (op == Tok::KwAnd || op == Tok::KwOr) {
-        Operand l = CompileValue(e->a);
         if (l.type->kind == TK::Bool) {
-            if (l.kind == OK::Const) {
-                bool lv = l.cval.i != 0;
-                if ((op == Tok::KwAnd && !lv) || (op == Tok::KwOr && lv)) {
-                    // the right side is still checked, but its value cannot matter
-                    Operand r = CompileValue(e->b);
-                    if (r.type->kind != TK::Bool)
-                        Fail(e->pos, Fmt(msg::kOperatorNotApplicable2,
-                                         {OpText(op), TypeName(l.type), TypeName(r.type)}));
-                    Free(r);
-                    return ConstOperand(eng_.t.Boolean, lv ? 1 : 0);
-                }
+            auto boolRight = [&]() {
                 Operand r = CompileValue(e->b);
                 if (r.type->kind != TK::Bool)
                     Fail(e->pos,
                          Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
+                return r;
+            };
+            if (l.kind == OK::Const) {
+                bool lv = l.cval.i != 0;
+                Operand r = boolRight();
+                if ((op == Tok::KwAnd && !lv) || (op == Tok::KwOr && lv)) {
+                    // the right side is still checked, but its value cannot matter
+                    Free(r);
+                    return ConstOperand(eng_.t.Boolean, lv ? 1 : 0);
+                }
                 return r;
             }
             int32_t dst = AllocPlain();
@@ -621,10 +648,7 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
             Free(l);
             int skip = NewLabel();
             EmitJump(op == Tok::KwAnd ? Op::JF : Op::JT, skip, dst);
-            Operand r = CompileValue(e->b);
-            if (r.type->kind != TK::Bool)
-                Fail(e->pos,
-                     Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
+            Operand r = boolRight();
             MoveInto(r, dst);
             Free(r);
             Bind(skip);
@@ -633,13 +657,7 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
         Operand r = CompileValue(e->b);
         return Arith(op, std::move(l), std::move(r), e->pos);
     }
-    if (op == Tok::Plus) {
-        // string chains a + b + c are built in one temporary
-        Operand probe;
-        (void)probe;
-    }
     if (op == Tok::KwIs || op == Tok::KwAs) {
-        Operand l = CompileValue(e->a);
         Operand r = CompileExpr(e->b);
         if (r.kind != OK::TypeRef || r.type->kind != TK::Class)
             Fail(e->b->pos, Fmt(msg::kClassExpected, {TypeName(r.type)}));
@@ -657,34 +675,34 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
         Free(l);
         return RegTemp(r.type, dst, Own::Managed);
     }
-    Operand l, r;
-    if (e->a->kind == ExprKind::SetCons && e->b->kind != ExprKind::SetCons) {
-        r = CompileValue(e->b);
-        l = CompileValue(e->a, r.type && r.type->kind == TK::Set ? r.type : nullptr);
-    } else {
-        l = CompileValue(e->a, op == Tok::KwIn ? nullptr : expected);
-        Type* hint = nullptr;
-        if (op == Tok::KwIn && e->b->kind == ExprKind::SetCons)
-            hint = nullptr;
-        else if (l.type && l.type->kind == TK::Set)
-            hint = l.type;
-        else if (l.type && l.type->kind == TK::Proc)
-            hint = l.type;
-        r = CompileValue(e->b, hint);
-    }
-    if (op == Tok::KwIn) return InSet(std::move(l), std::move(r), e->pos);
-    if (IsRelational(op)) return Compare(op, std::move(l), std::move(r), e->pos);
-    if (op == Tok::Plus && IsStringLike(l) && IsStringLike(r))
-        return Concat(std::move(l), std::move(r), e->pos);
-    return Arith(op, std::move(l), std::move(r), e->pos);
+    Type* hint = nullptr;
+    if (op == Tok::KwIn && e->b->kind == ExprKind::SetCons)
+        hint = nullptr;
+    else if (l.type && (l.type->kind == TK::Set || l.type->kind == TK::Proc))
+        hint = l.type;
+    Operand r = CompileValue(e->b, hint);
+    return Combine(op, std::move(l), std::move(r), e->pos);
+}
+
+Operand Compiler::Combine(Tok op, Operand l, Operand r, SrcPos pos) {
+    if (op == Tok::KwIn) return InSet(std::move(l), std::move(r), pos);
+    if (IsRelational(op)) return Compare(op, std::move(l), std::move(r), pos);
+    if (op == Tok::Plus && IsStringLike(l) && IsStringLike(r)) return Concat(std::move(l), std::move(r), pos);
+    return Arith(op, std::move(l), std::move(r), pos);
 }
 
 Operand Compiler::Concat(Operand l, Operand r, SrcPos pos) {
     if (l.kind == OK::Const && r.kind == OK::Const) {
+        // the left text is taken over, so that a long chain of constants folds in linear time
         Operand c = ConstOperand(eng_.t.String, 0);
-        c.cval.s =
-            (l.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(l.cval.i)) : l.cval.s) +
-            (r.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(r.cval.i)) : r.cval.s);
+        if (l.type->kind == TK::Char)
+            c.cval.s.assign(1, static_cast<char16_t>(l.cval.i));
+        else
+            c.cval.s = std::move(l.cval.s);
+        if (r.type->kind == TK::Char)
+            c.cval.s += static_cast<char16_t>(r.cval.i);
+        else
+            c.cval.s += r.cval.s;
         return c;
     }
     curPos_ = pos;

@@ -545,27 +545,34 @@ bool Compiler::TryAppendAssign(Operand& dst, vx::pascal::Expr* rhs) {
     std::vector<vx::pascal::Expr*> parts;
     vx::pascal::Expr* e = rhs;
     while (e->kind == ExprKind::Binary && e->op == Tok::Plus) {
-        parts.insert(parts.begin(), e->b);
+        parts.push_back(e->b);
         e = e->a;
     }
+    std::reverse(parts.begin(), parts.end());
     if (parts.empty() || e->kind != ExprKind::Ident || !SameIdent(e->text, dst.sym->name)) return false;
     if (fs_) // a with-field of the same name would shadow the variable
         for (auto& w : fs_->withs)
             if (w.base.type->kind == TK::Record || w.base.type->kind == TK::Class) return false;
     std::u16string name = FoldCase(dst.sym->name);
-    auto mentions = [&](vx::pascal::Expr* x, bool callsToo, auto& self) -> bool {
-        if (!x) return false;
-        if ((x->kind == ExprKind::Ident || x->kind == ExprKind::Member) && SameIdent(x->text, name))
-            return true;
-        if (callsToo && x->kind == ExprKind::Call) return true;
-        if (self(x->a, callsToo, self) || self(x->b, callsToo, self)) return true;
-        for (vx::pascal::Expr* a : x->args)
-            if (self(a, callsToo, self)) return true;
+    // whether a part names the variable (or, after the first part, calls anything that could change it);
+    // walked with a list of its own, as a part may be a long chain
+    auto mentions = [&](vx::pascal::Expr* root, bool callsToo) {
+        std::vector<vx::pascal::Expr*> todo{root};
+        while (!todo.empty()) {
+            vx::pascal::Expr* x = todo.back();
+            todo.pop_back();
+            if (!x) continue;
+            if ((x->kind == ExprKind::Ident || x->kind == ExprKind::Member) && SameIdent(x->text, name))
+                return true;
+            if (callsToo && x->kind == ExprKind::Call) return true;
+            todo.push_back(x->a);
+            todo.push_back(x->b);
+            todo.insert(todo.end(), x->args.begin(), x->args.end());
+        }
         return false;
     };
-    bool global = dst.kind != OK::Reg;
     for (size_t k = 0; k < parts.size(); ++k)
-        if (mentions(parts[k], k > 0 || (global && false), mentions)) return false;
+        if (mentions(parts[k], k > 0)) return false;
     dst.sym->reads++;
     for (size_t k = 0; k < parts.size(); ++k) {
         Operand v = CompileValue(parts[k], eng_.t.String);
@@ -616,15 +623,25 @@ void Compiler::Cond(vx::pascal::Expr* e, bool jumpIf, int label) {
         return;
     }
     if (e->kind == ExprKind::Binary && (e->op == Tok::KwAnd || e->op == Tok::KwOr)) {
+        // a and b and c ...: the operands of the chain in order, found without recursion
+        std::vector<vx::pascal::Expr*> terms{e->b};
+        vx::pascal::Expr* x = e;
+        while (x->chain && x->a->op == e->op) {
+            x = x->a;
+            terms.push_back(x->b);
+        }
+        terms.push_back(x->a);
+        std::reverse(terms.begin(), terms.end());
         bool isAnd = e->op == Tok::KwAnd;
         if (isAnd != jumpIf) {
-            // and/jump-if-false, or/jump-if-true: either side decides alone
-            Cond(e->a, jumpIf, label);
-            Cond(e->b, jumpIf, label);
+            // and/jump-if-false, or/jump-if-true: every operand decides alone
+            for (vx::pascal::Expr* t : terms)
+                Cond(t, jumpIf, label);
         } else {
             int skip = NewLabel();
-            Cond(e->a, !jumpIf, skip);
-            Cond(e->b, jumpIf, label);
+            for (size_t k = 0; k + 1 < terms.size(); ++k)
+                Cond(terms[k], !jumpIf, skip);
+            Cond(terms.back(), jumpIf, label);
             Bind(skip);
         }
         curPos_ = saved;

@@ -231,6 +231,8 @@ private:
     Operand CallExpr(vx::pascal::Expr* e, bool asStatement);
     Operand Unary(vx::pascal::Expr* e);
     Operand Binary(vx::pascal::Expr* e, Type* expected);
+    Operand BinaryRest(vx::pascal::Expr* e, Operand l);
+    Operand Combine(Tok op, Operand l, Operand r, SrcPos pos);
     Operand SetConstructor(vx::pascal::Expr* e, Type* expected);
     Operand ArrayConstructor(vx::pascal::Expr* e, Type* arrayType);
     Operand MemberOf(Operand base, const std::u16string& name, SrcPos pos, bool forWrite);

@@ -696,14 +696,30 @@ Expr* Parser::ParseSimple() {
     return ParseBinary(2);
 }
 
+// a op b op c ... is a chain, not nesting: the compiler walks its links in a loop, so only the
+// operands' own depth counts against the limit.
 Expr* Parser::ParseBinary(int level) {
     if (level > 3) return ParseFactor();
     Expr* e = ParseBinary(level + 1);
+    bool first = true;
     while (Precedence(Cur().kind) == level) {
         Tok k = Cur().kind;
         SrcPos pos = Cur().pos;
         Next();
-        e = Binary(k, pos, e, ParseBinary(level + 1));
+        Expr* b = ParseBinary(level + 1);
+        if (first) {
+            e = Binary(k, pos, e, b);
+            first = false;
+            continue;
+        }
+        Expr* link = NewExpr(ExprKind::Binary, pos);
+        link->op = k;
+        link->a = e;
+        link->b = b;
+        link->chain = true;
+        link->depth = std::max(e->depth, b->depth + 1);
+        if (link->depth > kMaxDepth) Fail(pos, std::u16string(msg::kNestingTooDeep));
+        e = link;
     }
     return e;
 }

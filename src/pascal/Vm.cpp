@@ -9,11 +9,15 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace vx::pascal {
 
 namespace {
 
-constexpr size_t kStackSlots = size_t(1) << 22; // 32 MB of address space, touched only as used
+constexpr size_t kStackSlots = size_t(1) << 24;     // 128 MB of address space, touched only as used
+constexpr size_t kKeptStackBytes = size_t(1) << 20; // what stays after a deep run
 constexpr int32_t kTickInterval = 1024;
 constexpr int kMaxNesting = 64; // host -> script -> host -> script ...
 
@@ -44,6 +48,33 @@ struct TopGuard {
 };
 
 } // namespace
+
+StackMemory::~StackMemory() {
+    if (base_) munmap(base_, size_);
+}
+
+bool StackMemory::Reserve(size_t bytes) {
+    if (base_) munmap(base_, size_);
+    base_ = nullptr;
+    size_ = 0;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    bytes = (bytes + page - 1) / page * page;
+    for (; bytes >= (size_t(1) << 20); bytes /= 2) {
+        void* p =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            base_ = p;
+            size_ = bytes;
+            return true;
+        }
+    }
+    return false;
+}
+
+void StackMemory::Trim(size_t keepBytes) {
+    if (base_ && size_ > keepBytes)
+        madvise(static_cast<char*>(base_) + keepBytes, size_ - keepBytes, MADV_DONTNEED);
+}
 
 Vm::Vm(EngineImpl& engine) : eng_(engine) {}
 
@@ -158,24 +189,28 @@ RunResult Vm::ResultFrom(ObjRep* exc) {
 
 RunResult Vm::Run(RoutineCode* r) {
     RunResult res;
-    if (!stack_) { // made at the first run: an engine that only compiles never needs it
-        stackSlots_ = kStackSlots;
-        stack_.reset(new Slot[stackSlots_]);
-        top_ = stack_.get();
-    }
-    if (nesting_ == 0 && framesCap_ != static_cast<size_t>(maxDepth) + 2) {
-        framesCap_ = static_cast<size_t>(maxDepth) + 2;
-        frames_.reset(new Frame[framesCap_]);
-        framesTop_ = frames_.get();
-    }
-    size_t depth = static_cast<size_t>(framesTop_ - frames_.get());
-    if (nesting_ >= kMaxNesting || top_ + r->frameSize > stack_.get() + stackSlots_ ||
-        depth + 1 >= framesCap_) {
+    auto overflow = [&res]() {
         res.ok = false;
         res.message = std::u16string(msg::kStackOverflow);
         res.exceptionClass = u"EStackOverflow";
         return res;
+    };
+    if (!stack_) { // made at the first run: an engine that only compiles never needs it
+        if (!stackMem_.Reserve(kStackSlots * sizeof(Slot))) return overflow();
+        stack_ = static_cast<Slot*>(stackMem_.Base());
+        stackSlots_ = stackMem_.Size() / sizeof(Slot);
+        top_ = stack_;
     }
+    if (nesting_ == 0 && framesCap_ != static_cast<size_t>(maxDepth) + 2) {
+        framesCap_ = 0;
+        frames_ = framesTop_ = nullptr;
+        if (!framesMem_.Reserve((static_cast<size_t>(maxDepth) + 2) * sizeof(Frame))) return overflow();
+        frames_ = framesTop_ = static_cast<Frame*>(framesMem_.Base());
+        framesCap_ = std::min(framesMem_.Size() / sizeof(Frame), static_cast<size_t>(maxDepth) + 2);
+    }
+    size_t depth = static_cast<size_t>(framesTop_ - frames_);
+    if (nesting_ >= kMaxNesting || top_ + r->frameSize > stack_ + stackSlots_ || depth + 1 >= framesCap_)
+        return overflow();
     if (nesting_ == 0) { // an interrupt asked for while nothing ran must not end this run
         steps_ = 0;
         tick_ = kTickInterval;
@@ -193,7 +228,10 @@ RunResult Vm::Run(RoutineCode* r) {
         res.line = abortPos_.line;
         res.column = abortPos_.col;
     }
-    --nesting_;
+    if (--nesting_ == 0) { // a deep recursion's pages go back to the system
+        stackMem_.Trim(kKeptStackBytes);
+        framesMem_.Trim(kKeptStackBytes);
+    }
     return res;
 }
 
@@ -203,7 +241,7 @@ RunResult Vm::Run(RoutineCode* r) {
 
 void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
     Frame* const entry = framesTop_;
-    Frame* const framesEnd = frames_.get() + framesCap_ - 1;
+    Frame* const framesEnd = frames_ + framesCap_ - 1;
     ZeroSlots(base, entryRoutine->localsSize);
     *framesTop_++ = Frame{entryRoutine, base, nullptr};
 
@@ -212,7 +250,7 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
     const Instr* pc = code;
     Slot* fp = base;
     Slot* const gp = globals_.data();
-    Slot* const stackEnd = stack_.get() + stackSlots_;
+    Slot* const stackEnd = stack_ + stackSlots_;
     const Program& prog = *prog_;
 
     const Instr* in = nullptr;
