@@ -42,23 +42,32 @@ void DeclareBaseClasses(EngineImpl& eng) {
             if (ExceptionData* d = EngineImpl::ExcData(c.SelfRef().Rep())) d->message = c.Str(0);
         });
 
-    auto fault = [&](const char16_t* name, FaultKind kind) {
+    // the classes of Delphi's hierarchy: integer and floating-point errors under EExternal
+    ClassInfo* external = eng.NewClass(u"EExternal", exc);
+    ClassInfo* intError = eng.NewClass(u"EIntError", external);
+    ClassInfo* mathError = eng.NewClass(u"EMathError", external);
+    auto fault = [&](const char16_t* name, FaultKind kind, ClassInfo* parent) {
         ClassInfo* cls = eng.FindClass(name);
-        if (!cls) cls = eng.NewClass(name, exc);
+        if (!cls) cls = eng.NewClass(name, parent);
         eng.faultClasses[static_cast<size_t>(kind)] = cls;
     };
-    fault(u"EDivByZero", FaultKind::DivByZero);
-    fault(u"ERangeError", FaultKind::Range);
-    fault(u"EAccessViolation", FaultKind::NilAccess);
-    fault(u"EAccessViolation", FaultKind::FreedObject);
-    fault(u"EInvalidCast", FaultKind::InvalidCast);
-    fault(u"EOutOfMemory", FaultKind::OutOfMemory);
-    fault(u"EStackOverflow", FaultKind::StackOverflow);
-    fault(u"EAccessViolation", FaultKind::NilCall);
-    fault(u"EConvertError", FaultKind::Conversion);
+    fault(u"EDivByZero", FaultKind::DivByZero, intError);
+    fault(u"ERangeError", FaultKind::Range, intError);
+    fault(u"EAccessViolation", FaultKind::NilAccess, external);
+    fault(u"EAccessViolation", FaultKind::FreedObject, external);
+    fault(u"EInvalidCast", FaultKind::InvalidCast, exc);
+    fault(u"EOutOfMemory", FaultKind::OutOfMemory, exc);
+    fault(u"EStackOverflow", FaultKind::StackOverflow, external);
+    fault(u"EAccessViolation", FaultKind::NilCall, external);
+    fault(u"EConvertError", FaultKind::Conversion, exc);
+    fault(u"EZeroDivide", FaultKind::ZeroDivide, mathError);
+    fault(u"EInvalidOp", FaultKind::InvalidOp, mathError);
+    fault(u"EOverflow", FaultKind::Overflow, mathError);
+    eng.NewClass(u"EIntOverflow", intError);
+    eng.NewClass(u"EUnderflow", mathError);
     // raised by the standard routines and classes
     for (const char16_t* name :
-         {u"EInvalidOp", u"EListError", u"EStringListError", u"EStreamError", u"EParserError"})
+         {u"EListError", u"EStringListError", u"EBitsError", u"EStreamError", u"EParserError"})
         eng.NewClass(name, exc);
     ClassInfo* stream = eng.FindClass(u"EStreamError");
     eng.NewClass(u"EFOpenError", stream);

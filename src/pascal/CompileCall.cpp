@@ -910,13 +910,17 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         return voidResult();
     }
     case Intrinsic::Copy: {
-        argc(2, 3);
+        argc(1, 3);
         Operand s = CompileValue(args[0]);
         if (s.type->kind == TK::Char) s = Convert(std::move(s), eng_.t.String, args[0]->pos);
         bool isString = s.type->kind == TK::String;
         if (!isString && s.type->kind != TK::DynArray && s.type->kind != TK::OpenArray)
             Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(s.type), u"String"}));
-        Operand i = Convert(CompileValue(args[1], eng_.t.Integer), eng_.t.Int64, args[1]->pos);
+        if (isString && args.size() < 2) Fail(pos, Fmt(msg::kTooFewArgs, {name}));
+        // Copy(A) copies the whole array
+        Operand i = args.size() > 1
+                        ? Convert(CompileValue(args[1], eng_.t.Integer), eng_.t.Int64, args[1]->pos)
+                        : ConstOperand(eng_.t.Int64, 0);
         Operand n = args.size() > 2
                         ? Convert(CompileValue(args[2], eng_.t.Integer), eng_.t.Int64, args[2]->pos)
                         : ConstOperand(eng_.t.Int64, INT32_MAX);

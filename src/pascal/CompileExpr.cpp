@@ -786,6 +786,7 @@ Operand Compiler::FoldBinary(Tok op, const Operand& l, const Operand& r, SrcPos 
         default:
             Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
         }
+        if (!std::isfinite(v)) Fail(pos, std::u16string(msg::kFloatConstOverflow));
         Operand o = ConstOperand(eng_.t.Extended, 0);
         o.cval.d = v;
         return o;

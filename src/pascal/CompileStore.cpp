@@ -363,7 +363,8 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
             if (to->fk == FloatK::Single)
                 d = static_cast<double>(static_cast<float>(d));
             else if (to->fk == FloatK::Currency)
-                d = std::round(d * 10000.0) / 10000.0;
+                d = std::fabs(d) < 922337203685477.5807 ? std::round(d * 10000.0) / 10000.0 : HUGE_VAL;
+            if (!std::isfinite(d)) Fail(pos, Fmt(msg::kConstOutOfRange2, {TypeName(to)}));
             Operand c = ConstOperand(to, 0);
             c.cval.d = d;
             c.pos = o.pos;

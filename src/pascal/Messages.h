@@ -49,7 +49,9 @@ inline constexpr T kOrdinalExpected = u"Ordinaler Typ erwartet, aber '%1' gefund
 inline constexpr T kBooleanExpected = u"Boolescher Ausdruck erwartet, aber '%1' gefunden";
 inline constexpr T kConstExpected = u"Konstanter Ausdruck erwartet";
 inline constexpr T kDivByZeroConst = u"Division durch Null in einem konstanten Ausdruck";
+inline constexpr T kFloatConstOverflow = u"Gleitkommaüberlauf in einem konstanten Ausdruck";
 inline constexpr T kConstOutOfRange = u"Konstanter Wert %1 liegt außerhalb des Bereichs %2..%3";
+inline constexpr T kConstOutOfRange2 = u"Der konstante Wert liegt außerhalb des Bereichs von '%1'";
 inline constexpr T kLowAboveHigh = u"Die untere Grenze ist größer als die obere";
 inline constexpr T kSetTooLarge = u"Mengen erlauben nur Elemente mit Ordinalwerten von 0 bis 255";
 inline constexpr T kDuplicateCase = u"Doppelte case-Marke";
@@ -103,6 +105,9 @@ inline constexpr T kRunErrorAt = u"Laufzeitfehler in Zeile %1, Spalte %2: %3";
 
 // --- run time ---
 inline constexpr T kDivByZero = u"Division durch Null";
+inline constexpr T kZeroDivide = u"Gleitkommadivision durch Null";
+inline constexpr T kInvalidOp = u"Ungültige Gleitkommaoperation";
+inline constexpr T kFloatOverflow = u"Gleitkommaüberlauf";
 inline constexpr T kIndexRange = u"Index %1 außerhalb des gültigen Bereichs %2..%3";
 inline constexpr T kIndexEmpty = u"Index %1 außerhalb des gültigen Bereichs (leer)";
 inline constexpr T kNilAccess = u"Zugriff auf ein nicht zugewiesenes Objekt (nil)";

@@ -1,5 +1,7 @@
 #include "pascal/Runtime.h"
 
+#include <cmath>
+
 #include "pascal/Messages.h"
 #include "pascal/Text.h"
 
@@ -15,6 +17,12 @@ void ThrowFault(FaultKind kind, std::u16string message) {
 void ThrowRange(int64_t index, int64_t low, int64_t high) {
     if (high < low) ThrowFault(FaultKind::Range, Fmt(msg::kIndexEmpty, {IntText(index)}));
     ThrowFault(FaultKind::Range, Fmt(msg::kIndexRange, {IntText(index), IntText(low), IntText(high)}));
+}
+
+void ThrowFloatFault(double result, bool divisionByZero) {
+    if (std::isnan(result)) ThrowFault(FaultKind::InvalidOp, std::u16string(msg::kInvalidOp));
+    if (divisionByZero) ThrowFault(FaultKind::ZeroDivide, std::u16string(msg::kZeroDivide));
+    ThrowFault(FaultKind::Overflow, std::u16string(msg::kFloatOverflow));
 }
 
 void ThrowOutOfMemory() {

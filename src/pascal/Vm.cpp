@@ -603,20 +603,32 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                 NEXT;
                 CASE(I2F) R(in->a).d = static_cast<double>(R(in->b).i);
                 NEXT;
-                CASE(FRound)
-                R(in->a).d = in->c == 0 ? static_cast<double>(static_cast<float>(R(in->b).d))
-                                        : std::round(R(in->b).d * 10000.0) / 10000.0;
+                CASE(FRound) {
+                    double v = R(in->b).d;
+                    if (in->c == 0) {
+                        R(in->a).d = CheckedFloat(static_cast<double>(static_cast<float>(v)));
+                    } else {
+                        // Currency is a 64-bit integer of ten-thousandths
+                        if (!(std::fabs(v) < 922337203685477.5807))
+                            ThrowFault(FaultKind::InvalidOp, std::u16string(msg::kInvalidOp));
+                        R(in->a).d = std::round(v * 10000.0) / 10000.0;
+                    }
+                    NEXT;
+                }
+                // floating-point results are checked: no script ever sees an infinity or not-a-number
+                CASE(FAdd) R(in->a).d = CheckedFloat(R(in->b).d + R(in->c).d);
                 NEXT;
-                CASE(FAdd) R(in->a).d = R(in->b).d + R(in->c).d;
+                CASE(FSub) R(in->a).d = CheckedFloat(R(in->b).d - R(in->c).d);
                 NEXT;
-                CASE(FSub) R(in->a).d = R(in->b).d - R(in->c).d;
+                CASE(FMul) R(in->a).d = CheckedFloat(R(in->b).d * R(in->c).d);
                 NEXT;
-                CASE(FMul) R(in->a).d = R(in->b).d * R(in->c).d;
-                NEXT;
-                CASE(FDiv)
-                if (R(in->c).d == 0) DivZero();
-                R(in->a).d = R(in->b).d / R(in->c).d;
-                NEXT;
+                CASE(FDiv) {
+                    double d = R(in->c).d, v = R(in->b).d / d;
+                    if (!(v <= 1.7976931348623157e308 && v >= -1.7976931348623157e308))
+                        ThrowFloatFault(v, d == 0);
+                    R(in->a).d = v;
+                    NEXT;
+                }
                 CASE(FNeg) R(in->a).d = -R(in->b).d;
                 NEXT;
 #define VX_COMPARE(name, field, cmp)                                                                         \
