@@ -852,7 +852,17 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         if (!IsOrdinal(v.type)) Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(v.type)}));
         int32_t delta = which == Intrinsic::Succ ? 1 : -1;
         Type* t = v.type;
-        if (v.kind == OK::Const) return ConstOperand(t, v.cval.i + delta);
+        if (v.kind == OK::Const) {
+            // Succ(High(Integer)) is an error where it is written, as in Delphi
+            int64_t r = 0;
+            bool overflow = __builtin_add_overflow(v.cval.i, static_cast<int64_t>(delta), &r);
+            if (overflow || r < t->lo || r > t->hi)
+                Fail(pos, Fmt(msg::kConstOutOfRange,
+                              {overflow ? (delta > 0 ? u"9223372036854775808" : u"-9223372036854775809")
+                                        : ConstText(r, t),
+                               ConstText(t->lo, t), ConstText(t->hi, t)}));
+            return ConstOperand(t, r);
+        }
         int32_t r = ToReg(v);
         int32_t d = v.regOwn == Own::Plain ? r : AllocPlain();
         bool wide = t->kind == TK::Int && (t->ik == IntK::S64 || t->ik == IntK::U32);

@@ -469,7 +469,8 @@ Operand Compiler::IndexInto(Operand base, vx::pascal::Expr* index, SrcPos pos, b
         if (i.kind == OK::Const) {
             if (i.cval.i < t->index->lo || i.cval.i > t->index->hi)
                 Fail(index->pos, Fmt(msg::kConstOutOfRange,
-                                     {IntText(i.cval.i), IntText(t->index->lo), IntText(t->index->hi)}));
+                                     {ConstText(i.cval.i, t->index), ConstText(t->index->lo, t->index),
+                                      ConstText(t->index->hi, t->index)}));
             Operand o = base;
             o.type = t->elem;
             int32_t delta = static_cast<int32_t>((i.cval.i - t->index->lo) * t->elem->slots);
@@ -797,16 +798,15 @@ Operand Compiler::FoldBinary(Tok op, const Operand& l, const Operand& r, SrcPos 
     Type* res = boolean ? eng_.t.Boolean : Wide(lt) || Wide(rt) ? eng_.t.Int64 : eng_.t.Integer;
     uint64_t a = static_cast<uint64_t>(l.cval.i), b = static_cast<uint64_t>(r.cval.i);
     int64_t v = 0;
+    if (!boolean && (op == Tok::Plus || op == Tok::Minus || op == Tok::Star)) {
+        // constants are added in 64 bits: MaxInt + 1 is the Int64 2147483648, as in Delphi
+        bool overflow = op == Tok::Plus    ? __builtin_add_overflow(l.cval.i, r.cval.i, &v)
+                        : op == Tok::Minus ? __builtin_sub_overflow(l.cval.i, r.cval.i, &v)
+                                           : __builtin_mul_overflow(l.cval.i, r.cval.i, &v);
+        if (overflow) Fail(pos, std::u16string(msg::kConstOverflow));
+        return ConstOperand(FitsInt32(v) && res != eng_.t.Int64 ? eng_.t.Integer : eng_.t.Int64, v);
+    }
     switch (op) {
-    case Tok::Plus:
-        v = static_cast<int64_t>(a + b);
-        break;
-    case Tok::Minus:
-        v = static_cast<int64_t>(a - b);
-        break;
-    case Tok::Star:
-        v = static_cast<int64_t>(a * b);
-        break;
     case Tok::KwDiv:
     case Tok::KwMod:
         if (r.cval.i == 0) Fail(pos, std::u16string(msg::kDivByZeroConst));

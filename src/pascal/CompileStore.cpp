@@ -33,6 +33,19 @@ template <size_t N> bool Contains(const Op (&ops)[N], Op op) {
 
 } // namespace
 
+// An ordinal constant as the script writes it: a number, a quoted character, an enumeration's name.
+std::u16string Compiler::ConstText(int64_t v, const Type* t) {
+    if (t->kind == TK::Char && v > 32 && v < 0xD800 && v != u'\'')
+        return u"'" + std::u16string(1, static_cast<char16_t>(v)) + u"'";
+    if (t->kind == TK::Char && v >= 0 && v <= 0xFFFF) return u"#" + IntText(v);
+    if (t->kind == TK::Bool && (v == 0 || v == 1)) return v ? u"True" : u"False";
+    const Type* b = t->base;
+    if (t->kind == TK::Enum && b->lo == 0 && b->hi + 1 == static_cast<int64_t>(b->enumNames.size()) &&
+        v >= 0 && v <= b->hi) // names by position: only when no value was given explicitly
+        return b->enumNames[static_cast<size_t>(v)];
+    return IntText(v);
+}
+
 bool Compiler::RetargetLast(int32_t temp, int32_t dst, bool managed) {
     auto& code = fs_->code->code;
     if (code.empty() || fs_->lastBoundPc == Pc()) return false;
@@ -324,9 +337,9 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
     Type* from = o.type;
     if (from == to) return o;
     if (IsCharConst(o) && to->kind == TK::Char) {
-        Operand c = ConstOperand(to, o.cval.s[0]);
+        Operand c = ConstOperand(eng_.t.Char, o.cval.s[0]);
         c.pos = o.pos;
-        return c;
+        return Convert(std::move(c), to, pos); // a subrange of characters checks it
     }
     if (!Assignable(o, to)) {
         if (o.kind == OK::Const && o.type->kind == TK::Nil)
@@ -340,8 +353,10 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
     case TK::Enum:
     case TK::Bool: {
         if (o.kind == OK::Const) {
-            if (to->kind == TK::Int && (o.cval.i < to->lo || o.cval.i > to->hi))
-                Fail(pos, Fmt(msg::kConstOutOfRange, {IntText(o.cval.i), IntText(to->lo), IntText(to->hi)}));
+            // a constant must fit its target: also subranges of characters and enumerations
+            if (o.cval.i < to->lo || o.cval.i > to->hi)
+                Fail(pos, Fmt(msg::kConstOutOfRange,
+                              {ConstText(o.cval.i, to), ConstText(to->lo, to), ConstText(to->hi, to)}));
             o.type = to;
             o.cval.type = to;
             return o;

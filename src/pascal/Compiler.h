@@ -257,6 +257,7 @@ private:
     bool IsStringLike(const Operand& o) const;
     static bool IsCharConst(const Operand& o);
     Operand ConstOperand(Type* t, int64_t v);
+    static std::u16string ConstText(int64_t v, const Type* t);
 
     // --- loading, storing, converting, conditions (CompileStore.cpp)
     void Load(Operand& o);

@@ -50,6 +50,7 @@ inline constexpr T kBooleanExpected = u"Boolescher Ausdruck erwartet, aber '%1' 
 inline constexpr T kConstExpected = u"Konstanter Ausdruck erwartet";
 inline constexpr T kDivByZeroConst = u"Division durch Null in einem konstanten Ausdruck";
 inline constexpr T kFloatConstOverflow = u"Gleitkommaüberlauf in einem konstanten Ausdruck";
+inline constexpr T kConstOverflow = u"Überlauf in einem konstanten Ausdruck";
 inline constexpr T kConstOutOfRange = u"Konstanter Wert %1 liegt außerhalb des Bereichs %2..%3";
 inline constexpr T kConstOutOfRange2 = u"Der konstante Wert liegt außerhalb des Bereichs von '%1'";
 inline constexpr T kLowAboveHigh = u"Die untere Grenze ist größer als die obere";
