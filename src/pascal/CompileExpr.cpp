@@ -295,6 +295,7 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
         return o;
     case SymKind::Var:
         MarkUse(s, forWrite);
+        if (fs_ && fs_->routine) s->usedInRoutine = true;
         o.type = s->type;
         o.lvalue = true;
         o.readOnly = s->readOnly;

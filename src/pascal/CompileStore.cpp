@@ -386,14 +386,16 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
             return c;
         }
         int32_t src = ToReg(o);
-        int32_t dst = src;
+        int32_t dst = src; // where the value is now
         if (from->kind == TK::Int) {
             dst = o.regOwn == Own::Plain ? src : AllocPlain();
             Emit(Op::I2F, dst, src);
         }
         if (to->fk == FloatK::Single || to->fk == FloatK::Currency) {
-            if (dst == src && o.regOwn != Own::Plain) dst = AllocPlain();
-            Emit(Op::FRound, dst, dst == src ? src : dst, to->fk == FloatK::Single ? 0 : 1);
+            int32_t value = dst;
+            if (dst == src && o.regOwn != Own::Plain)
+                dst = AllocPlain(); // a variable's register stays as it is
+            Emit(Op::FRound, dst, value, to->fk == FloatK::Single ? 0 : 1);
         }
         if (dst == src) {
             o.type = to;

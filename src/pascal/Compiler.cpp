@@ -310,6 +310,13 @@ void Compiler::CompileProgram(const ProgramAst& ast) {
     prog_.routines.push_back(std::move(mainCode));
     fs_ = &mainFs;
     mainFs.exitLabel = NewLabel();
+    // A global variable that no routine names lives only while the main block runs: it becomes a register
+    // of the main block's frame, as fast as a local variable. (Routines are compiled by now.)
+    for (Symbol* s : mainOnlyCandidates_) {
+        if (s->usedInRoutine || s->type->slots > kMainRegisterSlots) continue;
+        s->loc = VarLoc::Local;
+        s->offset = AllocLocal(s->type);
+    }
     Statement(ast.main);
     curPos_ = ast.main->endPos;
     Bind(mainFs.exitLabel);
@@ -426,6 +433,7 @@ void Compiler::DeclareVars(Decl* d, bool global) {
         if (global) {
             s->loc = VarLoc::Global;
             s->offset = AllocGlobal(t);
+            if (!d->value) mainOnlyCandidates_.push_back(s);
         } else {
             s->loc = VarLoc::Local;
             s->offset = AllocLocal(t);

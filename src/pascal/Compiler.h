@@ -339,6 +339,8 @@ private:
     std::unordered_map<const void*, int32_t> indexCache_;
     std::unordered_map<int64_t, int32_t> constIndex_;
     std::unordered_map<const vx::pascal::Expr*, size_t> overloadChoice_; // resolved once per call site
+    std::vector<Symbol*> mainOnlyCandidates_; // global variables without an initial value
+    static constexpr int32_t kMainRegisterSlots = 64;
 };
 
 } // namespace vx::pascal

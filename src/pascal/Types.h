@@ -208,6 +208,7 @@ struct Symbol {
     bool isHostObject = false;
     bool loopActive = false; // a for loop runs on this variable
     bool isLocal = false;
+    bool usedInRoutine = false; // a global variable named inside a routine
     int32_t reads = 0;
     int32_t writes = 0;
     // Routine / Natives / Intrinsic
