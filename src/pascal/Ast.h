@@ -4,7 +4,6 @@
 
 #include "pascal/Lexer.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -181,17 +180,26 @@ struct ProgramAst {
     Stmt* main = nullptr;
 };
 
-// Owns objects of the listed types; New<T>() makes one that lives as long as the pool.
+// Owns objects of the listed types; New<T>() makes one that lives as long as the pool. Objects are made
+// in blocks of many, so a large script costs few allocations.
 template <class... Ts> class Pool {
 public:
     template <class T> T* New() {
-        auto& items = std::get<std::deque<std::unique_ptr<T>>>(items_);
-        items.push_back(std::make_unique<T>());
-        return items.back().get();
+        Blocks<T>& b = std::get<Blocks<T>>(items_);
+        if (b.used == kBlockSize) {
+            b.blocks.push_back(std::make_unique<T[]>(kBlockSize));
+            b.used = 0;
+        }
+        return &b.blocks.back()[b.used++];
     }
 
 private:
-    std::tuple<std::deque<std::unique_ptr<Ts>>...> items_;
+    static constexpr size_t kBlockSize = 128;
+    template <class T> struct Blocks {
+        std::vector<std::unique_ptr<T[]>> blocks;
+        size_t used = kBlockSize;
+    };
+    std::tuple<Blocks<Ts>...> items_;
 };
 
 // Owns every node of one parse.

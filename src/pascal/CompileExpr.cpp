@@ -880,6 +880,24 @@ Operand Compiler::Arith(Tok op, Operand l, Operand r, SrcPos pos) {
     if (isFloat) {
         if (lt->kind != TK::Float) l = Convert(std::move(l), eng_.t.Extended, pos);
         if (rt->kind != TK::Float) r = Convert(std::move(r), eng_.t.Extended, pos);
+        if (l.kind == OK::Const || r.kind == OK::Const) {
+            // one constant side: it goes into the instruction
+            bool constLeft = l.kind == OK::Const;
+            Operand& var = constLeft ? r : l;
+            double k = constLeft ? l.cval.d : r.cval.d;
+            Op kop = op == Tok::Plus    ? Op::FAddK
+                     : op == Tok::Star  ? Op::FMulK
+                     : op == Tok::Minus ? (constLeft ? Op::FRSubK : Op::FSubK)
+                                        : (constLeft ? Op::FRDivK : Op::FDivK);
+            int32_t a = ToReg(var);
+            int32_t dst = var.regOwn == Own::Plain ? a : AllocPlain();
+            int32_t pc = Emit(kop, dst, a);
+            fs_->code->code[static_cast<size_t>(pc)].SetImm(k);
+            if (dst == a) var.regOwn = Own::None;
+            Free(l);
+            Free(r);
+            return RegTemp(eng_.t.Extended, dst);
+        }
         Op fop = op == Tok::Plus    ? Op::FAdd
                  : op == Tok::Minus ? Op::FSub
                  : op == Tok::Star  ? Op::FMul

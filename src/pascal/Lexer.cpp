@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace vx::pascal {
 
@@ -90,14 +90,27 @@ constexpr SymbolEntry kSymbols[] = {
     {u"[", Tok::LBracket}, {u"]", Tok::RBracket},  {u"^", Tok::Caret},      {u"@", Tok::At},
 };
 
-const std::unordered_map<std::u16string, Tok>& KeywordMap() {
-    static const std::unordered_map<std::u16string, Tok> map = [] {
-        std::unordered_map<std::u16string, Tok> m;
+constexpr size_t kLongestKeyword = 14;
+
+// The keyword an identifier spells (in any case), or Tok::Ident; the keywords are grouped by length.
+Tok KeywordKind(std::u16string_view word) {
+    static const std::vector<const KeywordEntry*>* byLength = [] {
+        auto* groups = new std::vector<const KeywordEntry*>[kLongestKeyword + 1];
         for (const auto& e : kKeywords)
-            m.emplace(std::u16string(e.text), e.kind);
-        return m;
+            groups[e.text.size()].push_back(&e);
+        return groups;
     }();
-    return map;
+    if (word.size() > kLongestKeyword) return Tok::Ident;
+    char16_t folded[kLongestKeyword];
+    for (size_t k = 0; k < word.size(); ++k) {
+        char16_t c = word[k];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        folded[k] = c;
+    }
+    std::u16string_view f(folded, word.size());
+    for (const KeywordEntry* e : byLength[word.size()])
+        if (e->text == f) return e->kind;
+    return Tok::Ident;
 }
 
 bool IsDigit(char16_t c) {
@@ -352,7 +365,7 @@ bool Lexer::LexString(Token& t) {
 
 std::vector<Token> Lexer::Run() {
     std::vector<Token> out;
-    out.reserve(text_.size() / 4 + 8);
+    out.reserve(text_.size() / 3 + 8); // scripts have a token for every four or five characters
     for (;;) {
         if (!SkipSpaceAndComments()) break;
         Token t;
@@ -363,12 +376,9 @@ std::vector<Token> Lexer::Run() {
             size_t start = pos_;
             while (IsIdentChar(Peek()))
                 Advance();
-            t.text = std::u16string(text_.substr(start, pos_ - start));
-            t.kind = Tok::Ident;
-            if (t.text.size() <= 14) {
-                auto it = KeywordMap().find(FoldCase(t.text));
-                if (it != KeywordMap().end()) t.kind = it->second;
-            }
+            std::u16string_view word = text_.substr(start, pos_ - start);
+            t.kind = KeywordKind(word);
+            t.text = std::u16string(word);
             out.push_back(std::move(t));
             continue;
         }

@@ -629,6 +629,23 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                     R(in->a).d = v;
                     NEXT;
                 }
+                CASE(FAddK) R(in->a).d = CheckedFloat(R(in->b).d + in->Imm());
+                NEXT;
+                CASE(FSubK) R(in->a).d = CheckedFloat(R(in->b).d - in->Imm());
+                NEXT;
+                CASE(FMulK) R(in->a).d = CheckedFloat(R(in->b).d * in->Imm());
+                NEXT;
+                CASE(FRSubK) R(in->a).d = CheckedFloat(in->Imm() - R(in->b).d);
+                NEXT;
+                CASE(FDivK)
+                CASE(FRDivK) {
+                    double d = in->op == Op::FDivK ? in->Imm() : R(in->b).d;
+                    double v = (in->op == Op::FDivK ? R(in->b).d : in->Imm()) / d;
+                    if (!(v <= 1.7976931348623157e308 && v >= -1.7976931348623157e308))
+                        ThrowFloatFault(v, d == 0);
+                    R(in->a).d = v;
+                    NEXT;
+                }
                 CASE(FNeg) R(in->a).d = -R(in->b).d;
                 NEXT;
 #define VX_COMPARE(name, field, cmp)                                                                         \
