@@ -211,6 +211,9 @@ RunResult Vm::Run(RoutineCode* r) {
     size_t depth = static_cast<size_t>(framesTop_ - frames_);
     if (nesting_ >= kMaxNesting || top_ + r->frameSize > stack_ + stackSlots_ || depth + 1 >= framesCap_)
         return overflow();
+    if (top_ + r->frameSize > stack_ + kKeptStackBytes / sizeof(Slot) ||
+        (depth + 1) * sizeof(Frame) > kKeptStackBytes)
+        deep_ = true;
     if (nesting_ == 0) { // an interrupt asked for while nothing ran must not end this run
         steps_ = 0;
         tick_ = kTickInterval;
@@ -228,9 +231,10 @@ RunResult Vm::Run(RoutineCode* r) {
         res.line = abortPos_.line;
         res.column = abortPos_.col;
     }
-    if (--nesting_ == 0) { // a deep recursion's pages go back to the system
+    if (--nesting_ == 0 && deep_) { // a deep recursion's pages go back to the system
         stackMem_.Trim(kKeptStackBytes);
         framesMem_.Trim(kKeptStackBytes);
+        deep_ = false;
     }
     return res;
 }
@@ -251,6 +255,9 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
     Slot* fp = base;
     Slot* const gp = globals_.data();
     Slot* const stackEnd = stack_ + stackSlots_;
+    // below these marks a run touches only the pages that stay: one comparison per call for both limits
+    Slot* stackLimit = deep_ ? stackEnd : std::min(stackEnd, stack_ + kKeptStackBytes / sizeof(Slot));
+    Frame* framesLimit = deep_ ? framesEnd : std::min(framesEnd, frames_ + kKeptStackBytes / sizeof(Frame));
     const Program& prog = *prog_;
 
     const Instr* in = nullptr;
@@ -755,8 +762,13 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                         if (!callee) ThrowFault(FaultKind::NilCall, std::u16string(msg::kNilCall));
                     }
                     Slot* nb = fp + in->b;
-                    if (nb + callee->frameSize > stackEnd || framesTop_ >= framesEnd)
-                        ThrowFault(FaultKind::StackOverflow, std::u16string(msg::kStackOverflow));
+                    if (nb + callee->frameSize > stackLimit || framesTop_ >= framesLimit) {
+                        if (nb + callee->frameSize > stackEnd || framesTop_ >= framesEnd)
+                            ThrowFault(FaultKind::StackOverflow, std::u16string(msg::kStackOverflow));
+                        deep_ = true; // the pages beyond the first ones go back after the run
+                        stackLimit = stackEnd;
+                        framesLimit = framesEnd;
+                    }
                     ZeroSlots(nb, callee->resultSlots);
                     int32_t from = callee->resultSlots + callee->paramSlots;
                     ZeroSlots(nb + from, callee->localsSize - from);

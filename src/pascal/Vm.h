@@ -77,7 +77,7 @@ public:
 
     std::atomic<bool> interrupt{false};
     uint64_t stepLimit = 0;
-    int maxDepth = 1000000; // script calls on the stack at once
+    int maxDepth = 250000; // script calls on the stack at once
 
 private:
     void Execute(RoutineCode* r, Slot* base);
@@ -100,6 +100,7 @@ private:
     int32_t tick_ = 1024;
     uint64_t steps_ = 0;
     int nesting_ = 0;
+    bool deep_ = false; // a run went beyond the stack pages that are kept
     SrcPos abortPos_;
 };
 
