@@ -10,6 +10,7 @@
 #include "pascal/Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -453,8 +454,17 @@ void DeclareStrings(EngineImpl& e) {
 }
 
 void DeclareNumbers(EngineImpl& e) {
-    e.DeclareRoutine(u"function IntToStr(Value: Int64): String",
-                     [](CallContext& c) { c.Result(vx::IntToStr(c.Int(0))); });
+    // the digits go straight into the script's string: IntToStr is called in many loops
+    e.DeclareRoutine(u"function IntToStr(Value: Int64): String", [](CallContext& c) {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, c.Int(0)).ptr;
+        int64_t n = end - digits;
+        StrRep* text = StrAlloc(n, n);
+        std::copy(digits, end, text->chars());
+        Slot* r = c.RawResult();
+        Release(r->m);
+        r->s = text;
+    });
     e.DeclareRoutine(u"function StrToInt(const S: String): Integer",
                      [](CallContext& c) { c.Result(static_cast<int64_t>(vx::StrToInt(c.StrView(0)))); });
     e.DeclareRoutine(u"function StrToIntDef(const S: String; Default: Integer): Integer", [](CallContext& c) {

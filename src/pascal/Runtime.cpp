@@ -161,9 +161,9 @@ void StrAppend(Slot& dst, const char16_t* text, int64_t length) {
         s->length = static_cast<int32_t>(need);
         return;
     }
-    int64_t cap = need;
-    if (s && s->refs == 1) // growing in place: leave room for the next appends
-        cap = std::min<int64_t>(kMaxStringLength, std::max<int64_t>(need, old * 2 + 16));
+    // leave room for the next appends: a string built piece by piece grows in place
+    int64_t cap = std::min<int64_t>(kMaxStringLength,
+                                    s && s->refs == 1 ? std::max<int64_t>(need, old * 2 + 16) : need + 16);
     StrRep* n = StrAlloc(need, cap);
     if (old) std::memcpy(n->chars(), s->chars(), sizeof(char16_t) * old);
     std::memcpy(n->chars() + old, text, sizeof(char16_t) * length);
