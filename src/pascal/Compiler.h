@@ -33,26 +33,10 @@ enum class OK : uint8_t {
 
 enum class Own : uint8_t { None, Plain, Managed, Record };
 
-// Moving an operand moves its temporaries with it: the source no longer frees them.
-struct Operand {
-    Operand() = default;
-    Operand(const Operand&) = default;
-    Operand& operator=(const Operand&) = default;
-    Operand(Operand&& o) noexcept : Operand(static_cast<const Operand&>(o)) { o.Disown(); }
-    Operand& operator=(Operand&& o) noexcept {
-        if (this != &o) {
-            *this = static_cast<const Operand&>(o);
-            o.Disown();
-        }
-        return *this;
-    }
-    void Disown() {
-        regOwn = Own::None;
-        idxOwn = Own::None;
-        pin = -1;
-        args.clear();
-    }
+struct Operand;
 
+// Everything the compiler knows of an operand (Operand adds what moving means).
+struct OperandData {
     OK kind = OK::None;
     Type* type = nullptr;
     SrcPos pos;
@@ -84,6 +68,28 @@ struct Operand {
     ClassInfo* ctorClass = nullptr;
     Intrinsic intrinsic = Intrinsic::Length;
     std::u16string name;
+};
+
+// Moving an operand moves its temporaries with it: the source no longer frees them (and its texts
+// are taken too: a moved operand is only freed or assigned again).
+struct Operand : OperandData {
+    Operand() = default;
+    Operand(const Operand&) = default;
+    Operand& operator=(const Operand&) = default;
+    Operand(Operand&& o) noexcept : OperandData(std::move(o)) { o.Disown(); }
+    Operand& operator=(Operand&& o) noexcept {
+        if (this != &o) {
+            OperandData::operator=(std::move(o));
+            o.Disown();
+        }
+        return *this;
+    }
+    void Disown() {
+        regOwn = Own::None;
+        idxOwn = Own::None;
+        pin = -1;
+        args.clear();
+    }
 };
 
 struct Label {

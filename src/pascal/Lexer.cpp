@@ -253,7 +253,7 @@ bool Lexer::LexNumber(Token& t) {
             v = (v << bits) | static_cast<uint64_t>(digit(Peek()));
             Advance();
         }
-        t.text = std::u16string(text_.substr(start, pos_ - start));
+        t.text = text_.substr(start, pos_ - start);
         if (overflow) {
             Error(t.pos, Fmt(msg::kNumberTooLarge, {t.text}));
             return false;
@@ -279,7 +279,7 @@ bool Lexer::LexNumber(Token& t) {
         while (IsDigit(Peek()))
             Advance();
     }
-    t.text = std::u16string(text_.substr(start, pos_ - start));
+    t.text = text_.substr(start, pos_ - start);
     std::string ascii(t.text.begin(), t.text.end());
     if (isFloat) {
         t.kind = Tok::Float;
@@ -306,7 +306,8 @@ bool Lexer::LexNumber(Token& t) {
 
 bool Lexer::LexString(Token& t) {
     t.kind = Tok::Str;
-    t.text.clear();
+    std::u16string& text = literals_.emplace_back();
+    t.text = text;
     for (;;) {
         if (Peek() == u'\'') {
             SrcPos start = Here();
@@ -318,7 +319,7 @@ bool Lexer::LexString(Token& t) {
                 }
                 if (Peek() == u'\'') {
                     if (Peek(1) == u'\'') {
-                        t.text.push_back(u'\'');
+                        text.push_back(u'\'');
                         Advance();
                         Advance();
                         continue;
@@ -326,7 +327,7 @@ bool Lexer::LexString(Token& t) {
                     Advance();
                     break;
                 }
-                t.text.push_back(Peek());
+                text.push_back(Peek());
                 Advance();
             }
         } else if (Peek() == u'#') {
@@ -356,8 +357,9 @@ bool Lexer::LexString(Token& t) {
                 Error(start, Fmt(msg::kCharCodeTooLarge, {IntText(static_cast<int64_t>(v))}));
                 return false;
             }
-            t.text.push_back(static_cast<char16_t>(v));
+            text.push_back(static_cast<char16_t>(v));
         } else {
+            t.text = text;
             return true;
         }
     }
@@ -378,7 +380,7 @@ std::vector<Token> Lexer::Run() {
                 Advance();
             std::u16string_view word = text_.substr(start, pos_ - start);
             t.kind = KeywordKind(word);
-            t.text = std::u16string(word);
+            t.text = word;
             out.push_back(std::move(t));
             continue;
         }
@@ -406,7 +408,7 @@ std::vector<Token> Lexer::Run() {
         if (kind == Tok::End) Error(t.pos, Fmt(msg::kInvalidChar, {CharDisplay(c)}));
         if (kind == Tok::End) break;
         t.kind = kind;
-        t.text = std::u16string(text_.substr(pos_, len));
+        t.text = text_.substr(pos_, len);
         for (int k = 0; k < len; ++k)
             Advance();
         out.push_back(std::move(t));

@@ -32,8 +32,8 @@ void Parser::Fail(SrcPos pos, std::u16string text) {
 
 std::u16string Parser::Describe(const Token& t) const {
     if (t.kind == Tok::End) return std::u16string(msg::kEndOfFile);
-    if (t.kind == Tok::Str) return u"'" + t.text.substr(0, 40) + u"'";
-    return u"'" + t.text + u"'";
+    if (t.kind == Tok::Str) return u"'" + std::u16string(t.text.substr(0, 40)) + u"'";
+    return u"'" + std::u16string(t.text) + u"'";
 }
 
 void Parser::FailExpected(std::u16string_view what) {
@@ -56,7 +56,7 @@ const Token& Parser::Expect(Tok k) {
 
 std::u16string Parser::ExpectIdent() {
     if (Cur().kind != Tok::Ident) FailExpected(msg::kIdentifier);
-    std::u16string name = Cur().text;
+    std::u16string name(Cur().text);
     Next();
     return name;
 }
