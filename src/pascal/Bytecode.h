@@ -111,6 +111,10 @@ namespace vx::pascal {
     X(FMul, "rrr-")                                                                                          \
     X(FDiv, "rrr-")                                                                                          \
     X(FNeg, "rr--")                                                                                          \
+    X(FAddI, "rrr-") /* a = b + Integer c as a Double */                                                     \
+    X(FSubI, "rrr-")                                                                                         \
+    X(FMulI, "rrr-")                                                                                         \
+    X(FDivI, "rrr-")                                                                                         \
     X(FAddK, "rrF-") /* a = b + the Double held in c and d */                                                \
     X(FSubK, "rrF-")                                                                                         \
     X(FMulK, "rrF-")                                                                                         \

@@ -878,6 +878,26 @@ Operand Compiler::Arith(Tok op, Operand l, Operand r, SrcPos pos) {
     if (isFloat && op != Tok::Plus && op != Tok::Minus && op != Tok::Star && op != Tok::Slash) bad();
     if (l.kind == OK::Const && r.kind == OK::Const) return FoldBinary(op, l, r, pos);
     if (isFloat) {
+        // a floating-point variable with an integer one: the instruction converts the integer
+        bool lFloat = lt->kind == TK::Float && l.kind != OK::Const,
+             rFloat = rt->kind == TK::Float && r.kind != OK::Const;
+        bool lInt = lt->kind == TK::Int && l.kind != OK::Const,
+             rInt = rt->kind == TK::Int && r.kind != OK::Const;
+        if ((lFloat && rInt) || (rFloat && lInt && (op == Tok::Plus || op == Tok::Star))) {
+            Operand& f = lFloat ? l : r;
+            Operand& n = lFloat ? r : l;
+            Op iop = op == Tok::Plus    ? Op::FAddI
+                     : op == Tok::Minus ? Op::FSubI
+                     : op == Tok::Star  ? Op::FMulI
+                                        : Op::FDivI;
+            int32_t a = ToReg(f), b = ToReg(n);
+            int32_t dst = f.regOwn == Own::Plain ? a : AllocPlain();
+            Emit(iop, dst, a, b);
+            if (dst == a) f.regOwn = Own::None;
+            Free(l);
+            Free(r);
+            return RegTemp(eng_.t.Extended, dst);
+        }
         if (lt->kind != TK::Float) l = Convert(std::move(l), eng_.t.Extended, pos);
         if (rt->kind != TK::Float) r = Convert(std::move(r), eng_.t.Extended, pos);
         if (l.kind == OK::Const || r.kind == OK::Const) {

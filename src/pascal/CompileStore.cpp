@@ -13,14 +13,15 @@ namespace {
 
 // Plain single-slot instructions that only write operand a after reading their inputs.
 constexpr Op kRetargetable[] = {
-    Op::Mov,    Op::LdI,   Op::LdK,    Op::GLd,   Op::Ld,    Op::ALd,    Op::SChr,  Op::SLen,   Op::ALen,
-    Op::Add,    Op::Sub,   Op::Mul,    Op::Div,   Op::Mod,   Op::AddI,   Op::Neg,   Op::Shl,    Op::Shr,
-    Op::Add64,  Op::Sub64, Op::Mul64,  Op::Div64, Op::Mod64, Op::AddI64, Op::Neg64, Op::Shl64,  Op::Shr64,
-    Op::And,    Op::Or,    Op::Xor,    Op::Not,   Op::NotB,  Op::Narrow, Op::I2F,   Op::FRound, Op::FAdd,
-    Op::FSub,   Op::FMul,  Op::FDiv,   Op::FNeg,  Op::FAddK, Op::FSubK,  Op::FMulK, Op::FDivK,  Op::FRSubK,
-    Op::FRDivK, Op::Eq,    Op::Ne,     Op::Lt,    Op::Le,    Op::Gt,     Op::Ge,    Op::FEq,    Op::FNe,
-    Op::FLt,    Op::FLe,   Op::FGt,    Op::FGe,   Op::SEq,   Op::SNe,    Op::SLt,   Op::SLe,    Op::SGt,
-    Op::SGe,    Op::SetIn, Op::SetInK, Op::IsCls, Op::SPos,  Op::LdF,    Op::LAddr, Op::GAddr,  Op::PAdd,
+    Op::Mov,   Op::LdI,   Op::LdK,   Op::GLd,    Op::Ld,     Op::ALd,    Op::SChr,   Op::SLen,   Op::ALen,
+    Op::Add,   Op::Sub,   Op::Mul,   Op::Div,    Op::Mod,    Op::AddI,   Op::Neg,    Op::Shl,    Op::Shr,
+    Op::Add64, Op::Sub64, Op::Mul64, Op::Div64,  Op::Mod64,  Op::AddI64, Op::Neg64,  Op::Shl64,  Op::Shr64,
+    Op::And,   Op::Or,    Op::Xor,   Op::Not,    Op::NotB,   Op::Narrow, Op::I2F,    Op::FRound, Op::FAdd,
+    Op::FSub,  Op::FMul,  Op::FDiv,  Op::FNeg,   Op::FAddI,  Op::FSubI,  Op::FMulI,  Op::FDivI,  Op::FAddK,
+    Op::FSubK, Op::FMulK, Op::FDivK, Op::FRSubK, Op::FRDivK, Op::Eq,     Op::Ne,     Op::Lt,     Op::Le,
+    Op::Gt,    Op::Ge,    Op::FEq,   Op::FNe,    Op::FLt,    Op::FLe,    Op::FGt,    Op::FGe,    Op::SEq,
+    Op::SNe,   Op::SLt,   Op::SLe,   Op::SGt,    Op::SGe,    Op::SetIn,  Op::SetInK, Op::IsCls,  Op::SPos,
+    Op::LdF,   Op::LAddr, Op::GAddr, Op::PAdd,
 };
 
 // Counted instructions that release the old value of operand a after computing the new one.

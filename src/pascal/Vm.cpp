@@ -636,6 +636,19 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                     R(in->a).d = v;
                     NEXT;
                 }
+                CASE(FAddI) R(in->a).d = CheckedFloat(R(in->b).d + static_cast<double>(R(in->c).i));
+                NEXT;
+                CASE(FSubI) R(in->a).d = CheckedFloat(R(in->b).d - static_cast<double>(R(in->c).i));
+                NEXT;
+                CASE(FMulI) R(in->a).d = CheckedFloat(R(in->b).d * static_cast<double>(R(in->c).i));
+                NEXT;
+                CASE(FDivI) {
+                    double d = static_cast<double>(R(in->c).i), v = R(in->b).d / d;
+                    if (!(v <= 1.7976931348623157e308 && v >= -1.7976931348623157e308))
+                        ThrowFloatFault(v, d == 0);
+                    R(in->a).d = v;
+                    NEXT;
+                }
                 CASE(FAddK) R(in->a).d = CheckedFloat(R(in->b).d + in->Imm());
                 NEXT;
                 CASE(FSubK) R(in->a).d = CheckedFloat(R(in->b).d - in->Imm());

@@ -27,6 +27,9 @@ begin
       15: I := 1 div Trunc(Zero);
       16: D := ArcSin(2);
       17: D := 5 / 2.5 + 1 / (Zero + 4);
+      18: D := Big / I; // a Double divided by an Integer variable that is 0
+      19: D := (I + Zero) * 2 + Zero / (I + 4) - I; // mixed Integer and Double operands
+      20: D := Zero * 0.5 + 3 * (Zero + 2) - 1 / (Zero + 2) + (Zero + 1) / 4;
     end;
     WriteLn(What + ': ' + FloatToStr(D));
   except
@@ -55,4 +58,9 @@ begin
   Attempt('1 div 0', 15);
   Attempt('ArcSin(2)', 16);
   Attempt('5 / 2.5 + 1 / 4', 17);
+  I := 0;
+  Attempt('1e300 / I', 18);
+  I := 3;
+  Attempt('(I + 0) * 2 + 0 / (I + 4) - I', 19);
+  Attempt('0 * 0.5 + 3 * 2 - 1 / 2 + 1 / 4', 20);
 end.
