@@ -147,6 +147,21 @@ bool ParseBool(std::u16string_view s, bool& value) {
     return false;
 }
 
+// TryStrToInt and its kin: the out parameter is set only when the text is a value.
+template <class T, bool (*Parse)(std::u16string_view, T&)> void TryParse(CallContext& c) {
+    T v{};
+    bool ok = Parse(c.StrView(0), v);
+    if (ok) c.SetInt(1, static_cast<int64_t>(v));
+    c.Result(ok);
+}
+
+// MaxIntValue and its kin: the largest or smallest element; an empty array has none.
+template <class T> void Extreme(CallContext& c, bool largest) {
+    std::vector<T> v = NumElements<T>(c, 0);
+    if (v.empty()) ThrowRange(0, 0, -1);
+    c.Result(largest ? *std::max_element(v.begin(), v.end()) : *std::min_element(v.begin(), v.end()));
+}
+
 bool IsIdentStart(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
@@ -554,26 +569,11 @@ void DeclareNumbers(EngineImpl& e) {
                          c.Result(ParseBool(c.StrView(0), v) ? v : c.Bool(1));
                      });
     e.DeclareRoutine(u"function TryStrToBool(const S: String; out Value: Boolean): Boolean",
-                     [](CallContext& c) {
-                         bool v = false;
-                         bool ok = ParseBool(c.StrView(0), v);
-                         if (ok) c.SetInt(1, v);
-                         c.Result(ok);
-                     });
+                     TryParse<bool, ParseBool>);
     e.DeclareRoutine(u"function TryStrToInt(const S: String; out Value: Integer): Boolean",
-                     [](CallContext& c) {
-                         int32_t v = 0;
-                         bool ok = vx::TryStrToInt(c.StrView(0), v);
-                         if (ok) c.SetInt(1, v);
-                         c.Result(ok);
-                     });
+                     TryParse<int32_t, vx::TryStrToInt>);
     e.DeclareRoutine(u"function TryStrToInt64(const S: String; out Value: Int64): Boolean",
-                     [](CallContext& c) {
-                         int64_t v = 0;
-                         bool ok = vx::TryStrToInt64(c.StrView(0), v);
-                         if (ok) c.SetInt(1, v);
-                         c.Result(ok);
-                     });
+                     TryParse<int64_t, vx::TryStrToInt64>);
     for (const char16_t* type : {u"Extended", u"Double", u"Single", u"Currency"}) {
         bool single = std::u16string_view(type) == u"Single",
              currency = std::u16string_view(type) == u"Currency";
@@ -758,31 +758,14 @@ void DeclareMath(EngineImpl& e) {
             double factor = std::pow(10.0, static_cast<double>(c.Int(1))), v = c.Float(0) / factor;
             c.Result(MathResult(std::trunc(v < 0 ? v - 0.5 : v + 0.5) * factor));
         });
-    auto nonEmpty = [](size_t n) {
-        if (n == 0) ThrowRange(0, 0, -1);
-    };
     e.DeclareRoutine(u"function MaxIntValue(const Data: array of Integer): Integer",
-                     [nonEmpty](CallContext& c) {
-                         auto v = NumElements<int64_t>(c, 0);
-                         nonEmpty(v.size());
-                         c.Result(*std::max_element(v.begin(), v.end()));
-                     });
+                     [](CallContext& c) { Extreme<int64_t>(c, true); });
     e.DeclareRoutine(u"function MinIntValue(const Data: array of Integer): Integer",
-                     [nonEmpty](CallContext& c) {
-                         auto v = NumElements<int64_t>(c, 0);
-                         nonEmpty(v.size());
-                         c.Result(*std::min_element(v.begin(), v.end()));
-                     });
-    e.DeclareRoutine(u"function MaxValue(const Data: array of Double): Double", [nonEmpty](CallContext& c) {
-        auto v = NumElements<double>(c, 0);
-        nonEmpty(v.size());
-        c.Result(*std::max_element(v.begin(), v.end()));
-    });
-    e.DeclareRoutine(u"function MinValue(const Data: array of Double): Double", [nonEmpty](CallContext& c) {
-        auto v = NumElements<double>(c, 0);
-        nonEmpty(v.size());
-        c.Result(*std::min_element(v.begin(), v.end()));
-    });
+                     [](CallContext& c) { Extreme<int64_t>(c, false); });
+    e.DeclareRoutine(u"function MaxValue(const Data: array of Double): Double",
+                     [](CallContext& c) { Extreme<double>(c, true); });
+    e.DeclareRoutine(u"function MinValue(const Data: array of Double): Double",
+                     [](CallContext& c) { Extreme<double>(c, false); });
     e.DeclareRoutine(u"function SumInt(const Data: array of Integer): Integer", [](CallContext& c) {
         uint64_t sum = 0;
         for (int64_t v : NumElements<int64_t>(c, 0))

@@ -46,23 +46,29 @@ void DeclareBaseClasses(EngineImpl& eng) {
     ClassInfo* external = eng.NewClass(u"EExternal", exc);
     ClassInfo* intError = eng.NewClass(u"EIntError", external);
     ClassInfo* mathError = eng.NewClass(u"EMathError", external);
-    auto fault = [&](const char16_t* name, FaultKind kind, ClassInfo* parent) {
-        ClassInfo* cls = eng.FindClass(name);
-        if (!cls) cls = eng.NewClass(name, parent);
-        eng.faultClasses[static_cast<size_t>(kind)] = cls;
+    const struct {
+        const char16_t* name;
+        FaultKind kind;
+        ClassInfo* parent;
+    } faults[] = {
+        {u"EDivByZero", FaultKind::DivByZero, intError},
+        {u"ERangeError", FaultKind::Range, intError},
+        {u"EAccessViolation", FaultKind::NilAccess, external},
+        {u"EAccessViolation", FaultKind::FreedObject, external},
+        {u"EInvalidCast", FaultKind::InvalidCast, exc},
+        {u"EOutOfMemory", FaultKind::OutOfMemory, exc},
+        {u"EStackOverflow", FaultKind::StackOverflow, external},
+        {u"EAccessViolation", FaultKind::NilCall, external},
+        {u"EConvertError", FaultKind::Conversion, exc},
+        {u"EZeroDivide", FaultKind::ZeroDivide, mathError},
+        {u"EInvalidOp", FaultKind::InvalidOp, mathError},
+        {u"EOverflow", FaultKind::Overflow, mathError},
     };
-    fault(u"EDivByZero", FaultKind::DivByZero, intError);
-    fault(u"ERangeError", FaultKind::Range, intError);
-    fault(u"EAccessViolation", FaultKind::NilAccess, external);
-    fault(u"EAccessViolation", FaultKind::FreedObject, external);
-    fault(u"EInvalidCast", FaultKind::InvalidCast, exc);
-    fault(u"EOutOfMemory", FaultKind::OutOfMemory, exc);
-    fault(u"EStackOverflow", FaultKind::StackOverflow, external);
-    fault(u"EAccessViolation", FaultKind::NilCall, external);
-    fault(u"EConvertError", FaultKind::Conversion, exc);
-    fault(u"EZeroDivide", FaultKind::ZeroDivide, mathError);
-    fault(u"EInvalidOp", FaultKind::InvalidOp, mathError);
-    fault(u"EOverflow", FaultKind::Overflow, mathError);
+    for (const auto& f : faults) {
+        ClassInfo* cls = eng.FindClass(f.name);
+        if (!cls) cls = eng.NewClass(f.name, f.parent);
+        eng.faultClasses[static_cast<size_t>(f.kind)] = cls;
+    }
     eng.NewClass(u"EIntOverflow", intError);
     eng.NewClass(u"EUnderflow", mathError);
     // raised by the standard routines and classes

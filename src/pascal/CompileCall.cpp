@@ -343,24 +343,9 @@ namespace {
 
 constexpr int kNoFit = -1;
 
+// The integer kinds are declared from the smallest range up, signed before unsigned of one size.
 int WidthRank(const Type* t) {
-    switch (t->ik) {
-    case IntK::S8:
-        return 0;
-    case IntK::U8:
-        return 1;
-    case IntK::S16:
-        return 2;
-    case IntK::U16:
-        return 3;
-    case IntK::S32:
-        return 4;
-    case IntK::U32:
-        return 5;
-    case IntK::S64:
-        return 6;
-    }
-    return 6;
+    return static_cast<int>(t->ik);
 }
 
 int Precision(FloatK k) {

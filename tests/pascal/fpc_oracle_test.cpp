@@ -6,23 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <stdlib.h>
 #include <unistd.h>
 
 namespace vx::pascal::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool HaveFpc() {
     const char* path = std::getenv("PATH");
@@ -44,29 +35,13 @@ bool RunCommand(const std::string& command, std::string& output) {
     return pclose(p) == 0;
 }
 
-std::vector<std::string> OracleNames() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(fs::path(VX_TEST_DATA_DIR) / "pascal" / "oracle"))
-        if (e.path().extension() == ".pas") names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FreePascalOracle : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FreePascalOracle, EngineWritesWhatFreePascalWrites) {
     if (!HaveFpc()) GTEST_SKIP() << "fpc fehlt (Paket fp-compiler): der Vergleich mit Free Pascal entfällt";
     const fs::path source = fs::path(VX_TEST_DATA_DIR) / "pascal" / "oracle" / (GetParam() + ".pas");
-    std::string tmpl = (fs::temp_directory_path() / "vx-pascal-fpc-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
-    struct Cleanup {
-        fs::path dir;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } cleanup{dir};
+    TempFolder folder;
+    const fs::path dir = folder.Path();
     fs::copy_file(source, dir / source.filename());
     const std::string quoted = "'" + dir.string() + "'";
     std::string log;
@@ -83,7 +58,7 @@ TEST_P(FreePascalOracle, EngineWritesWhatFreePascalWrites) {
     EXPECT_EQ(ToUtf8(host.output), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(pascal, FreePascalOracle, ::testing::ValuesIn(OracleNames()),
+INSTANTIATE_TEST_SUITE_P(pascal, FreePascalOracle, ::testing::ValuesIn(ProgramNames("oracle")),
                          [](const auto& info) { return info.param; });
 
 } // namespace

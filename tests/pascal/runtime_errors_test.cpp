@@ -146,9 +146,8 @@ TEST(pascalRun, ErrorsInsideRoutinesAreCaughtByTheCallerAndReleaseTheirValues) {
 TEST(pascalRun, StreamsOnAPipeFailAtOnceInsteadOfWaiting) {
     // a FIFO without a writer would block a reader (and without a reader, a writer) for ever
     namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "vx-pascal-fifo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    TempFolder folder;
+    const fs::path dir = folder.Path();
     const std::string fifo = (dir / "pipe").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // should the engine wait on the pipe after all, the test opens the other ends so that it fails instead
@@ -193,8 +192,6 @@ TEST(pascalRun, StreamsOnAPipeFailAtOnceInsteadOfWaiting) {
     EXPECT_EQ(host.output, open + u"EFCreateError: Datei '" + name +
                                u"' kann nicht erstellt werden: das ist keine gewöhnliche Datei\n" + open +
                                open);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 } // namespace
