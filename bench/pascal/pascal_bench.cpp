@@ -1,4 +1,4 @@
-// The script engine beside Lua 5.4: the same five programs (programs/*.pas and programs/*.lua) run in
+// The script engine beside Lua 5.4: the same programs (programs/*.pas and programs/*.lua) run in
 // both, each timed, with the ratio engine/Lua (below 1: the engine is faster). Lua runs as the
 // `lua5.4` interpreter in a child process; its start-up (about a millisecond) counts against it.
 // Then the time to compile a generated script of 20,000 lines. Times are processor seconds (user and
@@ -113,7 +113,7 @@ std::string LargeScript(int lines) {
 
 int main() {
     const fs::path dir = fs::path(VX_BENCH_DIR) / "pascal" / "programs";
-    const char* names[] = {"fib", "sieve", "strings", "sort", "float"};
+    const char* names[] = {"fib", "sieve", "strings", "sort", "float", "records", "methods", "concat"};
     std::printf("%-10s %10s %10s %8s\n", "Programm", "Engine s", "Lua s", "Faktor");
     for (const char* name : names) {
         double compile = 0, run = 0, lua = 0;

@@ -4,7 +4,6 @@
 
 #include "pascal/Lexer.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -35,7 +34,8 @@ enum class ExprKind : uint8_t {
 struct Expr {
     ExprKind kind;
     Tok op = Tok::End;
-    int32_t depth = 1; // height of the tree below, bounded by the parser
+    int32_t depth = 1;  // height of the tree below, bounded by the parser; a chain counts once
+    bool chain = false; // Binary: a is the previous link of a chain a op b op c of one precedence
     SrcPos pos;
     int64_t ival = 0;
     double fval = 0;
@@ -159,6 +159,7 @@ struct RoutineDecl {
     SrcPos pos;
     SigDecl sig;
     bool forward = false;
+    bool overload = false;
     std::vector<Decl*> locals;
     Stmt* body = nullptr;
 };
@@ -179,17 +180,26 @@ struct ProgramAst {
     Stmt* main = nullptr;
 };
 
-// Owns objects of the listed types; New<T>() makes one that lives as long as the pool.
+// Owns objects of the listed types; New<T>() makes one that lives as long as the pool. Objects are made
+// in blocks of many, so a large script costs few allocations.
 template <class... Ts> class Pool {
 public:
     template <class T> T* New() {
-        auto& items = std::get<std::deque<std::unique_ptr<T>>>(items_);
-        items.push_back(std::make_unique<T>());
-        return items.back().get();
+        Blocks<T>& b = std::get<Blocks<T>>(items_);
+        if (b.used == kBlockSize) {
+            b.blocks.push_back(std::make_unique<T[]>(kBlockSize));
+            b.used = 0;
+        }
+        return &b.blocks.back()[b.used++];
     }
 
 private:
-    std::tuple<std::deque<std::unique_ptr<Ts>>...> items_;
+    static constexpr size_t kBlockSize = 128;
+    template <class T> struct Blocks {
+        std::vector<std::unique_ptr<T[]>> blocks;
+        size_t used = kBlockSize;
+    };
+    std::tuple<Blocks<Ts>...> items_;
 };
 
 // Owns every node of one parse.

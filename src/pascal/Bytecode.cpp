@@ -53,6 +53,9 @@ std::string Disassemble(const Program& prog, const RoutineCode& r) {
             case 'j':
                 out << "@" << ops[k];
                 break;
+            case 'F':
+                out << in.Imm();
+                break;
             case 's':
                 out << "'"
                     << (ops[k] >= 0 && ops[k] < static_cast<int32_t>(prog.strings.size())

@@ -2,13 +2,15 @@
 // (for the disassembler and for placing temporaries once a routine's size is known):
 //   r register of the frame, g global slot, i immediate, j jump target, k constant slot,
 //   s string constant, n native routine, f script routine, l layout, y array descriptor,
-//   z static array descriptor, c class, t jump table, - unused.
+//   z static array descriptor, c class, t jump table, F a Double held in c and d, - unused.
 #pragma once
 
 #include "pascal/Lexer.h"
 #include "pascal/Runtime.h"
 #include "pascal/Types.h"
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,6 +111,16 @@ namespace vx::pascal {
     X(FMul, "rrr-")                                                                                          \
     X(FDiv, "rrr-")                                                                                          \
     X(FNeg, "rr--")                                                                                          \
+    X(FAddI, "rrr-") /* a = b + Integer c as a Double */                                                     \
+    X(FSubI, "rrr-")                                                                                         \
+    X(FMulI, "rrr-")                                                                                         \
+    X(FDivI, "rrr-")                                                                                         \
+    X(FAddK, "rrF-") /* a = b + the Double held in c and d */                                                \
+    X(FSubK, "rrF-")                                                                                         \
+    X(FMulK, "rrF-")                                                                                         \
+    X(FDivK, "rrF-")                                                                                         \
+    X(FRSubK, "rrF-") /* a = constant - b */                                                                 \
+    X(FRDivK, "rrF-") /* a = constant / b */                                                                 \
     X(Eq, "rrr-")                                                                                            \
     X(Ne, "rrr-")                                                                                            \
     X(Lt, "rrr-")                                                                                            \
@@ -175,6 +187,14 @@ const char* OpKinds(Op op);
 struct Instr {
     Op op = Op::Nop;
     int32_t a = 0, b = 0, c = 0, d = 0;
+    // a Double immediate in c and d (operand kind F)
+    double Imm() const {
+        double v;
+        static_assert(offsetof(Instr, d) == offsetof(Instr, c) + sizeof(int32_t));
+        std::memcpy(&v, &c, sizeof v);
+        return v;
+    }
+    void SetImm(double v) { std::memcpy(&c, &v, sizeof v); }
 };
 
 // Exception handler: an exception at a pc in [start, end) goes to target, with the exception object

@@ -42,23 +42,38 @@ void DeclareBaseClasses(EngineImpl& eng) {
             if (ExceptionData* d = EngineImpl::ExcData(c.SelfRef().Rep())) d->message = c.Str(0);
         });
 
-    auto fault = [&](const char16_t* name, FaultKind kind) {
-        ClassInfo* cls = eng.FindClass(name);
-        if (!cls) cls = eng.NewClass(name, exc);
-        eng.faultClasses[static_cast<size_t>(kind)] = cls;
+    // the classes of Delphi's hierarchy: integer and floating-point errors under EExternal
+    ClassInfo* external = eng.NewClass(u"EExternal", exc);
+    ClassInfo* intError = eng.NewClass(u"EIntError", external);
+    ClassInfo* mathError = eng.NewClass(u"EMathError", external);
+    const struct {
+        const char16_t* name;
+        FaultKind kind;
+        ClassInfo* parent;
+    } faults[] = {
+        {u"EDivByZero", FaultKind::DivByZero, intError},
+        {u"ERangeError", FaultKind::Range, intError},
+        {u"EAccessViolation", FaultKind::NilAccess, external},
+        {u"EAccessViolation", FaultKind::FreedObject, external},
+        {u"EInvalidCast", FaultKind::InvalidCast, exc},
+        {u"EOutOfMemory", FaultKind::OutOfMemory, exc},
+        {u"EStackOverflow", FaultKind::StackOverflow, external},
+        {u"EAccessViolation", FaultKind::NilCall, external},
+        {u"EConvertError", FaultKind::Conversion, exc},
+        {u"EZeroDivide", FaultKind::ZeroDivide, mathError},
+        {u"EInvalidOp", FaultKind::InvalidOp, mathError},
+        {u"EOverflow", FaultKind::Overflow, mathError},
     };
-    fault(u"EDivByZero", FaultKind::DivByZero);
-    fault(u"ERangeError", FaultKind::Range);
-    fault(u"EAccessViolation", FaultKind::NilAccess);
-    fault(u"EAccessViolation", FaultKind::FreedObject);
-    fault(u"EInvalidCast", FaultKind::InvalidCast);
-    fault(u"EOutOfMemory", FaultKind::OutOfMemory);
-    fault(u"EStackOverflow", FaultKind::StackOverflow);
-    fault(u"EAccessViolation", FaultKind::NilCall);
-    fault(u"EConvertError", FaultKind::Conversion);
+    for (const auto& f : faults) {
+        ClassInfo* cls = eng.FindClass(f.name);
+        if (!cls) cls = eng.NewClass(f.name, f.parent);
+        eng.faultClasses[static_cast<size_t>(f.kind)] = cls;
+    }
+    eng.NewClass(u"EIntOverflow", intError);
+    eng.NewClass(u"EUnderflow", mathError);
     // raised by the standard routines and classes
     for (const char16_t* name :
-         {u"EInvalidOp", u"EListError", u"EStringListError", u"EStreamError", u"EParserError"})
+         {u"EListError", u"EStringListError", u"EBitsError", u"EStreamError", u"EParserError"})
         eng.NewClass(name, exc);
     ClassInfo* stream = eng.FindClass(u"EStreamError");
     eng.NewClass(u"EFOpenError", stream);

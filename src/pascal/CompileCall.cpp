@@ -265,89 +265,251 @@ Operand Compiler::EmitProcVarCall(Operand& proc, const std::vector<vx::pascal::E
     return o;
 }
 
-// Picks among overloads by the argument types, found by compiling the arguments on trial.
-NativeRoutine* Compiler::ChooseOverload(const std::vector<NativeRoutine*>& cands,
-                                        const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
-                                        const std::u16string& name) {
-    if (cands.size() == 1) return cands[0];
-    std::vector<Type*> types;
-    std::vector<bool> charConst;
-    {
-        size_t codeSize = fs_ ? fs_->code->code.size() : 0;
-        size_t liveSize = fs_ ? fs_->code->live.size() : 0;
-        FuncState saved;
-        if (fs_) {
-            saved.plainUsed = fs_->plainUsed;
-            saved.freeManaged = fs_->freeManaged;
-            saved.freeRecords = fs_->freeRecords;
+// A script routine's name called: one routine, or the best of its overloads (host variants included).
+Operand Compiler::CallRoutine(const Operand& callee, const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
+                              const vx::pascal::Expr* site) {
+    const Symbol* s = callee.routineSym;
+    if (!s || (s->overloads.size() == 1 && s->natives.empty()))
+        return EmitScriptCall(callee.routine, args, pos);
+    std::vector<OverloadCandidate> cands;
+    for (ScriptRoutine* r : s->overloads)
+        cands.push_back(OverloadCandidate{&r->sig, r, nullptr});
+    for (NativeRoutine* n : s->natives)
+        cands.push_back(OverloadCandidate{&n->sig, nullptr, n});
+    const OverloadCandidate& c = cands[ChooseOverload(cands, args, pos, callee.name, site)];
+    if (c.script) return EmitScriptCall(c.script, args, pos);
+    return EmitNativeCall({c.native}, nullptr, nullptr, args, pos, callee.name);
+}
+
+// The arguments' types, found by compiling them on trial: the code is dropped again.
+std::vector<ArgProbe> Compiler::ProbeArgs(const std::vector<vx::pascal::Expr*>& args) {
+    std::vector<ArgProbe> out;
+    struct Saved {
+        size_t code = 0, live = 0, cleanup = 0;
+        int32_t localsTop = 0, lastBound = -1;
+        std::vector<bool> plainUsed;
+        std::vector<int32_t> freeManaged;
+        std::vector<std::pair<Type*, int32_t>> freeRecords;
+    } saved;
+    if (fs_) {
+        saved = Saved{fs_->code->code.size(), fs_->code->live.size(), fs_->code->cleanup.size(),
+                      fs_->localsTop,         fs_->lastBoundPc,       fs_->plainUsed,
+                      fs_->freeManaged,       fs_->freeRecords};
+    }
+    SrcPos pos = curPos_;
+    for (vx::pascal::Expr* a : args) {
+        ArgProbe p;
+        if (a->kind == ExprKind::SetCons) {
+            out.push_back(p);
+            continue;
         }
-        for (vx::pascal::Expr* a : args) {
-            Operand v = a->kind == ExprKind::SetCons ? Operand{} : CompileValue(a);
-            types.push_back(a->kind == ExprKind::SetCons ? nullptr : v.type);
-            charConst.push_back(IsCharConst(v));
+        Operand v = CompileExpr(a->kind == ExprKind::AddrOf ? a->a : a);
+        if (v.kind == OK::Routine) {
+            p.routines = v.routineSym;
+            if (a->kind != ExprKind::AddrOf) { // also an implicit call: its result's type
+                for (ScriptRoutine* r : v.routineSym->overloads)
+                    if (r->sig.params.empty()) p.type = r->sig.result;
+            }
+            out.push_back(p);
+            continue;
         }
-        if (fs_) {
-            fs_->code->code.resize(codeSize);
-            fs_->code->pos.resize(codeSize);
-            fs_->code->live.resize(liveSize);
-            fs_->plainUsed = saved.plainUsed;
-            fs_->freeManaged = saved.freeManaged;
-            fs_->freeRecords = saved.freeRecords;
+        if (a->kind == ExprKind::AddrOf) v = CompileExpr(a); // reports what '@' cannot take
+        ImplicitCall(v);
+        if (v.kind == OK::TypeRef || v.kind == OK::Void) v = CompileValue(a); // reports the misuse
+        p.type = v.type;
+        p.isConst = v.kind == OK::Const;
+        p.value = v.cval.i;
+        p.charConst = IsCharConst(v);
+        p.lvalue =
+            v.lvalue && !v.readOnly && v.kind != OK::Const && v.kind != OK::Prop && v.kind != OK::StrChar;
+        out.push_back(p);
+    }
+    curPos_ = pos;
+    if (fs_) {
+        fs_->code->code.resize(saved.code);
+        fs_->code->pos.resize(saved.code);
+        fs_->code->live.resize(saved.live);
+        fs_->code->cleanup.resize(saved.cleanup);
+        fs_->localsTop = saved.localsTop;
+        fs_->lastBoundPc = saved.lastBound;
+        fs_->plainUsed = std::move(saved.plainUsed);
+        fs_->freeManaged = std::move(saved.freeManaged);
+        fs_->freeRecords = std::move(saved.freeRecords);
+    }
+    return out;
+}
+
+namespace {
+
+constexpr int kNoFit = -1;
+
+// The integer kinds are declared from the smallest range up, signed before unsigned of one size.
+int WidthRank(const Type* t) {
+    return static_cast<int>(t->ik);
+}
+
+int Precision(FloatK k) {
+    return k == FloatK::Single ? 0 : k == FloatK::Currency ? 1 : 2;
+}
+
+} // namespace
+
+// How well an argument fits a parameter, as Delphi ranks it: 0 for the same type, small numbers for
+// the closest widening (an integer goes to the smallest type that holds it), larger ones for
+// conversions between kinds; kNoFit when it does not fit. `lossy`: the value may not survive.
+int Compiler::ArgFit(const ArgProbe& a, const Param& p, bool& lossy) const {
+    lossy = false;
+    Type* pt = p.type;
+    if (a.routines && pt->kind == TK::Proc && !p.ByRef()) {
+        for (ScriptRoutine* r : a.routines->overloads)
+            if (SameProcSignature(&r->sig, pt->sig)) return 0;
+        return kNoFit;
+    }
+    Type* at = a.type;
+    if (!at) { // [...]
+        if (a.routines || p.ByRef()) return kNoFit;
+        switch (pt->kind) {
+        case TK::Set:
+        case TK::OpenArray:
+        case TK::DynArray:
+            return 5;
+        case TK::ConstArray:
+            return 8;
+        default:
+            return kNoFit;
         }
     }
-    NativeRoutine* best = nullptr;
-    int bestScore = 1 << 30;
-    for (NativeRoutine* n : cands) {
-        const auto& ps = n->sig.params;
+    if (p.ByRef()) {
+        if (!a.lvalue) return kNoFit;
+        if (pt->kind == TK::OpenArray)
+            return (at->kind == TK::DynArray || at->kind == TK::Array || at->kind == TK::OpenArray) &&
+                           at->elem == pt->elem
+                       ? 1
+                       : kNoFit;
+        return SameParamType(at, pt) ? 0 : kNoFit;
+    }
+    if (at->kind == TK::Int && pt->kind == TK::Int && (a.isConst || at != pt)) {
+        int64_t lo = a.isConst ? a.value : at->lo, hi = a.isConst ? a.value : at->hi;
+        lossy = lo < pt->lo || hi > pt->hi;
+        return 10 + WidthRank(pt);
+    }
+    if (a.charConst && pt->kind == TK::Char) return 0;
+    if (a.charConst && pt->kind == TK::String) return 1;
+    if (at == pt) return 0;
+    switch (pt->kind) {
+    case TK::Float:
+        if (at->kind == TK::Int) return 40 + Precision(pt->fk) + (pt->fk == FloatK::Currency ? 3 : 0);
+        if (at->kind != TK::Float) return kNoFit;
+        if (at->fk == pt->fk) return 1;
+        if (Precision(pt->fk) >= Precision(at->fk)) return 2 + Precision(pt->fk) - Precision(at->fk);
+        lossy = true;
+        return 10;
+    case TK::String:
+        return at->kind == TK::String ? 0 : at->kind == TK::Char ? 5 : kNoFit;
+    case TK::Char:
+    case TK::Bool:
+        return at->kind == pt->kind ? 0 : kNoFit;
+    case TK::Enum:
+        return at->kind == TK::Enum && at->base == pt->base ? 0 : kNoFit;
+    case TK::Class: {
+        if (at->kind == TK::Nil) return 10;
+        if (at->kind != TK::Class || !at->cls->IsA(pt->cls)) return kNoFit;
+        int distance = 0;
+        for (const ClassInfo* c = at->cls; c && c != pt->cls; c = c->parent)
+            ++distance;
+        return 10 + distance;
+    }
+    case TK::Proc:
+        return at->kind == TK::Nil                                           ? 10
+               : at->kind == TK::Proc && SameProcSignature(at->sig, pt->sig) ? 0
+                                                                             : kNoFit;
+    case TK::DynArray:
+        return at->kind == TK::Nil ? 10 : SameParamType(at, pt) ? 0 : kNoFit;
+    case TK::OpenArray:
+        return (at->kind == TK::DynArray || at->kind == TK::Array || at->kind == TK::OpenArray) &&
+                       at->elem == pt->elem
+                   ? 1
+                   : kNoFit;
+    default: {
+        Operand probe;
+        probe.type = at;
+        probe.kind = OK::Reg;
+        return Assignable(probe, pt) ? 1 : kNoFit;
+    }
+    }
+}
+
+// Picks among overloads by the argument types: the variants that need the fewest lossy conversions,
+// and among them the one that fits every argument at least as well as each other one.
+size_t Compiler::ChooseOverload(const std::vector<OverloadCandidate>& cands,
+                                const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
+                                const std::u16string& name, const vx::pascal::Expr* site) {
+    if (cands.size() == 1) return 0;
+    if (site) {
+        auto it = overloadChoice_.find(site);
+        if (it != overloadChoice_.end() && it->second < cands.size()) return it->second;
+    }
+    std::vector<ArgProbe> probes = ProbeArgs(args);
+    struct Fit {
+        size_t index;
+        int lossy;
+        std::vector<int> ranks;
+    };
+    std::vector<Fit> fits;
+    for (size_t c = 0; c < cands.size(); ++c) {
+        const auto& ps = cands[c].sig->params;
         size_t required = 0;
         for (const Param& p : ps)
             if (!p.hasDefault) ++required;
         if (args.size() < required || args.size() > ps.size()) continue;
-        int score = 0;
+        Fit f{c, 0, {}};
         bool ok = true;
         for (size_t k = 0; k < args.size() && ok; ++k) {
-            Type* at = types[k];
-            Type* pt = ps[k].type;
-            if (!at) { // [..]: open arrays, sets, array of const
-                score +=
-                    pt->kind == TK::OpenArray || pt->kind == TK::ConstArray || pt->kind == TK::Set ? 0 : 100;
-                ok = pt->kind == TK::OpenArray || pt->kind == TK::ConstArray || pt->kind == TK::Set;
-                continue;
-            }
-            if (at == pt) continue;
-            Operand probe;
-            probe.type = at;
-            probe.kind = charConst[k] ? OK::Const : OK::Reg;
-            if (charConst[k]) {
-                probe.cval.s = u"x";
-                probe.cval.type = at;
-            }
-            if (pt->kind == TK::OpenArray)
-                ok = (at->kind == TK::DynArray || at->kind == TK::Array || at->kind == TK::OpenArray) &&
-                     at->elem == pt->elem;
-            else if (ps[k].ByRef())
-                ok = at == pt;
-            else
-                ok = Assignable(probe, pt);
-            if (!ok) break;
-            if (at->kind == pt->kind)
-                score += (at->kind == TK::Int && at->ik == IntK::S64 && pt->ik != IntK::S64) ? 50 : 1;
-            else
-                score += 3;
+            bool lossy = false;
+            int r = ArgFit(probes[k], ps[k], lossy);
+            ok = r != kNoFit;
+            f.lossy += lossy ? 1 : 0;
+            f.ranks.push_back(r);
         }
-        if (ok && score < bestScore) {
-            best = n;
-            bestScore = score;
-        }
+        if (ok) fits.push_back(std::move(f));
     }
-    if (!best) Fail(pos, Fmt(msg::kNoOverload, {name}));
-    return best;
+    if (fits.empty()) Fail(pos, Fmt(msg::kNoOverload, {name}));
+    int least = fits[0].lossy;
+    for (const Fit& f : fits)
+        least = std::min(least, f.lossy);
+    std::erase_if(fits, [least](const Fit& f) { return f.lossy > least; });
+    auto dominates = [](const Fit& a, const Fit& b) {
+        bool better = false;
+        for (size_t k = 0; k < a.ranks.size(); ++k) {
+            if (a.ranks[k] > b.ranks[k]) return false;
+            better = better || a.ranks[k] < b.ranks[k];
+        }
+        return better;
+    };
+    std::vector<const Fit*> best;
+    for (const Fit& f : fits) {
+        bool beaten = false;
+        for (const Fit& g : fits)
+            beaten = beaten || dominates(g, f);
+        if (!beaten) best.push_back(&f);
+    }
+    if (best.size() > 1)
+        Fail(pos, Fmt(msg::kAmbiguousCall, {name, SignatureText(name, *cands[best[0]->index].sig),
+                                            SignatureText(name, *cands[best[1]->index].sig)}));
+    if (site) overloadChoice_[site] = best[0]->index;
+    return best[0]->index;
 }
 
 Operand Compiler::EmitNativeCall(const std::vector<NativeRoutine*>& cands, Operand* self,
                                  ClassInfo* ctorClass, const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
-                                 const std::u16string& name) {
-    NativeRoutine* n = ChooseOverload(cands, args, pos, name);
+                                 const std::u16string& name, const vx::pascal::Expr* site) {
+    NativeRoutine* n = cands[0];
+    if (cands.size() > 1) {
+        std::vector<OverloadCandidate> variants;
+        for (NativeRoutine* c : cands)
+            variants.push_back(OverloadCandidate{&c->sig, nullptr, c});
+        n = cands[ChooseOverload(variants, args, pos, name, site)];
+    }
     // an inherited TObject.Create would make a host class's object without its host part
     if (n->isConstructor && ctorClass && n->owner == eng_.clsObject && ctorClass != eng_.clsObject)
         Fail(pos, Fmt(msg::kNotCreatable, {ctorClass->name}));
@@ -424,15 +586,15 @@ Operand Compiler::CallExpr(vx::pascal::Expr* e, bool asStatement) {
     switch (callee.kind) {
     case OK::Routine: {
         std::u16string name = callee.name;
-        Operand o = EmitScriptCall(callee.routine, e->args, pos);
+        Operand o = CallRoutine(callee, e->args, pos, e);
         o.name = name;
         return o;
     }
     case OK::Natives:
-        return EmitNativeCall(*callee.natives, nullptr, callee.ctorClass, e->args, pos, callee.name);
+        return EmitNativeCall(*callee.natives, nullptr, callee.ctorClass, e->args, pos, callee.name, e);
     case OK::Method: {
         Operand self = callee;
-        return EmitNativeCall(*callee.natives, &self, nullptr, e->args, pos, callee.name);
+        return EmitNativeCall(*callee.natives, &self, nullptr, e->args, pos, callee.name, e);
     }
     case OK::Intrinsic:
         return CallIntrinsic(callee.intrinsic, e->args, pos, asStatement, callee.name);
@@ -675,7 +837,17 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         if (!IsOrdinal(v.type)) Fail(args[0]->pos, Fmt(msg::kOrdinalExpected, {TypeName(v.type)}));
         int32_t delta = which == Intrinsic::Succ ? 1 : -1;
         Type* t = v.type;
-        if (v.kind == OK::Const) return ConstOperand(t, v.cval.i + delta);
+        if (v.kind == OK::Const) {
+            // Succ(High(Integer)) is an error where it is written, as in Delphi
+            int64_t r = 0;
+            bool overflow = __builtin_add_overflow(v.cval.i, static_cast<int64_t>(delta), &r);
+            if (overflow || r < t->lo || r > t->hi)
+                Fail(pos, Fmt(msg::kConstOutOfRange,
+                              {overflow ? (delta > 0 ? u"9223372036854775808" : u"-9223372036854775809")
+                                        : ConstText(r, t),
+                               ConstText(t->lo, t), ConstText(t->hi, t)}));
+            return ConstOperand(t, r);
+        }
         int32_t r = ToReg(v);
         int32_t d = v.regOwn == Own::Plain ? r : AllocPlain();
         bool wide = t->kind == TK::Int && (t->ik == IntK::S64 || t->ik == IntK::U32);
@@ -733,13 +905,17 @@ Operand Compiler::CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<v
         return voidResult();
     }
     case Intrinsic::Copy: {
-        argc(2, 3);
+        argc(1, 3);
         Operand s = CompileValue(args[0]);
         if (s.type->kind == TK::Char) s = Convert(std::move(s), eng_.t.String, args[0]->pos);
         bool isString = s.type->kind == TK::String;
         if (!isString && s.type->kind != TK::DynArray && s.type->kind != TK::OpenArray)
             Fail(args[0]->pos, Fmt(msg::kIncompatibleTypes, {TypeName(s.type), u"String"}));
-        Operand i = Convert(CompileValue(args[1], eng_.t.Integer), eng_.t.Int64, args[1]->pos);
+        if (isString && args.size() < 2) Fail(pos, Fmt(msg::kTooFewArgs, {name}));
+        // Copy(A) copies the whole array
+        Operand i = args.size() > 1
+                        ? Convert(CompileValue(args[1], eng_.t.Integer), eng_.t.Int64, args[1]->pos)
+                        : ConstOperand(eng_.t.Int64, 0);
         Operand n = args.size() > 2
                         ? Convert(CompileValue(args[2], eng_.t.Integer), eng_.t.Int64, args[2]->pos)
                         : ConstOperand(eng_.t.Int64, INT32_MAX);

@@ -4,6 +4,7 @@
 #include "pascal/Messages.h"
 #include "pascal/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx::pascal {
@@ -102,7 +103,7 @@ Operand Compiler::CompileExpr(vx::pascal::Expr* e, Type* expected) {
             Fail(e->pos, Fmt(msg::kNativeAsValue, {target.name}));
         if (target.kind != OK::Routine)
             Fail(e->pos, Fmt(msg::kNotSupported, {u"'@' vor etwas anderem als einer Routine"}));
-        r = ProcConst(target.routine, expected, e->pos);
+        r = ProcConst(target, expected, e->pos);
         break;
     }
     case ExprKind::Range:
@@ -117,7 +118,18 @@ Operand Compiler::CompileExpr(vx::pascal::Expr* e, Type* expected) {
     return r;
 }
 
-Operand Compiler::ProcConst(ScriptRoutine* sr, Type* expected, SrcPos pos) {
+Operand Compiler::ProcConst(const Operand& routine, Type* expected, SrcPos pos) {
+    ScriptRoutine* sr = routine.routine;
+    if (const Symbol* s = routine.routineSym; s && (s->overloads.size() > 1 || !s->natives.empty())) {
+        // an overloaded name: the procedural type picks the variant
+        sr = nullptr;
+        if (expected && expected->kind == TK::Proc && expected->sig) {
+            for (ScriptRoutine* o : s->overloads)
+                if (SameProcSignature(&o->sig, expected->sig)) sr = o;
+            if (!sr) Fail(pos, Fmt(msg::kIncompatibleTypes, {routine.name, TypeName(expected)}));
+        }
+        if (!sr) Fail(pos, Fmt(msg::kAmbiguousRoutineRef, {routine.name}));
+    }
     Type* t = nullptr;
     if (expected && expected->kind == TK::Proc && expected->sig) {
         t = expected;
@@ -140,7 +152,7 @@ Operand Compiler::ProcConst(ScriptRoutine* sr, Type* expected, SrcPos pos) {
 Operand Compiler::CompileValue(vx::pascal::Expr* e, Type* expected) {
     Operand o = CompileExpr(e, expected);
     if (expected && expected->kind == TK::Proc) {
-        if (o.kind == OK::Routine) return ProcConst(o.routine, expected, e->pos);
+        if (o.kind == OK::Routine) return ProcConst(o, expected, e->pos);
         if (o.kind == OK::Natives || o.kind == OK::Intrinsic)
             Fail(e->pos, Fmt(msg::kNativeAsValue, {o.name}));
     }
@@ -161,7 +173,7 @@ void Compiler::ImplicitCall(Operand& o) {
     switch (o.kind) {
     case OK::Routine: {
         std::u16string name = o.name;
-        o = EmitScriptCall(o.routine, {}, pos);
+        o = CallRoutine(o, {}, pos, nullptr);
         o.name = name;
         break;
     }
@@ -283,6 +295,7 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
         return o;
     case SymKind::Var:
         MarkUse(s, forWrite);
+        if (fs_ && fs_->routine) s->usedInRoutine = true;
         o.type = s->type;
         o.lvalue = true;
         o.readOnly = s->readOnly;
@@ -304,7 +317,8 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
         }
         return o;
     case SymKind::Routine:
-        if (forWrite && fs_ && fs_->routine == s->routine && fs_->result) {
+        if (forWrite && fs_ && fs_->result &&
+            std::find(s->overloads.begin(), s->overloads.end(), fs_->routine) != s->overloads.end()) {
             Symbol* r = fs_->result;
             MarkUse(r, true);
             o.kind = OK::Reg;
@@ -316,6 +330,7 @@ Operand Compiler::Ident(vx::pascal::Expr* e, bool forWrite) {
         }
         o.kind = OK::Routine;
         o.routine = s->routine;
+        o.routineSym = s;
         return o;
     case SymKind::Natives:
         o.kind = OK::Natives;
@@ -455,7 +470,8 @@ Operand Compiler::IndexInto(Operand base, vx::pascal::Expr* index, SrcPos pos, b
         if (i.kind == OK::Const) {
             if (i.cval.i < t->index->lo || i.cval.i > t->index->hi)
                 Fail(index->pos, Fmt(msg::kConstOutOfRange,
-                                     {IntText(i.cval.i), IntText(t->index->lo), IntText(t->index->hi)}));
+                                     {ConstText(i.cval.i, t->index), ConstText(t->index->lo, t->index),
+                                      ConstText(t->index->hi, t->index)}));
             Operand o = base;
             o.type = t->elem;
             int32_t delta = static_cast<int32_t>((i.cval.i - t->index->lo) * t->elem->slots);
@@ -580,26 +596,53 @@ bool Compiler::IsStringLike(const Operand& o) const {
     return o.type && (o.type->kind == TK::String || o.type->kind == TK::Char);
 }
 
+// A chain a op b op c ... of one precedence is compiled link by link in a loop: its length is no
+// nesting, so thousands of terms need no deeper recursion than two.
 Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
+    std::vector<vx::pascal::Expr*> links;
+    vx::pascal::Expr* first = e;
+    while (first->chain) {
+        links.push_back(first);
+        first = first->a;
+    }
+    Operand l;
+    Tok op = first->op;
+    if (first->a->kind == ExprKind::SetCons && first->b->kind != ExprKind::SetCons && op != Tok::KwAnd &&
+        op != Tok::KwOr && op != Tok::KwIs && op != Tok::KwAs) {
+        // [a, b] op s: the set's type comes from the right side
+        Operand r = CompileValue(first->b);
+        l = CompileValue(first->a, r.type && r.type->kind == TK::Set ? r.type : nullptr);
+        l = Combine(first->op, std::move(l), std::move(r), first->pos);
+    } else {
+        bool passExpected =
+            op != Tok::KwIn && op != Tok::KwAnd && op != Tok::KwOr && op != Tok::KwIs && op != Tok::KwAs;
+        l = BinaryRest(first, CompileValue(first->a, passExpected ? expected : nullptr));
+    }
+    for (auto it = links.rbegin(); it != links.rend(); ++it)
+        l = BinaryRest(*it, std::move(l));
+    return l;
+}
+
+// l op e->b, with the left side compiled already.
+Operand Compiler::BinaryRest(vx::pascal::Expr* e, Operand l) {
     Tok op = e->op;
     if (op == Tok::KwAnd || op == Tok::KwOr) {
-        Operand l = CompileValue(e->a);
         if (l.type->kind == TK::Bool) {
-            if (l.kind == OK::Const) {
-                bool lv = l.cval.i != 0;
-                if ((op == Tok::KwAnd && !lv) || (op == Tok::KwOr && lv)) {
-                    // the right side is still checked, but its value cannot matter
-                    Operand r = CompileValue(e->b);
-                    if (r.type->kind != TK::Bool)
-                        Fail(e->pos, Fmt(msg::kOperatorNotApplicable2,
-                                         {OpText(op), TypeName(l.type), TypeName(r.type)}));
-                    Free(r);
-                    return ConstOperand(eng_.t.Boolean, lv ? 1 : 0);
-                }
+            auto boolRight = [&]() {
                 Operand r = CompileValue(e->b);
                 if (r.type->kind != TK::Bool)
                     Fail(e->pos,
                          Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
+                return r;
+            };
+            if (l.kind == OK::Const) {
+                bool lv = l.cval.i != 0;
+                Operand r = boolRight();
+                if ((op == Tok::KwAnd && !lv) || (op == Tok::KwOr && lv)) {
+                    // the right side is still checked, but its value cannot matter
+                    Free(r);
+                    return ConstOperand(eng_.t.Boolean, lv ? 1 : 0);
+                }
                 return r;
             }
             int32_t dst = AllocPlain();
@@ -607,10 +650,7 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
             Free(l);
             int skip = NewLabel();
             EmitJump(op == Tok::KwAnd ? Op::JF : Op::JT, skip, dst);
-            Operand r = CompileValue(e->b);
-            if (r.type->kind != TK::Bool)
-                Fail(e->pos,
-                     Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(l.type), TypeName(r.type)}));
+            Operand r = boolRight();
             MoveInto(r, dst);
             Free(r);
             Bind(skip);
@@ -619,13 +659,7 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
         Operand r = CompileValue(e->b);
         return Arith(op, std::move(l), std::move(r), e->pos);
     }
-    if (op == Tok::Plus) {
-        // string chains a + b + c are built in one temporary
-        Operand probe;
-        (void)probe;
-    }
     if (op == Tok::KwIs || op == Tok::KwAs) {
-        Operand l = CompileValue(e->a);
         Operand r = CompileExpr(e->b);
         if (r.kind != OK::TypeRef || r.type->kind != TK::Class)
             Fail(e->b->pos, Fmt(msg::kClassExpected, {TypeName(r.type)}));
@@ -643,34 +677,34 @@ Operand Compiler::Binary(vx::pascal::Expr* e, Type* expected) {
         Free(l);
         return RegTemp(r.type, dst, Own::Managed);
     }
-    Operand l, r;
-    if (e->a->kind == ExprKind::SetCons && e->b->kind != ExprKind::SetCons) {
-        r = CompileValue(e->b);
-        l = CompileValue(e->a, r.type && r.type->kind == TK::Set ? r.type : nullptr);
-    } else {
-        l = CompileValue(e->a, op == Tok::KwIn ? nullptr : expected);
-        Type* hint = nullptr;
-        if (op == Tok::KwIn && e->b->kind == ExprKind::SetCons)
-            hint = nullptr;
-        else if (l.type && l.type->kind == TK::Set)
-            hint = l.type;
-        else if (l.type && l.type->kind == TK::Proc)
-            hint = l.type;
-        r = CompileValue(e->b, hint);
-    }
-    if (op == Tok::KwIn) return InSet(std::move(l), std::move(r), e->pos);
-    if (IsRelational(op)) return Compare(op, std::move(l), std::move(r), e->pos);
-    if (op == Tok::Plus && IsStringLike(l) && IsStringLike(r))
-        return Concat(std::move(l), std::move(r), e->pos);
-    return Arith(op, std::move(l), std::move(r), e->pos);
+    Type* hint = nullptr;
+    if (op == Tok::KwIn && e->b->kind == ExprKind::SetCons)
+        hint = nullptr;
+    else if (l.type && (l.type->kind == TK::Set || l.type->kind == TK::Proc))
+        hint = l.type;
+    Operand r = CompileValue(e->b, hint);
+    return Combine(op, std::move(l), std::move(r), e->pos);
+}
+
+Operand Compiler::Combine(Tok op, Operand l, Operand r, SrcPos pos) {
+    if (op == Tok::KwIn) return InSet(std::move(l), std::move(r), pos);
+    if (IsRelational(op)) return Compare(op, std::move(l), std::move(r), pos);
+    if (op == Tok::Plus && IsStringLike(l) && IsStringLike(r)) return Concat(std::move(l), std::move(r), pos);
+    return Arith(op, std::move(l), std::move(r), pos);
 }
 
 Operand Compiler::Concat(Operand l, Operand r, SrcPos pos) {
     if (l.kind == OK::Const && r.kind == OK::Const) {
+        // the left text is taken over, so that a long chain of constants folds in linear time
         Operand c = ConstOperand(eng_.t.String, 0);
-        c.cval.s =
-            (l.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(l.cval.i)) : l.cval.s) +
-            (r.type->kind == TK::Char ? std::u16string(1, static_cast<char16_t>(r.cval.i)) : r.cval.s);
+        if (l.type->kind == TK::Char)
+            c.cval.s.assign(1, static_cast<char16_t>(l.cval.i));
+        else
+            c.cval.s = std::move(l.cval.s);
+        if (r.type->kind == TK::Char)
+            c.cval.s += static_cast<char16_t>(r.cval.i);
+        else
+            c.cval.s += r.cval.s;
         return c;
     }
     curPos_ = pos;
@@ -754,6 +788,7 @@ Operand Compiler::FoldBinary(Tok op, const Operand& l, const Operand& r, SrcPos 
         default:
             Fail(pos, Fmt(msg::kOperatorNotApplicable2, {OpText(op), TypeName(lt), TypeName(rt)}));
         }
+        if (!std::isfinite(v)) Fail(pos, std::u16string(msg::kFloatConstOverflow));
         Operand o = ConstOperand(eng_.t.Extended, 0);
         o.cval.d = v;
         return o;
@@ -764,16 +799,15 @@ Operand Compiler::FoldBinary(Tok op, const Operand& l, const Operand& r, SrcPos 
     Type* res = boolean ? eng_.t.Boolean : Wide(lt) || Wide(rt) ? eng_.t.Int64 : eng_.t.Integer;
     uint64_t a = static_cast<uint64_t>(l.cval.i), b = static_cast<uint64_t>(r.cval.i);
     int64_t v = 0;
+    if (!boolean && (op == Tok::Plus || op == Tok::Minus || op == Tok::Star)) {
+        // constants are added in 64 bits: MaxInt + 1 is the Int64 2147483648, as in Delphi
+        bool overflow = op == Tok::Plus    ? __builtin_add_overflow(l.cval.i, r.cval.i, &v)
+                        : op == Tok::Minus ? __builtin_sub_overflow(l.cval.i, r.cval.i, &v)
+                                           : __builtin_mul_overflow(l.cval.i, r.cval.i, &v);
+        if (overflow) Fail(pos, std::u16string(msg::kConstOverflow));
+        return ConstOperand(FitsInt32(v) && res != eng_.t.Int64 ? eng_.t.Integer : eng_.t.Int64, v);
+    }
     switch (op) {
-    case Tok::Plus:
-        v = static_cast<int64_t>(a + b);
-        break;
-    case Tok::Minus:
-        v = static_cast<int64_t>(a - b);
-        break;
-    case Tok::Star:
-        v = static_cast<int64_t>(a * b);
-        break;
     case Tok::KwDiv:
     case Tok::KwMod:
         if (r.cval.i == 0) Fail(pos, std::u16string(msg::kDivByZeroConst));
@@ -844,8 +878,46 @@ Operand Compiler::Arith(Tok op, Operand l, Operand r, SrcPos pos) {
     if (isFloat && op != Tok::Plus && op != Tok::Minus && op != Tok::Star && op != Tok::Slash) bad();
     if (l.kind == OK::Const && r.kind == OK::Const) return FoldBinary(op, l, r, pos);
     if (isFloat) {
+        // a floating-point variable with an integer one: the instruction converts the integer
+        bool lFloat = lt->kind == TK::Float && l.kind != OK::Const,
+             rFloat = rt->kind == TK::Float && r.kind != OK::Const;
+        bool lInt = lt->kind == TK::Int && l.kind != OK::Const,
+             rInt = rt->kind == TK::Int && r.kind != OK::Const;
+        if ((lFloat && rInt) || (rFloat && lInt && (op == Tok::Plus || op == Tok::Star))) {
+            Operand& f = lFloat ? l : r;
+            Operand& n = lFloat ? r : l;
+            Op iop = op == Tok::Plus    ? Op::FAddI
+                     : op == Tok::Minus ? Op::FSubI
+                     : op == Tok::Star  ? Op::FMulI
+                                        : Op::FDivI;
+            int32_t a = ToReg(f), b = ToReg(n);
+            int32_t dst = f.regOwn == Own::Plain ? a : AllocPlain();
+            Emit(iop, dst, a, b);
+            if (dst == a) f.regOwn = Own::None;
+            Free(l);
+            Free(r);
+            return RegTemp(eng_.t.Extended, dst);
+        }
         if (lt->kind != TK::Float) l = Convert(std::move(l), eng_.t.Extended, pos);
         if (rt->kind != TK::Float) r = Convert(std::move(r), eng_.t.Extended, pos);
+        if (l.kind == OK::Const || r.kind == OK::Const) {
+            // one constant side: it goes into the instruction
+            bool constLeft = l.kind == OK::Const;
+            Operand& var = constLeft ? r : l;
+            double k = constLeft ? l.cval.d : r.cval.d;
+            Op kop = op == Tok::Plus    ? Op::FAddK
+                     : op == Tok::Star  ? Op::FMulK
+                     : op == Tok::Minus ? (constLeft ? Op::FRSubK : Op::FSubK)
+                                        : (constLeft ? Op::FRDivK : Op::FDivK);
+            int32_t a = ToReg(var);
+            int32_t dst = var.regOwn == Own::Plain ? a : AllocPlain();
+            int32_t pc = Emit(kop, dst, a);
+            fs_->code->code[static_cast<size_t>(pc)].SetImm(k);
+            if (dst == a) var.regOwn = Own::None;
+            Free(l);
+            Free(r);
+            return RegTemp(eng_.t.Extended, dst);
+        }
         Op fop = op == Tok::Plus    ? Op::FAdd
                  : op == Tok::Minus ? Op::FSub
                  : op == Tok::Star  ? Op::FMul

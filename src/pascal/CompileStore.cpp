@@ -11,29 +11,17 @@ namespace vx::pascal {
 
 namespace {
 
-bool SameProcSig(const Signature* a, const Signature* b) {
-    if (!a || !b || a->params.size() != b->params.size() || a->result != b->result) return false;
-    for (size_t k = 0; k < a->params.size(); ++k) {
-        if (a->params[k].mode != b->params[k].mode) return false;
-        const Type* x = a->params[k].type;
-        const Type* y = b->params[k].type;
-        if (x != y && !(x->kind == y->kind && (x->kind == TK::OpenArray || x->kind == TK::DynArray) &&
-                        x->elem == y->elem))
-            return false;
-    }
-    return true;
-}
-
 // Plain single-slot instructions that only write operand a after reading their inputs.
 constexpr Op kRetargetable[] = {
-    Op::Mov,   Op::LdI,   Op::LdK,   Op::GLd,   Op::Ld,    Op::ALd,    Op::SChr,  Op::SLen,   Op::ALen,
-    Op::Add,   Op::Sub,   Op::Mul,   Op::Div,   Op::Mod,   Op::AddI,   Op::Neg,   Op::Shl,    Op::Shr,
-    Op::Add64, Op::Sub64, Op::Mul64, Op::Div64, Op::Mod64, Op::AddI64, Op::Neg64, Op::Shl64,  Op::Shr64,
-    Op::And,   Op::Or,    Op::Xor,   Op::Not,   Op::NotB,  Op::Narrow, Op::I2F,   Op::FRound, Op::FAdd,
-    Op::FSub,  Op::FMul,  Op::FDiv,  Op::FNeg,  Op::Eq,    Op::Ne,     Op::Lt,    Op::Le,     Op::Gt,
-    Op::Ge,    Op::FEq,   Op::FNe,   Op::FLt,   Op::FLe,   Op::FGt,    Op::FGe,   Op::SEq,    Op::SNe,
-    Op::SLt,   Op::SLe,   Op::SGt,   Op::SGe,   Op::SetIn, Op::SetInK, Op::IsCls, Op::SPos,   Op::LdF,
-    Op::LAddr, Op::GAddr, Op::PAdd,
+    Op::Mov,   Op::LdI,   Op::LdK,   Op::GLd,    Op::Ld,     Op::ALd,    Op::SChr,   Op::SLen,   Op::ALen,
+    Op::Add,   Op::Sub,   Op::Mul,   Op::Div,    Op::Mod,    Op::AddI,   Op::Neg,    Op::Shl,    Op::Shr,
+    Op::Add64, Op::Sub64, Op::Mul64, Op::Div64,  Op::Mod64,  Op::AddI64, Op::Neg64,  Op::Shl64,  Op::Shr64,
+    Op::And,   Op::Or,    Op::Xor,   Op::Not,    Op::NotB,   Op::Narrow, Op::I2F,    Op::FRound, Op::FAdd,
+    Op::FSub,  Op::FMul,  Op::FDiv,  Op::FNeg,   Op::FAddI,  Op::FSubI,  Op::FMulI,  Op::FDivI,  Op::FAddK,
+    Op::FSubK, Op::FMulK, Op::FDivK, Op::FRSubK, Op::FRDivK, Op::Eq,     Op::Ne,     Op::Lt,     Op::Le,
+    Op::Gt,    Op::Ge,    Op::FEq,   Op::FNe,    Op::FLt,    Op::FLe,    Op::FGt,    Op::FGe,    Op::SEq,
+    Op::SNe,   Op::SLt,   Op::SLe,   Op::SGt,    Op::SGe,    Op::SetIn,  Op::SetInK, Op::IsCls,  Op::SPos,
+    Op::LdF,   Op::LAddr, Op::GAddr, Op::PAdd,
 };
 
 // Counted instructions that release the old value of operand a after computing the new one.
@@ -45,6 +33,19 @@ template <size_t N> bool Contains(const Op (&ops)[N], Op op) {
 }
 
 } // namespace
+
+// An ordinal constant as the script writes it: a number, a quoted character, an enumeration's name.
+std::u16string Compiler::ConstText(int64_t v, const Type* t) {
+    if (t->kind == TK::Char && v > 32 && v < 0xD800 && v != u'\'')
+        return u"'" + std::u16string(1, static_cast<char16_t>(v)) + u"'";
+    if (t->kind == TK::Char && v >= 0 && v <= 0xFFFF) return u"#" + IntText(v);
+    if (t->kind == TK::Bool && (v == 0 || v == 1)) return v ? u"True" : u"False";
+    const Type* b = t->base;
+    if (t->kind == TK::Enum && b->lo == 0 && b->hi + 1 == static_cast<int64_t>(b->enumNames.size()) &&
+        v >= 0 && v <= b->hi) // names by position: only when no value was given explicitly
+        return b->enumNames[static_cast<size_t>(v)];
+    return IntText(v);
+}
 
 bool Compiler::RetargetLast(int32_t temp, int32_t dst, bool managed) {
     auto& code = fs_->code->code;
@@ -327,7 +328,7 @@ bool Compiler::Assignable(const Operand& o, Type* to) const {
     case TK::Class:
         return from->kind == TK::Nil || (from->kind == TK::Class && from->cls->IsA(to->cls));
     case TK::Proc:
-        return from->kind == TK::Nil || (from->kind == TK::Proc && SameProcSig(from->sig, to->sig));
+        return from->kind == TK::Nil || (from->kind == TK::Proc && SameProcSignature(from->sig, to->sig));
     default:
         return false;
     }
@@ -337,9 +338,9 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
     Type* from = o.type;
     if (from == to) return o;
     if (IsCharConst(o) && to->kind == TK::Char) {
-        Operand c = ConstOperand(to, o.cval.s[0]);
+        Operand c = ConstOperand(eng_.t.Char, o.cval.s[0]);
         c.pos = o.pos;
-        return c;
+        return Convert(std::move(c), to, pos); // a subrange of characters checks it
     }
     if (!Assignable(o, to)) {
         if (o.kind == OK::Const && o.type->kind == TK::Nil)
@@ -353,8 +354,10 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
     case TK::Enum:
     case TK::Bool: {
         if (o.kind == OK::Const) {
-            if (to->kind == TK::Int && (o.cval.i < to->lo || o.cval.i > to->hi))
-                Fail(pos, Fmt(msg::kConstOutOfRange, {IntText(o.cval.i), IntText(to->lo), IntText(to->hi)}));
+            // a constant must fit its target: also subranges of characters and enumerations
+            if (o.cval.i < to->lo || o.cval.i > to->hi)
+                Fail(pos, Fmt(msg::kConstOutOfRange,
+                              {ConstText(o.cval.i, to), ConstText(to->lo, to), ConstText(to->hi, to)}));
             o.type = to;
             o.cval.type = to;
             return o;
@@ -376,21 +379,24 @@ Operand Compiler::Convert(Operand o, Type* to, SrcPos pos) {
             if (to->fk == FloatK::Single)
                 d = static_cast<double>(static_cast<float>(d));
             else if (to->fk == FloatK::Currency)
-                d = std::round(d * 10000.0) / 10000.0;
+                d = std::fabs(d) < 922337203685477.5807 ? std::round(d * 10000.0) / 10000.0 : HUGE_VAL;
+            if (!std::isfinite(d)) Fail(pos, Fmt(msg::kConstOutOfRange2, {TypeName(to)}));
             Operand c = ConstOperand(to, 0);
             c.cval.d = d;
             c.pos = o.pos;
             return c;
         }
         int32_t src = ToReg(o);
-        int32_t dst = src;
+        int32_t dst = src; // where the value is now
         if (from->kind == TK::Int) {
             dst = o.regOwn == Own::Plain ? src : AllocPlain();
             Emit(Op::I2F, dst, src);
         }
         if (to->fk == FloatK::Single || to->fk == FloatK::Currency) {
-            if (dst == src && o.regOwn != Own::Plain) dst = AllocPlain();
-            Emit(Op::FRound, dst, dst == src ? src : dst, to->fk == FloatK::Single ? 0 : 1);
+            int32_t value = dst;
+            if (dst == src && o.regOwn != Own::Plain)
+                dst = AllocPlain(); // a variable's register stays as it is
+            Emit(Op::FRound, dst, value, to->fk == FloatK::Single ? 0 : 1);
         }
         if (dst == src) {
             o.type = to;
@@ -558,27 +564,34 @@ bool Compiler::TryAppendAssign(Operand& dst, vx::pascal::Expr* rhs) {
     std::vector<vx::pascal::Expr*> parts;
     vx::pascal::Expr* e = rhs;
     while (e->kind == ExprKind::Binary && e->op == Tok::Plus) {
-        parts.insert(parts.begin(), e->b);
+        parts.push_back(e->b);
         e = e->a;
     }
+    std::reverse(parts.begin(), parts.end());
     if (parts.empty() || e->kind != ExprKind::Ident || !SameIdent(e->text, dst.sym->name)) return false;
     if (fs_) // a with-field of the same name would shadow the variable
         for (auto& w : fs_->withs)
             if (w.base.type->kind == TK::Record || w.base.type->kind == TK::Class) return false;
     std::u16string name = FoldCase(dst.sym->name);
-    auto mentions = [&](vx::pascal::Expr* x, bool callsToo, auto& self) -> bool {
-        if (!x) return false;
-        if ((x->kind == ExprKind::Ident || x->kind == ExprKind::Member) && SameIdent(x->text, name))
-            return true;
-        if (callsToo && x->kind == ExprKind::Call) return true;
-        if (self(x->a, callsToo, self) || self(x->b, callsToo, self)) return true;
-        for (vx::pascal::Expr* a : x->args)
-            if (self(a, callsToo, self)) return true;
+    // whether a part names the variable (or, after the first part, calls anything that could change it);
+    // walked with a list of its own, as a part may be a long chain
+    auto mentions = [&](vx::pascal::Expr* root, bool callsToo) {
+        std::vector<vx::pascal::Expr*> todo{root};
+        while (!todo.empty()) {
+            vx::pascal::Expr* x = todo.back();
+            todo.pop_back();
+            if (!x) continue;
+            if ((x->kind == ExprKind::Ident || x->kind == ExprKind::Member) && SameIdent(x->text, name))
+                return true;
+            if (callsToo && x->kind == ExprKind::Call) return true;
+            todo.push_back(x->a);
+            todo.push_back(x->b);
+            todo.insert(todo.end(), x->args.begin(), x->args.end());
+        }
         return false;
     };
-    bool global = dst.kind != OK::Reg;
     for (size_t k = 0; k < parts.size(); ++k)
-        if (mentions(parts[k], k > 0 || (global && false), mentions)) return false;
+        if (mentions(parts[k], k > 0)) return false;
     dst.sym->reads++;
     for (size_t k = 0; k < parts.size(); ++k) {
         Operand v = CompileValue(parts[k], eng_.t.String);
@@ -629,15 +642,25 @@ void Compiler::Cond(vx::pascal::Expr* e, bool jumpIf, int label) {
         return;
     }
     if (e->kind == ExprKind::Binary && (e->op == Tok::KwAnd || e->op == Tok::KwOr)) {
+        // a and b and c ...: the operands of the chain in order, found without recursion
+        std::vector<vx::pascal::Expr*> terms{e->b};
+        vx::pascal::Expr* x = e;
+        while (x->chain && x->a->op == e->op) {
+            x = x->a;
+            terms.push_back(x->b);
+        }
+        terms.push_back(x->a);
+        std::reverse(terms.begin(), terms.end());
         bool isAnd = e->op == Tok::KwAnd;
         if (isAnd != jumpIf) {
-            // and/jump-if-false, or/jump-if-true: either side decides alone
-            Cond(e->a, jumpIf, label);
-            Cond(e->b, jumpIf, label);
+            // and/jump-if-false, or/jump-if-true: every operand decides alone
+            for (vx::pascal::Expr* t : terms)
+                Cond(t, jumpIf, label);
         } else {
             int skip = NewLabel();
-            Cond(e->a, !jumpIf, skip);
-            Cond(e->b, jumpIf, label);
+            for (size_t k = 0; k + 1 < terms.size(); ++k)
+                Cond(terms[k], !jumpIf, skip);
+            Cond(terms.back(), jumpIf, label);
             Bind(skip);
         }
         curPos_ = saved;

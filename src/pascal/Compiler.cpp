@@ -297,8 +297,9 @@ void Compiler::CompileProgram(const ProgramAst& ast) {
     DeclareDecls(ast.decls, true);
 
     for (Symbol* s : globalScope_->Symbols())
-        if (s->kind == SymKind::Routine && s->routine->forward && !s->routine->defined)
-            Fail(s->pos, Fmt(msg::kUnresolvedForward, {s->name}));
+        if (s->kind == SymKind::Routine)
+            for (ScriptRoutine* r : s->overloads)
+                if (r->forward && !r->defined) Fail(r->pos, Fmt(msg::kUnresolvedForward, {r->name}));
 
     auto mainCode = std::make_unique<RoutineCode>();
     mainCode->name = u"(Hauptprogramm)";
@@ -309,6 +310,13 @@ void Compiler::CompileProgram(const ProgramAst& ast) {
     prog_.routines.push_back(std::move(mainCode));
     fs_ = &mainFs;
     mainFs.exitLabel = NewLabel();
+    // A global variable that no routine names lives only while the main block runs: it becomes a register
+    // of the main block's frame, as fast as a local variable. (Routines are compiled by now.)
+    for (Symbol* s : mainOnlyCandidates_) {
+        if (s->usedInRoutine || s->type->slots > kMainRegisterSlots) continue;
+        s->loc = VarLoc::Local;
+        s->offset = AllocLocal(s->type);
+    }
     Statement(ast.main);
     curPos_ = ast.main->endPos;
     Bind(mainFs.exitLabel);
@@ -425,6 +433,7 @@ void Compiler::DeclareVars(Decl* d, bool global) {
         if (global) {
             s->loc = VarLoc::Global;
             s->offset = AllocGlobal(t);
+            if (!d->value) mainOnlyCandidates_.push_back(s);
         } else {
             s->loc = VarLoc::Local;
             s->offset = AllocLocal(t);
@@ -713,37 +722,75 @@ bool Compiler::SameSignature(const Signature& a, const Signature& b) const {
 void Compiler::DeclareRoutine(RoutineDecl* d) {
     std::u16string key = FoldCase(d->name);
     Symbol* existing = curScope_->Find(key);
-    if (existing && existing->kind == SymKind::Routine && existing->routine->forward &&
-        !existing->routine->defined && !d->forward) {
-        ScriptRoutine* sr = existing->routine;
-        if (!d->sig.params.empty() || d->sig.result) {
-            Signature sig = BuildSignature(d->sig);
-            if (!SameSignature(sig, sr->sig) || d->sig.isFunction != (sr->sig.result != nullptr))
-                Fail(d->pos, Fmt(msg::kDeclDiffers, {d->name}));
-        } else if (d->sig.isFunction != (sr->sig.result != nullptr)) {
-            Fail(d->pos, Fmt(msg::kDeclDiffers, {d->name}));
+    if (existing && existing->kind == SymKind::Routine) {
+        // the body of a forward declaration, or another overload
+        bool bare = d->sig.params.empty() && !d->sig.result; // a body may leave out the parameters
+        Signature sig = BuildSignature(d->sig);
+        if (!d->forward) {
+            ScriptRoutine* fwd = nullptr;
+            for (ScriptRoutine* o : existing->overloads)
+                if (o->forward && !o->defined &&
+                    (bare ? existing->overloads.size() == 1 || o->sig.params.empty()
+                          : SameParameters(sig, o->sig)))
+                    fwd = o;
+            ScriptRoutine* only = existing->overloads.size() == 1 ? existing->routine : nullptr;
+            if (!fwd && only && only->forward && !only->defined && !(d->overload && only->overload))
+                fwd = only; // a body that does not fit its only forward declaration
+            if (fwd) {
+                if (d->sig.isFunction != (fwd->sig.result != nullptr) ||
+                    (!bare && !SameSignature(sig, fwd->sig)))
+                    Fail(d->pos, Fmt(msg::kDeclDiffers, {d->name}));
+                CompileRoutineBody(fwd, d);
+                return;
+            }
         }
-        CompileRoutineBody(sr, d);
+        if (!d->overload || !existing->routine->overload)
+            Fail(d->pos, Fmt(d->overload || existing->routine->overload ? msg::kOverloadDirectiveMissing
+                                                                        : msg::kDuplicateIdent,
+                             {d->name}));
+        for (ScriptRoutine* o : existing->overloads)
+            if (SameParameters(sig, o->sig)) Fail(d->pos, Fmt(msg::kOverloadSameParameters, {d->name}));
+        for (NativeRoutine* n : existing->natives)
+            if (SameParameters(sig, n->sig)) Fail(d->pos, Fmt(msg::kOverloadSameParameters, {d->name}));
+        ScriptRoutine* sr = NewScriptRoutine(d, std::move(sig), key);
+        existing->overloads.push_back(sr);
+        if (!d->forward) CompileRoutineBody(sr, d);
         return;
     }
     Symbol* s = AddSymbol(d->name, d->pos, SymKind::Routine);
+    Signature sig = BuildSignature(d->sig);
+    if (d->overload) {
+        // an overload of a host routine: the host's variants stay callable beside the script's
+        Symbol* host = curScope_->Parent() ? curScope_->Parent()->Lookup(key) : nullptr;
+        if (host && host->kind == SymKind::Natives) {
+            for (NativeRoutine* n : host->natives)
+                if (SameParameters(sig, n->sig)) Fail(d->pos, Fmt(msg::kOverloadSameParameters, {d->name}));
+            s->natives = host->natives;
+        }
+    }
+    ScriptRoutine* sr = NewScriptRoutine(d, std::move(sig), key);
+    s->routine = sr;
+    s->overloads.push_back(sr);
+    if (!d->forward) CompileRoutineBody(sr, d);
+}
+
+ScriptRoutine* Compiler::NewScriptRoutine(RoutineDecl* d, Signature sig, const std::u16string& key) {
     ScriptRoutine* sr = pool_.New<ScriptRoutine>();
     sr->name = d->name;
     sr->pos = d->pos;
-    sr->sig = BuildSignature(d->sig);
-    s->routine = sr;
+    sr->sig = std::move(sig);
+    sr->overload = d->overload;
+    sr->forward = d->forward;
     auto code = std::make_unique<RoutineCode>();
     code->name = d->name;
     code->parameterless = sr->sig.params.empty();
     sr->code = code.get();
     sr->index = static_cast<int32_t>(prog_.routines.size());
-    prog_.byName[key] = code.get();
+    // calls by name go to the parameterless variant
+    auto [it, fresh] = prog_.byName.emplace(key, code.get());
+    if (!fresh && !it->second->parameterless && code->parameterless) it->second = code.get();
     prog_.routines.push_back(std::move(code));
-    if (d->forward) {
-        sr->forward = true;
-        return;
-    }
-    CompileRoutineBody(sr, d);
+    return sr;
 }
 
 void Compiler::CompileRoutineBody(ScriptRoutine* sr, RoutineDecl* d) {

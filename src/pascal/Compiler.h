@@ -33,26 +33,10 @@ enum class OK : uint8_t {
 
 enum class Own : uint8_t { None, Plain, Managed, Record };
 
-// Moving an operand moves its temporaries with it: the source no longer frees them.
-struct Operand {
-    Operand() = default;
-    Operand(const Operand&) = default;
-    Operand& operator=(const Operand&) = default;
-    Operand(Operand&& o) noexcept : Operand(static_cast<const Operand&>(o)) { o.Disown(); }
-    Operand& operator=(Operand&& o) noexcept {
-        if (this != &o) {
-            *this = static_cast<const Operand&>(o);
-            o.Disown();
-        }
-        return *this;
-    }
-    void Disown() {
-        regOwn = Own::None;
-        idxOwn = Own::None;
-        pin = -1;
-        args.clear();
-    }
+struct Operand;
 
+// Everything the compiler knows of an operand (Operand adds what moving means).
+struct OperandData {
     OK kind = OK::None;
     Type* type = nullptr;
     SrcPos pos;
@@ -79,10 +63,33 @@ struct Operand {
     const PropertyInfo* prop = nullptr;
     std::vector<Operand> args; // Prop: index values, loaded
     ScriptRoutine* routine = nullptr;
+    Symbol* routineSym = nullptr; // Routine: the symbol with every overload
     const std::vector<NativeRoutine*>* natives = nullptr;
     ClassInfo* ctorClass = nullptr;
     Intrinsic intrinsic = Intrinsic::Length;
     std::u16string name;
+};
+
+// Moving an operand moves its temporaries with it: the source no longer frees them (and its texts
+// are taken too: a moved operand is only freed or assigned again).
+struct Operand : OperandData {
+    Operand() = default;
+    Operand(const Operand&) = default;
+    Operand& operator=(const Operand&) = default;
+    Operand(Operand&& o) noexcept : OperandData(std::move(o)) { o.Disown(); }
+    Operand& operator=(Operand&& o) noexcept {
+        if (this != &o) {
+            OperandData::operator=(std::move(o));
+            o.Disown();
+        }
+        return *this;
+    }
+    void Disown() {
+        regOwn = Own::None;
+        idxOwn = Own::None;
+        pin = -1;
+        args.clear();
+    }
 };
 
 struct Label {
@@ -133,6 +140,23 @@ struct CopyBack {
     int32_t count;
 };
 
+// One variant of an overloaded routine: a script routine or a native one.
+struct OverloadCandidate {
+    const Signature* sig = nullptr;
+    ScriptRoutine* script = nullptr;
+    NativeRoutine* native = nullptr;
+};
+
+// What overload resolution knows of an argument, found by compiling it on trial.
+struct ArgProbe {
+    Type* type = nullptr; // nullptr: a constructor [...] (a set or an open array)
+    bool isConst = false;
+    int64_t value = 0;          // an ordinal constant
+    bool charConst = false;     // a one-character string constant
+    bool lvalue = false;        // a variable that a var parameter may take
+    Symbol* routines = nullptr; // a script routine's name or @Routine
+};
+
 // Bookkeeping of one call while its arguments are placed.
 struct CallState {
     std::vector<std::pair<int32_t, int32_t>> live; // counted area slot, pc from which it holds a value
@@ -163,6 +187,7 @@ private:
     void DeclareType(Decl* d);
     void DeclareVars(Decl* d, bool global);
     void DeclareRoutine(RoutineDecl* d);
+    ScriptRoutine* NewScriptRoutine(RoutineDecl* d, Signature sig, const std::u16string& key);
     void CompileRoutineBody(ScriptRoutine* sr, RoutineDecl* d);
     void FinishRoutine(FuncState& fs);
     void EmitHints(FuncState& fs);
@@ -212,12 +237,14 @@ private:
     Operand CallExpr(vx::pascal::Expr* e, bool asStatement);
     Operand Unary(vx::pascal::Expr* e);
     Operand Binary(vx::pascal::Expr* e, Type* expected);
+    Operand BinaryRest(vx::pascal::Expr* e, Operand l);
+    Operand Combine(Tok op, Operand l, Operand r, SrcPos pos);
     Operand SetConstructor(vx::pascal::Expr* e, Type* expected);
     Operand ArrayConstructor(vx::pascal::Expr* e, Type* arrayType);
     Operand MemberOf(Operand base, const std::u16string& name, SrcPos pos, bool forWrite);
     Operand IndexInto(Operand base, vx::pascal::Expr* index, SrcPos pos, bool forWrite);
     Operand FieldOf(const Operand& base, const Field& f);
-    Operand ProcConst(ScriptRoutine* sr, Type* expected, SrcPos pos);
+    Operand ProcConst(const Operand& routine, Type* expected, SrcPos pos);
     void ImplicitCall(Operand& o);
     void MarkUse(Symbol* sym, bool forWrite);
     Operand FoldBinary(Tok op, const Operand& l, const Operand& r, SrcPos pos);
@@ -236,6 +263,7 @@ private:
     bool IsStringLike(const Operand& o) const;
     static bool IsCharConst(const Operand& o);
     Operand ConstOperand(Type* t, int64_t v);
+    static std::u16string ConstText(int64_t v, const Type* t);
 
     // --- loading, storing, converting, conditions (CompileStore.cpp)
     void Load(Operand& o);
@@ -261,12 +289,16 @@ private:
     Operand EmitScriptCall(ScriptRoutine* sr, const std::vector<vx::pascal::Expr*>& args, SrcPos pos);
     Operand EmitProcVarCall(Operand& proc, const std::vector<vx::pascal::Expr*>& args, SrcPos pos);
     Operand EmitNativeCall(const std::vector<NativeRoutine*>& cands, Operand* self, ClassInfo* ctorClass,
-                           const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
-                           const std::u16string& name);
+                           const std::vector<vx::pascal::Expr*>& args, SrcPos pos, const std::u16string& name,
+                           const vx::pascal::Expr* site = nullptr);
     Operand EmitAccessorCall(NativeRoutine* n, Operand& self, std::vector<Operand>& args, SrcPos pos);
-    NativeRoutine* ChooseOverload(const std::vector<NativeRoutine*>& cands,
-                                  const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
-                                  const std::u16string& name);
+    Operand CallRoutine(const Operand& callee, const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
+                        const vx::pascal::Expr* site);
+    size_t ChooseOverload(const std::vector<OverloadCandidate>& cands,
+                          const std::vector<vx::pascal::Expr*>& args, SrcPos pos, const std::u16string& name,
+                          const vx::pascal::Expr* site);
+    std::vector<ArgProbe> ProbeArgs(const std::vector<vx::pascal::Expr*>& args);
+    int ArgFit(const ArgProbe& a, const Param& p, bool& lossy) const;
     void CheckArgCount(const Signature& sig, size_t given, SrcPos pos, const std::u16string& name);
     void PassScriptArgs(const Signature& sig, const std::vector<vx::pascal::Expr*>& args, int32_t area,
                         SrcPos pos, CallState& cs);
@@ -312,6 +344,9 @@ private:
     std::unordered_map<std::u16string, int32_t> stringIndex_;
     std::unordered_map<const void*, int32_t> indexCache_;
     std::unordered_map<int64_t, int32_t> constIndex_;
+    std::unordered_map<const vx::pascal::Expr*, size_t> overloadChoice_; // resolved once per call site
+    std::vector<Symbol*> mainOnlyCandidates_; // global variables without an initial value
+    static constexpr int32_t kMainRegisterSlots = 64;
 };
 
 } // namespace vx::pascal

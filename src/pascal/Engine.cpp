@@ -80,6 +80,10 @@ Slot* CallContext::RawArg(int i) const {
     return Arg(i);
 }
 
+Slot* CallContext::RawResult() const {
+    return frame_;
+}
+
 namespace {
 // Reading an argument as something it is not is a programming error of the host.
 void Require(bool ok, const NativeRoutine& r, int i, const char* what) {

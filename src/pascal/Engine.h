@@ -154,6 +154,7 @@ public:
 
     EngineImpl& Engine() const { return engine_; }
     Slot* RawArg(int i) const; // engine-internal access for the built-in routines
+    Slot* RawResult() const;
 
 private:
     Slot* Arg(int i) const;

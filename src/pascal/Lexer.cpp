@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace vx::pascal {
 
@@ -90,14 +90,27 @@ constexpr SymbolEntry kSymbols[] = {
     {u"[", Tok::LBracket}, {u"]", Tok::RBracket},  {u"^", Tok::Caret},      {u"@", Tok::At},
 };
 
-const std::unordered_map<std::u16string, Tok>& KeywordMap() {
-    static const std::unordered_map<std::u16string, Tok> map = [] {
-        std::unordered_map<std::u16string, Tok> m;
+constexpr size_t kLongestKeyword = 14;
+
+// The keyword an identifier spells (in any case), or Tok::Ident; the keywords are grouped by length.
+Tok KeywordKind(std::u16string_view word) {
+    static const std::vector<const KeywordEntry*>* byLength = [] {
+        auto* groups = new std::vector<const KeywordEntry*>[kLongestKeyword + 1];
         for (const auto& e : kKeywords)
-            m.emplace(std::u16string(e.text), e.kind);
-        return m;
+            groups[e.text.size()].push_back(&e);
+        return groups;
     }();
-    return map;
+    if (word.size() > kLongestKeyword) return Tok::Ident;
+    char16_t folded[kLongestKeyword];
+    for (size_t k = 0; k < word.size(); ++k) {
+        char16_t c = word[k];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        folded[k] = c;
+    }
+    std::u16string_view f(folded, word.size());
+    for (const KeywordEntry* e : byLength[word.size()])
+        if (e->text == f) return e->kind;
+    return Tok::Ident;
 }
 
 bool IsDigit(char16_t c) {
@@ -221,20 +234,26 @@ bool Lexer::SkipSpaceAndComments() {
 
 bool Lexer::LexNumber(Token& t) {
     size_t start = pos_;
-    if (Peek() == u'$') {
+    if (Peek() == u'$' || Peek() == u'%' || Peek() == u'&') {
+        // $hex, %binary, &octal
+        const int bits = Peek() == u'$' ? 4 : Peek() == u'%' ? 1 : 3;
+        auto digit = [bits](char16_t c) {
+            int v = IsHexDigit(c) ? HexValue(c) : 99;
+            return v < (1 << bits) ? v : -1;
+        };
         Advance();
-        if (!IsHexDigit(Peek())) {
-            Error(t.pos, Fmt(msg::kBadNumber, {u"$"}));
+        if (digit(Peek()) < 0) {
+            Error(t.pos, Fmt(msg::kBadNumber, {std::u16string(text_.substr(start, 1))}));
             return false;
         }
         uint64_t v = 0;
         bool overflow = false;
-        while (IsHexDigit(Peek())) {
-            if (v > (UINT64_MAX >> 4)) overflow = true;
-            v = (v << 4) | static_cast<uint64_t>(HexValue(Peek()));
+        while (digit(Peek()) >= 0) {
+            if (v > (UINT64_MAX >> bits)) overflow = true;
+            v = (v << bits) | static_cast<uint64_t>(digit(Peek()));
             Advance();
         }
-        t.text = std::u16string(text_.substr(start, pos_ - start));
+        t.text = text_.substr(start, pos_ - start);
         if (overflow) {
             Error(t.pos, Fmt(msg::kNumberTooLarge, {t.text}));
             return false;
@@ -260,7 +279,7 @@ bool Lexer::LexNumber(Token& t) {
         while (IsDigit(Peek()))
             Advance();
     }
-    t.text = std::u16string(text_.substr(start, pos_ - start));
+    t.text = text_.substr(start, pos_ - start);
     std::string ascii(t.text.begin(), t.text.end());
     if (isFloat) {
         t.kind = Tok::Float;
@@ -287,7 +306,8 @@ bool Lexer::LexNumber(Token& t) {
 
 bool Lexer::LexString(Token& t) {
     t.kind = Tok::Str;
-    t.text.clear();
+    std::u16string& text = literals_.emplace_back();
+    t.text = text;
     for (;;) {
         if (Peek() == u'\'') {
             SrcPos start = Here();
@@ -299,7 +319,7 @@ bool Lexer::LexString(Token& t) {
                 }
                 if (Peek() == u'\'') {
                     if (Peek(1) == u'\'') {
-                        t.text.push_back(u'\'');
+                        text.push_back(u'\'');
                         Advance();
                         Advance();
                         continue;
@@ -307,7 +327,7 @@ bool Lexer::LexString(Token& t) {
                     Advance();
                     break;
                 }
-                t.text.push_back(Peek());
+                text.push_back(Peek());
                 Advance();
             }
         } else if (Peek() == u'#') {
@@ -337,8 +357,9 @@ bool Lexer::LexString(Token& t) {
                 Error(start, Fmt(msg::kCharCodeTooLarge, {IntText(static_cast<int64_t>(v))}));
                 return false;
             }
-            t.text.push_back(static_cast<char16_t>(v));
+            text.push_back(static_cast<char16_t>(v));
         } else {
+            t.text = text;
             return true;
         }
     }
@@ -346,7 +367,7 @@ bool Lexer::LexString(Token& t) {
 
 std::vector<Token> Lexer::Run() {
     std::vector<Token> out;
-    out.reserve(text_.size() / 4 + 8);
+    out.reserve(text_.size() / 3 + 8); // scripts have a token for every four or five characters
     for (;;) {
         if (!SkipSpaceAndComments()) break;
         Token t;
@@ -357,16 +378,15 @@ std::vector<Token> Lexer::Run() {
             size_t start = pos_;
             while (IsIdentChar(Peek()))
                 Advance();
-            t.text = std::u16string(text_.substr(start, pos_ - start));
-            t.kind = Tok::Ident;
-            if (t.text.size() <= 14) {
-                auto it = KeywordMap().find(FoldCase(t.text));
-                if (it != KeywordMap().end()) t.kind = it->second;
-            }
+            std::u16string_view word = text_.substr(start, pos_ - start);
+            t.kind = KeywordKind(word);
+            t.text = word;
             out.push_back(std::move(t));
             continue;
         }
-        if (IsDigit(c) || (c == u'$' && IsHexDigit(Peek(1)))) {
+        if (IsDigit(c) || (c == u'$' && IsHexDigit(Peek(1))) ||
+            (c == u'%' && (Peek(1) == u'0' || Peek(1) == u'1')) ||
+            (c == u'&' && Peek(1) >= u'0' && Peek(1) <= u'7')) {
             if (!LexNumber(t)) break;
             out.push_back(std::move(t));
             continue;
@@ -388,7 +408,7 @@ std::vector<Token> Lexer::Run() {
         if (kind == Tok::End) Error(t.pos, Fmt(msg::kInvalidChar, {CharDisplay(c)}));
         if (kind == Tok::End) break;
         t.kind = kind;
-        t.text = std::u16string(text_.substr(pos_, len));
+        t.text = text_.substr(pos_, len);
         for (int k = 0; k < len; ++k)
             Advance();
         out.push_back(std::move(t));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +106,9 @@ enum class Tok : uint8_t {
 struct Token {
     Tok kind = Tok::End;
     SrcPos pos;
-    std::u16string text; // identifier as written, literal contents, or the symbol
+    // identifier as written, literal contents, or the symbol: a view of the script text or of the
+    // lexer's own strings, so the lexer and the text must outlive the tokens
+    std::u16string_view text;
     int64_t intValue = 0;
     double floatValue = 0;
 };
@@ -142,6 +145,8 @@ private:
     int32_t col_ = 1;
     bool failed_ = false;
     std::vector<LexDiag> diags_;
+    std::deque<std::u16string>
+        literals_; // string literals with their quotes resolved (a deque keeps them in place)
 };
 
 bool IsIdentStart(char16_t c);

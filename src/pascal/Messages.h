@@ -30,6 +30,12 @@ inline constexpr T kOperatorNotApplicable2 = u"Operator '%1' ist auf die Typen '
 inline constexpr T kTooFewArgs = u"Zu wenige Argumente für '%1'";
 inline constexpr T kTooManyArgs = u"Zu viele Argumente für '%1'";
 inline constexpr T kNoOverload = u"Keine Variante von '%1' passt zu diesen Argumenten";
+inline constexpr T kAmbiguousCall = u"Mehrdeutiger Aufruf von '%1': '%2' und '%3' passen gleich gut";
+inline constexpr T kAmbiguousRoutineRef =
+    u"'%1' ist überladen: nur der Typ einer Prozedurvariablen kann die Variante bestimmen";
+inline constexpr T kOverloadDirectiveMissing =
+    u"'%1' ist bereits deklariert; jede Variante einer überladenen Routine braucht die Direktive 'overload'";
+inline constexpr T kOverloadSameParameters = u"Eine Variante von '%1' mit denselben Parametern gibt es schon";
 inline constexpr T kAssignConst = u"Einer Konstanten kann kein Wert zugewiesen werden";
 inline constexpr T kAssignNotVariable = u"Diesem Ausdruck kann kein Wert zugewiesen werden";
 inline constexpr T kReadOnlyProperty = u"Die Eigenschaft '%1' kann nur gelesen werden";
@@ -43,7 +49,10 @@ inline constexpr T kOrdinalExpected = u"Ordinaler Typ erwartet, aber '%1' gefund
 inline constexpr T kBooleanExpected = u"Boolescher Ausdruck erwartet, aber '%1' gefunden";
 inline constexpr T kConstExpected = u"Konstanter Ausdruck erwartet";
 inline constexpr T kDivByZeroConst = u"Division durch Null in einem konstanten Ausdruck";
+inline constexpr T kFloatConstOverflow = u"Gleitkommaüberlauf in einem konstanten Ausdruck";
+inline constexpr T kConstOverflow = u"Überlauf in einem konstanten Ausdruck";
 inline constexpr T kConstOutOfRange = u"Konstanter Wert %1 liegt außerhalb des Bereichs %2..%3";
+inline constexpr T kConstOutOfRange2 = u"Der konstante Wert liegt außerhalb des Bereichs von '%1'";
 inline constexpr T kLowAboveHigh = u"Die untere Grenze ist größer als die obere";
 inline constexpr T kSetTooLarge = u"Mengen erlauben nur Elemente mit Ordinalwerten von 0 bis 255";
 inline constexpr T kDuplicateCase = u"Doppelte case-Marke";
@@ -97,6 +106,9 @@ inline constexpr T kRunErrorAt = u"Laufzeitfehler in Zeile %1, Spalte %2: %3";
 
 // --- run time ---
 inline constexpr T kDivByZero = u"Division durch Null";
+inline constexpr T kZeroDivide = u"Gleitkommadivision durch Null";
+inline constexpr T kInvalidOp = u"Ungültige Gleitkommaoperation";
+inline constexpr T kFloatOverflow = u"Gleitkommaüberlauf";
 inline constexpr T kIndexRange = u"Index %1 außerhalb des gültigen Bereichs %2..%3";
 inline constexpr T kIndexEmpty = u"Index %1 außerhalb des gültigen Bereichs (leer)";
 inline constexpr T kNilAccess = u"Zugriff auf ein nicht zugewiesenes Objekt (nil)";

@@ -32,8 +32,8 @@ void Parser::Fail(SrcPos pos, std::u16string text) {
 
 std::u16string Parser::Describe(const Token& t) const {
     if (t.kind == Tok::End) return std::u16string(msg::kEndOfFile);
-    if (t.kind == Tok::Str) return u"'" + t.text.substr(0, 40) + u"'";
-    return u"'" + t.text + u"'";
+    if (t.kind == Tok::Str) return u"'" + std::u16string(t.text.substr(0, 40)) + u"'";
+    return u"'" + std::u16string(t.text) + u"'";
 }
 
 void Parser::FailExpected(std::u16string_view what) {
@@ -56,7 +56,7 @@ const Token& Parser::Expect(Tok k) {
 
 std::u16string Parser::ExpectIdent() {
     if (Cur().kind != Tok::Ident) FailExpected(msg::kIdentifier);
-    std::u16string name = Cur().text;
+    std::u16string name(Cur().text);
     Next();
     return name;
 }
@@ -222,8 +222,12 @@ RoutineDecl* Parser::ParseRoutine(bool inRoutine) {
             Next();
             r->forward = true;
             Expect(Tok::Semi);
-        } else if (IsIdentText(u"overload") || IsIdentText(u"register") || IsIdentText(u"stdcall") ||
-                   IsIdentText(u"cdecl") || IsIdentText(u"inline")) {
+        } else if (IsIdentText(u"overload")) {
+            Next();
+            r->overload = true;
+            Expect(Tok::Semi);
+        } else if (IsIdentText(u"register") || IsIdentText(u"stdcall") || IsIdentText(u"cdecl") ||
+                   IsIdentText(u"inline")) {
             Next();
             Expect(Tok::Semi);
         } else if (IsIdentText(u"external")) {
@@ -692,14 +696,30 @@ Expr* Parser::ParseSimple() {
     return ParseBinary(2);
 }
 
+// a op b op c ... is a chain, not nesting: the compiler walks its links in a loop, so only the
+// operands' own depth counts against the limit.
 Expr* Parser::ParseBinary(int level) {
     if (level > 3) return ParseFactor();
     Expr* e = ParseBinary(level + 1);
+    bool first = true;
     while (Precedence(Cur().kind) == level) {
         Tok k = Cur().kind;
         SrcPos pos = Cur().pos;
         Next();
-        e = Binary(k, pos, e, ParseBinary(level + 1));
+        Expr* b = ParseBinary(level + 1);
+        if (first) {
+            e = Binary(k, pos, e, b);
+            first = false;
+            continue;
+        }
+        Expr* link = NewExpr(ExprKind::Binary, pos);
+        link->op = k;
+        link->a = e;
+        link->b = b;
+        link->chain = true;
+        link->depth = std::max(e->depth, b->depth + 1);
+        if (link->depth > kMaxDepth) Fail(pos, std::u16string(msg::kNestingTooDeep));
+        e = link;
     }
     return e;
 }

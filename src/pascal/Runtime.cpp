@@ -1,5 +1,7 @@
 #include "pascal/Runtime.h"
 
+#include <cmath>
+
 #include "pascal/Messages.h"
 #include "pascal/Text.h"
 
@@ -15,6 +17,12 @@ void ThrowFault(FaultKind kind, std::u16string message) {
 void ThrowRange(int64_t index, int64_t low, int64_t high) {
     if (high < low) ThrowFault(FaultKind::Range, Fmt(msg::kIndexEmpty, {IntText(index)}));
     ThrowFault(FaultKind::Range, Fmt(msg::kIndexRange, {IntText(index), IntText(low), IntText(high)}));
+}
+
+void ThrowFloatFault(double result, bool divisionByZero) {
+    if (std::isnan(result)) ThrowFault(FaultKind::InvalidOp, std::u16string(msg::kInvalidOp));
+    if (divisionByZero) ThrowFault(FaultKind::ZeroDivide, std::u16string(msg::kZeroDivide));
+    ThrowFault(FaultKind::Overflow, std::u16string(msg::kFloatOverflow));
 }
 
 void ThrowOutOfMemory() {
@@ -153,9 +161,9 @@ void StrAppend(Slot& dst, const char16_t* text, int64_t length) {
         s->length = static_cast<int32_t>(need);
         return;
     }
-    int64_t cap = need;
-    if (s && s->refs == 1) // growing in place: leave room for the next appends
-        cap = std::min<int64_t>(kMaxStringLength, std::max<int64_t>(need, old * 2 + 16));
+    // leave room for the next appends: a string built piece by piece grows in place
+    int64_t cap = std::min<int64_t>(kMaxStringLength,
+                                    s && s->refs == 1 ? std::max<int64_t>(need, old * 2 + 16) : need + 16);
     StrRep* n = StrAlloc(need, cap);
     if (old) std::memcpy(n->chars(), s->chars(), sizeof(char16_t) * old);
     std::memcpy(n->chars() + old, text, sizeof(char16_t) * length);

@@ -91,7 +91,10 @@ enum class FaultKind {
     StackOverflow,
     NilCall,
     Conversion,
-    Abort, // interrupt or instruction budget: not catchable by scripts
+    ZeroDivide, // floating point: x / 0
+    InvalidOp,  // floating point: 0 / 0, Sqrt(-1), a value out of an integer's reach
+    Overflow,   // floating point: a result too large for a Double
+    Abort,      // interrupt or instruction budget: not catchable by scripts
 };
 
 struct RuntimeFault {
@@ -102,6 +105,13 @@ struct RuntimeFault {
 [[noreturn]] void ThrowFault(FaultKind kind, std::u16string message);
 [[noreturn]] void ThrowRange(int64_t index, int64_t low, int64_t high);
 [[noreturn]] void ThrowOutOfMemory();
+// A floating-point result that is no finite number raises as Delphi does: EZeroDivide for x / 0,
+// EInvalidOp for 0 / 0 and other undefined results, EOverflow for an infinite one.
+[[noreturn]] void ThrowFloatFault(double result, bool divisionByZero);
+inline double CheckedFloat(double v) {
+    if (!(v <= 1.7976931348623157e308 && v >= -1.7976931348623157e308)) ThrowFloatFault(v, false);
+    return v;
+}
 
 void DestroyRep(ManagedRep* m);
 

@@ -7,6 +7,8 @@
 #include "pascal/EngineImpl.h"
 #include "pascal/Text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,16 +151,33 @@ public:
 
 class FileStream : public Stream {
 public:
+    // Only regular files: a folder or a device has no size to read, and a pipe would block the program.
     FileStream(std::u16string_view name, int64_t mode) {
         std::string path = ToUtf8(name);
-        bool create = (mode & 0xFF00) == 0xFF00;
-        const char* how = create ? "w+b" : (mode & 3) == 0 ? "rb" : "r+b";
-        file_ = std::fopen(path.c_str(), how);
-        if (!file_)
-            Raise(Fmt(create ? u"Datei '%1' kann nicht erstellt werden"
-                             : u"Datei '%1' kann nicht geöffnet werden",
-                      {name}),
-                  create ? u"EFCreateError" : u"EFOpenError");
+        bool create = (mode & 0xFF00) == 0xFF00, readOnly = !create && (mode & 3) == 0;
+        auto fail = [&](std::u16string_view why) {
+            std::u16string text = Fmt(create ? u"Datei '%1' kann nicht erstellt werden"
+                                             : u"Datei '%1' kann nicht geöffnet werden",
+                                      {name});
+            if (!why.empty()) text += u": " + std::u16string(why);
+            Raise(std::move(text), create ? u"EFCreateError" : u"EFOpenError");
+        };
+        int flags =
+            (readOnly ? O_RDONLY : O_RDWR) | (create ? O_CREAT | O_TRUNC : 0) | O_NONBLOCK | O_CLOEXEC;
+        if (path.find('\0') != std::string::npos) fail(u"");
+        int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) fail(errno == EISDIR ? u"das ist ein Ordner" : u"");
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fail(S_ISDIR(st.st_mode) ? u"das ist ein Ordner" : u"das ist keine gewöhnliche Datei");
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file_ = fdopen(fd, readOnly ? "rb" : create ? "w+b" : "r+b");
+        if (!file_) {
+            ::close(fd);
+            fail(u"");
+        }
     }
     ~FileStream() override { std::fclose(file_); }
     int64_t Read(char* buf, int64_t count) override {
@@ -321,6 +340,7 @@ struct StringList {
     int64_t duplicates = dupIgnore;
     char16_t delimiter = u',';
     char16_t quoteChar = u'"';
+    bool strictDelimiter = false; // only the delimiter separates items, blanks belong to them
     char16_t nameValueSeparator = u'=';
     int64_t updateCount = 0;
     FileCodec codec = FileCodec::Utf8;
@@ -429,7 +449,7 @@ struct StringList {
             if (k) s += d;
             bool quote = t.empty() && items.size() > 1;
             for (char16_t ch : t)
-                if (ch == d || ch == q || ch <= u' ') quote = true;
+                if (ch == d || ch == q || (ch <= u' ' && !strictDelimiter)) quote = true;
             if (!quote) {
                 s += t;
                 continue;
@@ -449,8 +469,9 @@ struct StringList {
         char16_t d = comma ? u',' : delimiter, q = comma ? u'"' : quoteChar;
         items.clear();
         size_t i = 0, n = t.size();
+        auto blank = [&](char16_t ch) { return !strictDelimiter && ch > 0 && ch <= u' '; };
         auto skipBlanks = [&]() {
-            while (i < n && t[i] > 0 && t[i] <= u' ')
+            while (i < n && blank(t[i]))
                 ++i;
         };
         skipBlanks();
@@ -471,7 +492,7 @@ struct StringList {
                     item += t[i++];
                 }
             } else {
-                while (i < n && t[i] != d && !(t[i] > 0 && t[i] <= u' '))
+                while (i < n && t[i] != d && !blank(t[i]))
                     item += t[i++];
             }
             Add(std::move(item), {});
@@ -545,6 +566,9 @@ void DeclareStringLists(EngineImpl& e) {
     s.Property(
         u"property QuoteChar: Char", [L](CallContext& c) { c.Result(L(c)->quoteChar); },
         [L](CallContext& c) { L(c)->quoteChar = c.Char(0); });
+    s.Property(
+        u"property StrictDelimiter: Boolean", [L](CallContext& c) { c.Result(L(c)->strictDelimiter); },
+        [L](CallContext& c) { L(c)->strictDelimiter = c.Bool(0); });
     s.Property(
         u"property NameValueSeparator: Char", [L](CallContext& c) { c.Result(L(c)->nameValueSeparator); },
         [L](CallContext& c) { L(c)->nameValueSeparator = c.Char(0); });
@@ -661,6 +685,10 @@ void DeclareStringLists(EngineImpl& e) {
 
 // ------------------------------------------------------------------ TBits
 
+[[noreturn]] void BitsIndexError(int64_t i) {
+    Raise(u"Bitindex außerhalb des gültigen Bereichs (" + IntText(i) + u")", u"EBitsError");
+}
+
 void DeclareBits(EngineImpl& e) {
     HostClass& b = DeclareClass(e, u"TBits", u"TObject");
     using Bits = std::vector<bool>;
@@ -671,19 +699,20 @@ void DeclareBits(EngineImpl& e) {
         u"property Size: Integer", [B](CallContext& c) { c.Result(static_cast<int64_t>(B(c)->size())); },
         [B](CallContext& c) {
             int64_t n = c.Int(0);
-            if (n < 0 || n >= kMaxBits) Raise(u"Bitindex außerhalb des gültigen Bereichs", u"EListError");
+            if (n < 0 || n >= kMaxBits) BitsIndexError(n);
             B(c)->resize(static_cast<size_t>(n));
         });
+    // reading beyond Size raises; writing there makes the set larger
     b.Property(
         u"property Bits[Index: Integer]: Boolean; default",
         [B](CallContext& c) {
             int64_t i = c.Int(0);
-            if (i < 0) Raise(u"Bitindex außerhalb des gültigen Bereichs", u"EListError");
-            c.Result(i < static_cast<int64_t>(B(c)->size()) && (*B(c))[static_cast<size_t>(i)]);
+            if (i < 0 || i >= static_cast<int64_t>(B(c)->size())) BitsIndexError(i);
+            c.Result(static_cast<bool>((*B(c))[static_cast<size_t>(i)]));
         },
         [B](CallContext& c) {
             int64_t i = c.Int(0);
-            if (i < 0 || i >= kMaxBits) Raise(u"Bitindex außerhalb des gültigen Bereichs", u"EListError");
+            if (i < 0 || i >= kMaxBits) BitsIndexError(i);
             if (i >= static_cast<int64_t>(B(c)->size())) B(c)->resize(static_cast<size_t>(i) + 1);
             (*B(c))[static_cast<size_t>(i)] = c.Bool(1);
         });
@@ -735,7 +764,10 @@ struct Parser {
                     tokenString += static_cast<char16_t>(code);
                 } else {
                     ++pos;
-                    while (pos < text.size()) {
+                    for (;;) {
+                        // a string ends on its line
+                        if (pos >= text.size() || text[pos] == u'\n' || text[pos] == u'\r')
+                            Raise(u"Nicht abgeschlossener String in Zeile " + IntText(line), u"EParserError");
                         if (text[pos] == u'\'') {
                             if (pos + 1 < text.size() && text[pos + 1] == u'\'') {
                                 tokenString += u'\'';
@@ -745,7 +777,6 @@ struct Parser {
                             ++pos;
                             break;
                         }
-                        if (text[pos] == u'\n') Raise(u"Nicht abgeschlossener String", u"EParserError");
                         tokenString += text[pos++];
                     }
                 }

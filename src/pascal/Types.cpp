@@ -185,4 +185,43 @@ int32_t ParamSlots(const Param& p) {
     return p.type->slots;
 }
 
+bool SameProcSignature(const Signature* a, const Signature* b) {
+    if (!a || !b || a->params.size() != b->params.size() || a->result != b->result) return false;
+    for (size_t k = 0; k < a->params.size(); ++k) {
+        if (a->params[k].mode != b->params[k].mode) return false;
+        if (!SameParamType(a->params[k].type, b->params[k].type)) return false;
+    }
+    return true;
+}
+
+bool SameParamType(const Type* x, const Type* y) {
+    return x == y || (x->kind == y->kind && (x->kind == TK::OpenArray || x->kind == TK::DynArray) &&
+                      x->elem == y->elem);
+}
+
+bool SameParameters(const Signature& a, const Signature& b) {
+    if (a.params.size() != b.params.size()) return false;
+    for (size_t k = 0; k < a.params.size(); ++k) {
+        if (a.params[k].ByRef() != b.params[k].ByRef()) return false;
+        if (!SameParamType(a.params[k].type, b.params[k].type)) return false;
+    }
+    return true;
+}
+
+std::u16string SignatureText(std::u16string_view name, const Signature& sig) {
+    std::u16string s(name);
+    s += u'(';
+    for (size_t k = 0; k < sig.params.size(); ++k) {
+        if (k) s += u"; ";
+        const Param& p = sig.params[k];
+        if (p.mode == ParamMode::Var) s += u"var ";
+        if (p.mode == ParamMode::Out) s += u"out ";
+        if (p.mode == ParamMode::Const) s += u"const ";
+        s += TypeName(p.type);
+    }
+    s += u')';
+    if (sig.result) s += u": " + TypeName(sig.result);
+    return s;
+}
+
 } // namespace vx::pascal

@@ -208,11 +208,13 @@ struct Symbol {
     bool isHostObject = false;
     bool loopActive = false; // a for loop runs on this variable
     bool isLocal = false;
+    bool usedInRoutine = false; // a global variable named inside a routine
     int32_t reads = 0;
     int32_t writes = 0;
     // Routine / Natives / Intrinsic
-    ScriptRoutine* routine = nullptr;
-    std::vector<NativeRoutine*> natives;
+    ScriptRoutine* routine = nullptr;      // the first of the overloads
+    std::vector<ScriptRoutine*> overloads; // Routine: every script routine of this name
+    std::vector<NativeRoutine*> natives;   // Natives; Routine: host routines that the script overloads
     Intrinsic intrinsic = Intrinsic::Length;
 };
 
@@ -224,6 +226,7 @@ struct ScriptRoutine {
     RoutineCode* code = nullptr;
     bool forward = false;
     bool defined = false;
+    bool overload = false; // declared with the directive 'overload'
     Type* procType = nullptr;
 };
 
@@ -279,5 +282,13 @@ IntK IntKindFor(int64_t lo, int64_t hi);
 int64_t NarrowInt(int64_t v, IntK k);
 // Slots a value of this type takes as a parameter of the given mode.
 int32_t ParamSlots(const Param& p);
+// The same parameter type (open and dynamic arrays by their element type).
+bool SameParamType(const Type* x, const Type* y);
+// Procedural types that fit each other: parameter modes and types and the result.
+bool SameProcSignature(const Signature* a, const Signature* b);
+// Overloads that cannot be told apart: the same parameter types, passed the same way.
+bool SameParameters(const Signature& a, const Signature& b);
+// "Name(Integer; const String): Boolean", for messages about overloads.
+std::u16string SignatureText(std::u16string_view name, const Signature& sig);
 
 } // namespace vx::pascal

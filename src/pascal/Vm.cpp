@@ -9,11 +9,15 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace vx::pascal {
 
 namespace {
 
-constexpr size_t kStackSlots = size_t(1) << 22; // 32 MB of address space, touched only as used
+constexpr size_t kStackSlots = size_t(1) << 24;     // 128 MB of address space, touched only as used
+constexpr size_t kKeptStackBytes = size_t(1) << 20; // what stays after a deep run
 constexpr int32_t kTickInterval = 1024;
 constexpr int kMaxNesting = 64; // host -> script -> host -> script ...
 
@@ -44,6 +48,33 @@ struct TopGuard {
 };
 
 } // namespace
+
+StackMemory::~StackMemory() {
+    if (base_) munmap(base_, size_);
+}
+
+bool StackMemory::Reserve(size_t bytes) {
+    if (base_) munmap(base_, size_);
+    base_ = nullptr;
+    size_ = 0;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    bytes = (bytes + page - 1) / page * page;
+    for (; bytes >= (size_t(1) << 20); bytes /= 2) {
+        void* p =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            base_ = p;
+            size_ = bytes;
+            return true;
+        }
+    }
+    return false;
+}
+
+void StackMemory::Trim(size_t keepBytes) {
+    if (base_ && size_ > keepBytes)
+        madvise(static_cast<char*>(base_) + keepBytes, size_ - keepBytes, MADV_DONTNEED);
+}
 
 Vm::Vm(EngineImpl& engine) : eng_(engine) {}
 
@@ -158,24 +189,31 @@ RunResult Vm::ResultFrom(ObjRep* exc) {
 
 RunResult Vm::Run(RoutineCode* r) {
     RunResult res;
-    if (!stack_) { // made at the first run: an engine that only compiles never needs it
-        stackSlots_ = kStackSlots;
-        stack_.reset(new Slot[stackSlots_]);
-        top_ = stack_.get();
-    }
-    if (nesting_ == 0 && framesCap_ != static_cast<size_t>(maxDepth) + 2) {
-        framesCap_ = static_cast<size_t>(maxDepth) + 2;
-        frames_.reset(new Frame[framesCap_]);
-        framesTop_ = frames_.get();
-    }
-    size_t depth = static_cast<size_t>(framesTop_ - frames_.get());
-    if (nesting_ >= kMaxNesting || top_ + r->frameSize > stack_.get() + stackSlots_ ||
-        depth + 1 >= framesCap_) {
+    auto overflow = [&res]() {
         res.ok = false;
         res.message = std::u16string(msg::kStackOverflow);
         res.exceptionClass = u"EStackOverflow";
         return res;
+    };
+    if (!stack_) { // made at the first run: an engine that only compiles never needs it
+        if (!stackMem_.Reserve(kStackSlots * sizeof(Slot))) return overflow();
+        stack_ = static_cast<Slot*>(stackMem_.Base());
+        stackSlots_ = stackMem_.Size() / sizeof(Slot);
+        top_ = stack_;
     }
+    if (nesting_ == 0 && framesCap_ != static_cast<size_t>(maxDepth) + 2) {
+        framesCap_ = 0;
+        frames_ = framesTop_ = nullptr;
+        if (!framesMem_.Reserve((static_cast<size_t>(maxDepth) + 2) * sizeof(Frame))) return overflow();
+        frames_ = framesTop_ = static_cast<Frame*>(framesMem_.Base());
+        framesCap_ = std::min(framesMem_.Size() / sizeof(Frame), static_cast<size_t>(maxDepth) + 2);
+    }
+    size_t depth = static_cast<size_t>(framesTop_ - frames_);
+    if (nesting_ >= kMaxNesting || top_ + r->frameSize > stack_ + stackSlots_ || depth + 1 >= framesCap_)
+        return overflow();
+    if (top_ + r->frameSize > stack_ + kKeptStackBytes / sizeof(Slot) ||
+        (depth + 1) * sizeof(Frame) > kKeptStackBytes)
+        deep_ = true;
     if (nesting_ == 0) { // an interrupt asked for while nothing ran must not end this run
         steps_ = 0;
         tick_ = kTickInterval;
@@ -193,7 +231,11 @@ RunResult Vm::Run(RoutineCode* r) {
         res.line = abortPos_.line;
         res.column = abortPos_.col;
     }
-    --nesting_;
+    if (--nesting_ == 0 && deep_) { // a deep recursion's pages go back to the system
+        stackMem_.Trim(kKeptStackBytes);
+        framesMem_.Trim(kKeptStackBytes);
+        deep_ = false;
+    }
     return res;
 }
 
@@ -203,7 +245,7 @@ RunResult Vm::Run(RoutineCode* r) {
 
 void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
     Frame* const entry = framesTop_;
-    Frame* const framesEnd = frames_.get() + framesCap_ - 1;
+    Frame* const framesEnd = frames_ + framesCap_ - 1;
     ZeroSlots(base, entryRoutine->localsSize);
     *framesTop_++ = Frame{entryRoutine, base, nullptr};
 
@@ -212,7 +254,10 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
     const Instr* pc = code;
     Slot* fp = base;
     Slot* const gp = globals_.data();
-    Slot* const stackEnd = stack_.get() + stackSlots_;
+    Slot* const stackEnd = stack_ + stackSlots_;
+    // below these marks a run touches only the pages that stay: one comparison per call for both limits
+    Slot* stackLimit = deep_ ? stackEnd : std::min(stackEnd, stack_ + kKeptStackBytes / sizeof(Slot));
+    Frame* framesLimit = deep_ ? framesEnd : std::min(framesEnd, frames_ + kKeptStackBytes / sizeof(Frame));
     const Program& prog = *prog_;
 
     const Instr* in = nullptr;
@@ -565,20 +610,62 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                 NEXT;
                 CASE(I2F) R(in->a).d = static_cast<double>(R(in->b).i);
                 NEXT;
-                CASE(FRound)
-                R(in->a).d = in->c == 0 ? static_cast<double>(static_cast<float>(R(in->b).d))
-                                        : std::round(R(in->b).d * 10000.0) / 10000.0;
+                CASE(FRound) {
+                    double v = R(in->b).d;
+                    if (in->c == 0) {
+                        R(in->a).d = CheckedFloat(static_cast<double>(static_cast<float>(v)));
+                    } else {
+                        // Currency is a 64-bit integer of ten-thousandths
+                        if (!(std::fabs(v) < 922337203685477.5807))
+                            ThrowFault(FaultKind::InvalidOp, std::u16string(msg::kInvalidOp));
+                        R(in->a).d = std::round(v * 10000.0) / 10000.0;
+                    }
+                    NEXT;
+                }
+                // floating-point results are checked: no script ever sees an infinity or not-a-number
+                CASE(FAdd) R(in->a).d = CheckedFloat(R(in->b).d + R(in->c).d);
                 NEXT;
-                CASE(FAdd) R(in->a).d = R(in->b).d + R(in->c).d;
+                CASE(FSub) R(in->a).d = CheckedFloat(R(in->b).d - R(in->c).d);
                 NEXT;
-                CASE(FSub) R(in->a).d = R(in->b).d - R(in->c).d;
+                CASE(FMul) R(in->a).d = CheckedFloat(R(in->b).d * R(in->c).d);
                 NEXT;
-                CASE(FMul) R(in->a).d = R(in->b).d * R(in->c).d;
+                CASE(FDiv) {
+                    double d = R(in->c).d, v = R(in->b).d / d;
+                    if (!(v <= 1.7976931348623157e308 && v >= -1.7976931348623157e308))
+                        ThrowFloatFault(v, d == 0);
+                    R(in->a).d = v;
+                    NEXT;
+                }
+                CASE(FAddI) R(in->a).d = CheckedFloat(R(in->b).d + static_cast<double>(R(in->c).i));
                 NEXT;
-                CASE(FDiv)
-                if (R(in->c).d == 0) DivZero();
-                R(in->a).d = R(in->b).d / R(in->c).d;
+                CASE(FSubI) R(in->a).d = CheckedFloat(R(in->b).d - static_cast<double>(R(in->c).i));
                 NEXT;
+                CASE(FMulI) R(in->a).d = CheckedFloat(R(in->b).d * static_cast<double>(R(in->c).i));
+                NEXT;
+                CASE(FDivI) {
+                    double d = static_cast<double>(R(in->c).i), v = R(in->b).d / d;
+                    if (!(v <= 1.7976931348623157e308 && v >= -1.7976931348623157e308))
+                        ThrowFloatFault(v, d == 0);
+                    R(in->a).d = v;
+                    NEXT;
+                }
+                CASE(FAddK) R(in->a).d = CheckedFloat(R(in->b).d + in->Imm());
+                NEXT;
+                CASE(FSubK) R(in->a).d = CheckedFloat(R(in->b).d - in->Imm());
+                NEXT;
+                CASE(FMulK) R(in->a).d = CheckedFloat(R(in->b).d * in->Imm());
+                NEXT;
+                CASE(FRSubK) R(in->a).d = CheckedFloat(in->Imm() - R(in->b).d);
+                NEXT;
+                CASE(FDivK)
+                CASE(FRDivK) {
+                    double d = in->op == Op::FDivK ? in->Imm() : R(in->b).d;
+                    double v = (in->op == Op::FDivK ? R(in->b).d : in->Imm()) / d;
+                    if (!(v <= 1.7976931348623157e308 && v >= -1.7976931348623157e308))
+                        ThrowFloatFault(v, d == 0);
+                    R(in->a).d = v;
+                    NEXT;
+                }
                 CASE(FNeg) R(in->a).d = -R(in->b).d;
                 NEXT;
 #define VX_COMPARE(name, field, cmp)                                                                         \
@@ -688,8 +775,13 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                         if (!callee) ThrowFault(FaultKind::NilCall, std::u16string(msg::kNilCall));
                     }
                     Slot* nb = fp + in->b;
-                    if (nb + callee->frameSize > stackEnd || framesTop_ >= framesEnd)
-                        ThrowFault(FaultKind::StackOverflow, std::u16string(msg::kStackOverflow));
+                    if (nb + callee->frameSize > stackLimit || framesTop_ >= framesLimit) {
+                        if (nb + callee->frameSize > stackEnd || framesTop_ >= framesEnd)
+                            ThrowFault(FaultKind::StackOverflow, std::u16string(msg::kStackOverflow));
+                        deep_ = true; // the pages beyond the first ones go back after the run
+                        stackLimit = stackEnd;
+                        framesLimit = framesEnd;
+                    }
                     ZeroSlots(nb, callee->resultSlots);
                     int32_t from = callee->resultSlots + callee->paramSlots;
                     ZeroSlots(nb + from, callee->localsSize - from);

@@ -44,6 +44,25 @@ struct Frame {
     const Instr* ret; // where the caller goes on
 };
 
+// Address space for a stack that grows as it is used: the system supplies a page when it is first
+// touched, so a deep recursion costs memory only while it runs; Trim gives the pages back.
+class StackMemory {
+public:
+    StackMemory() = default;
+    StackMemory(const StackMemory&) = delete;
+    StackMemory& operator=(const StackMemory&) = delete;
+    ~StackMemory();
+    // Reserves up to `bytes` (less when the system refuses so much); false when not even a little.
+    bool Reserve(size_t bytes);
+    void* Base() const { return base_; }
+    size_t Size() const { return size_; }
+    void Trim(size_t keepBytes);
+
+private:
+    void* base_ = nullptr;
+    size_t size_ = 0;
+};
+
 class Vm {
 public:
     explicit Vm(EngineImpl& engine);
@@ -58,7 +77,7 @@ public:
 
     std::atomic<bool> interrupt{false};
     uint64_t stepLimit = 0;
-    int maxDepth = 20000;
+    int maxDepth = 250000; // script calls on the stack at once
 
 private:
     void Execute(RoutineCode* r, Slot* base);
@@ -70,15 +89,18 @@ private:
     EngineImpl& eng_;
     Program* prog_ = nullptr;
     std::vector<Slot> globals_;
-    std::unique_ptr<Slot[]> stack_;
+    StackMemory stackMem_;
+    Slot* stack_ = nullptr;
     size_t stackSlots_ = 0;
-    Slot* top_ = nullptr;             // first free slot (for a re-entrant run)
-    std::unique_ptr<Frame[]> frames_; // the call stack, maxDepth frames
-    Frame* framesTop_ = nullptr;      // first free frame
+    Slot* top_ = nullptr; // first free slot (for a re-entrant run)
+    StackMemory framesMem_;
+    Frame* frames_ = nullptr;    // the call stack, maxDepth frames
+    Frame* framesTop_ = nullptr; // first free frame
     size_t framesCap_ = 0;
     int32_t tick_ = 1024;
     uint64_t steps_ = 0;
     int nesting_ = 0;
+    bool deep_ = false; // a run went beyond the stack pages that are kept
     SrcPos abortPos_;
 };
 

@@ -5,7 +5,13 @@
 #include "pascal/Engine.h"
 #include "pascal/Text.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,43 @@ struct ScriptCase {
 inline void PrintTo(const ScriptCase& c, std::ostream* os) {
     *os << c.name;
 }
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The names (without .pas) of the programs in tests/pascal/<folder>, sorted.
+inline std::vector<std::string> ProgramNames(const char* folder) {
+    std::vector<std::string> names;
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(VX_TEST_DATA_DIR) / "pascal" / folder))
+        if (e.path().extension() == ".pas") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh folder of its own, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vx-pascal-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 struct TestList {
     TestList() { ++alive; }

@@ -77,6 +77,55 @@ const ScriptCase kCases[] = {
     {"RecursiveType", "type TNode = record Next: array of TNode; end;\nbegin end.", "Fehler", 1, 36,
      "'TNode' kann sich nicht selbst enthalten"},
     {"DirectiveIgnored", "{$R+}\nbegin end.", "Hinweis", 1, 1, "Compilerdirektive '$R' wird ignoriert"},
+    {"AmbiguousOverload",
+     "procedure R(x: Integer; y: Double); overload; begin end;\n"
+     "procedure R(x: Double; y: Integer); overload; begin end;\nbegin\n  R(1, 2);\nend.",
+     "Fehler", 4, 4, "Mehrdeutiger Aufruf von 'R': 'R(Integer; Double)' und 'R(Double; Integer)'"},
+    {"AmbiguousByDefault",
+     "procedure D(x: Integer); overload; begin end;\n"
+     "procedure D(x: Integer; y: Integer = 0); overload; begin end;\nbegin\n  D(1);\nend.",
+     "Fehler", 4, 4, "Mehrdeutiger Aufruf von 'D'"},
+    {"NoOverloadFits",
+     "procedure A(x: Integer); overload; begin end;\nprocedure A(s: String); overload; begin end;\n"
+     "begin\n  A(1.5);\nend.",
+     "Fehler", 4, 4, "Keine Variante von 'A' passt"},
+    {"OverloadWithoutDirective",
+     "procedure A(x: Integer); overload; begin end;\nprocedure A(s: String); begin end;\nbegin end.",
+     "Fehler", 2, 11, "jede Variante einer überladenen Routine braucht die Direktive 'overload'"},
+    {"OverloadSameParameters",
+     "procedure A(x: Integer); overload; begin end;\nprocedure A(const y: Integer); overload; begin "
+     "end;\nbegin end.",
+     "Fehler", 2, 11, "Eine Variante von 'A' mit denselben Parametern"},
+    {"OverloadOfHostWithSameParameters",
+     "function IntToStr(Value: Int64): String; overload; begin Result := ''; end;\nbegin end.", "Fehler", 1,
+     10, "Eine Variante von 'IntToStr' mit denselben Parametern"},
+    {"OverloadedRoutineAsValue",
+     "procedure A(x: Integer); overload; begin end;\nprocedure A(s: String); overload; begin end;\n"
+     "var p: procedure;\nbegin\n  p := A;\nend.",
+     "Fehler", 5, 8, "Inkompatible Typen: 'A'"},
+    {"SuccOfHighInteger", "var i: Integer;\nbegin\n  i := Succ(High(Integer));\nend.", "Fehler", 3, 12,
+     "Konstanter Wert 2147483648 liegt außerhalb des Bereichs -2147483648..2147483647"},
+    {"PredOfLowChar", "var c: Char;\nbegin\n  c := Pred(Low(Char));\nend.", "Fehler", 3, 12,
+     "Konstanter Wert -1 liegt außerhalb"},
+    {"SuccOfHighEnum", "type T = (a, b);\nvar x: T;\nbegin\n  x := Succ(b);\nend.", "Fehler", 4, 12,
+     "Konstanter Wert 2 liegt außerhalb des Bereichs a..b"},
+    {"ConstantArrayIndex", "var a: array[1..3] of Integer;\nbegin\n  a[4] := 1;\nend.", "Fehler", 3, 5,
+     "Konstanter Wert 4 liegt außerhalb des Bereichs 1..3"},
+    {"ConstantCharArrayIndex", "var a: array['a'..'c'] of Integer;\nbegin\n  a['d'] := 1;\nend.", "Fehler", 3,
+     5, "Konstanter Wert 'd' liegt außerhalb des Bereichs 'a'..'c'"},
+    {"CharSubrangeAssignment", "var c: 'a'..'z';\nbegin\n  c := 'A';\nend.", "Fehler", 3, 8,
+     "Konstanter Wert 'A' liegt außerhalb des Bereichs 'a'..'z'"},
+    {"EnumSubrangeAssignment",
+     "type TDay = (Mo, Di, Mi); TWork = Mo..Di;\nvar w: TWork;\nbegin\n  w := Mi;\nend.", "Fehler", 4, 8,
+     "Konstanter Wert Mi liegt außerhalb des Bereichs Mo..Di"},
+    {"IntegerSubrangeAssignment", "var d: 1..31;\nbegin\n  d := 0;\nend.", "Fehler", 3, 8,
+     "Konstanter Wert 0 liegt außerhalb des Bereichs 1..31"},
+    {"ConstantSumBeyondInteger", "var i: Integer;\nbegin\n  i := MaxInt + 1;\nend.", "Fehler", 3, 15,
+     "Konstanter Wert 2147483648"},
+    {"ConstantOverflow", "const X = High(Int64) + 1;\nbegin end.", "Fehler", 1, 23,
+     "Überlauf in einem konstanten Ausdruck"},
+    {"FloatConstantOverflow", "var d: Double;\nbegin\n  d := 1e308 * 10;\nend.", "Fehler", 3, 14,
+     "Gleitkommaüberlauf in einem konstanten Ausdruck"},
 };
 
 class CompileMessage : public ::testing::TestWithParam<ScriptCase> {};
@@ -146,6 +195,30 @@ TEST(pascalCompiler, BrokenInputNeverCrashesOrHangs) {
     }
     TestHost full;
     EXPECT_TRUE(full.engine.Compile(program)) << full.MessageText();
+}
+
+TEST(pascalCompiler, LongOperatorChainsAreNoNesting) {
+    // 50,000 terms in a row compile and run; parentheses still count against the depth limit
+    const int n = 50000;
+    std::u16string text, numbers, conditions;
+    for (int i = 0; i < n; ++i) {
+        text += i ? u" + 'a'" : u"'a'";
+        numbers += i ? u" - 1" : u"0";
+        conditions += i ? u" and (i < 0)" : u"(i < 0)";
+    }
+    TestHost host;
+    ASSERT_TRUE(host.engine.Compile(
+        u"var s: String; i: Integer;\nbegin\n  s := " + text + u";\n  i := " + numbers + u";\n  if " +
+        conditions + u" then WriteLn(IntToStr(Length(s)) + ' ' + IntToStr(i)) else WriteLn('falsch');\nend."))
+        << host.MessageText();
+    RunResult r = host.engine.RunMain();
+    EXPECT_TRUE(r.ok) << ToUtf8(r.Text());
+    EXPECT_EQ(host.output, u"50000 -49999\n");
+
+    TestHost nested;
+    EXPECT_FALSE(nested.engine.Compile(u"var i: Integer; begin i := " + std::u16string(1000, u'(') + u"1" +
+                                       std::u16string(1000, u')') + u"; end."));
+    EXPECT_NE(nested.MessageText().find("Zu tief verschachtelt"), std::string::npos) << nested.MessageText();
 }
 
 } // namespace

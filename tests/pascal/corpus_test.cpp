@@ -4,30 +4,12 @@
 #include "TestHost.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <stdlib.h>
 
 namespace vx::pascal::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> CorpusNames() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(fs::path(VX_TEST_DATA_DIR) / "pascal" / "corpus"))
-        if (e.path().extension() == ".pas") names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class Corpus : public ::testing::TestWithParam<std::string> {};
 
@@ -36,17 +18,8 @@ TEST_P(Corpus, ProducesExpectedOutput) {
     std::string source = ReadFile(dir / (GetParam() + ".pas"));
     std::string expected = ReadFile(dir / (GetParam() + ".out"));
     TestHost host;
-    // a fresh folder for the programs that write files
-    std::string tmpl = (fs::temp_directory_path() / "vx-pascal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path tmp = tmpl;
-    struct Cleanup {
-        fs::path dir;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } cleanup{tmp};
+    TempFolder folder; // for the programs that write files
+    const fs::path tmp = folder.Path();
     host.engine.DeclareRoutine(u"function TempDir: String",
                                [&tmp](CallContext& c) { c.Result(FromUtf8(tmp.string())); });
     ASSERT_TRUE(host.engine.Compile(FromUtf8(source))) << host.MessageText();
@@ -57,7 +30,7 @@ TEST_P(Corpus, ProducesExpectedOutput) {
     EXPECT_EQ(ToUtf8(host.output), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(pascal, Corpus, ::testing::ValuesIn(CorpusNames()),
+INSTANTIATE_TEST_SUITE_P(pascal, Corpus, ::testing::ValuesIn(ProgramNames("corpus")),
                          [](const auto& info) { return info.param; });
 
 } // namespace

@@ -3,14 +3,48 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace vx::pascal::test {
 namespace {
 
 const ScriptCase kCases[] = {
     {"DivisionByZero", "var i, z: Integer;\nbegin\n  z := 0;\n  i := 5 div z;\nend.", "EDivByZero", 4, 10,
      "Division durch Null"},
-    {"FloatDivisionByZero", "var d: Double;\nbegin\n  d := 0;\n  d := 1 / d;\nend.", "EDivByZero", 4, 10,
-     "Division durch Null"},
+    {"FloatDivisionByZero", "var d: Double;\nbegin\n  d := 0;\n  d := 1 / d;\nend.", "EZeroDivide", 4, 10,
+     "Gleitkommadivision durch Null"},
+    {"FloatZeroByZero", "var d: Double;\nbegin\n  d := 0;\n  d := d / d;\nend.", "EInvalidOp", 4, 10,
+     "Ungültige Gleitkommaoperation"},
+    {"FloatOverflow", "var d: Double;\nbegin\n  d := 1e300;\n  d := d * d;\nend.", "EOverflow", 4, 10,
+     "Gleitkommaüberlauf"},
+    {"SingleOverflow", "var d: Double; s: Single;\nbegin\n  d := 1e300;\n  s := d;\nend.", "EOverflow", 4, 8,
+     "Gleitkommaüberlauf"},
+    {"LnOfZero", "var d: Double;\nbegin\n  d := 0;\n  d := Ln(d);\nend.", "EZeroDivide", 4, 10, "Gleitkomma"},
+    {"ExpOverflow", "var d: Double;\nbegin\n  d := Exp(1000);\nend.", "EOverflow", 3, 11,
+     "Gleitkommaüberlauf"},
+    {"TruncBeyondInt64", "var i: Int64;\nbegin\n  i := Trunc(1e19);\nend.", "EInvalidOp", 3, 13,
+     "Ungültige Gleitkommaoperation"},
+    {"FileStreamOnFolder", "var f: TFileStream;\nbegin\n  f := TFileStream.Create('/', fmOpenRead);\nend.",
+     "EFOpenError", 3, 26, "Datei '/' kann nicht geöffnet werden: das ist ein Ordner"},
+    {"FileStreamCreatesFolder", "var f: TFileStream;\nbegin\n  f := TFileStream.Create('/', fmCreate);\nend.",
+     "EFCreateError", 3, 26, "Datei '/' kann nicht erstellt werden: das ist ein Ordner"},
+    {"FileStreamOnDevice",
+     "var f: TFileStream;\nbegin\n  f := TFileStream.Create('/dev/zero', fmOpenRead);\nend.", "EFOpenError",
+     3, 26, "das ist keine gewöhnliche Datei"},
+    {"StringListFromFolder",
+     "var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.LoadFromFile('/');\nend.", "EFOpenError", 4,
+     17, "das ist ein Ordner"},
+    {"BitsBeyondSize", "var b: TBits;\nbegin\n  b := TBits.Create;\n  b.Size := 2;\n  if b[2] then;\nend.",
+     "EBitsError", 5, 7, "Bitindex außerhalb des gültigen Bereichs (2)"},
+    {"ParserUnterminatedString",
+     "var p: TParser;\nbegin\n  p := TParser.Create(TStringStream.Create('a ''b'));\n  p.NextToken;\nend.",
+     "EParserError", 4, 5, "Nicht abgeschlossener String in Zeile 1"},
     {"StringIndex", "var s: String; c: Char;\nbegin\n  s := 'abc';\n  c := s[4];\nend.", "ERangeError", 4, 9,
      "Index 4 außerhalb des gültigen Bereichs 1..3"},
     {"StringIndexWrite", "var s: String;\nbegin\n  s[1] := 'x';\nend.", "ERangeError", 3, 4, "(leer)"},
@@ -107,6 +141,57 @@ TEST(pascalRun, ErrorsInsideRoutinesAreCaughtByTheCallerAndReleaseTheirValues) {
     EXPECT_EQ(host.output, u"200\n");
     EXPECT_EQ(TestHost::created, 200 * 21);
     EXPECT_EQ(TestList::alive, 0); // every list of every unwound frame went with its last reference
+}
+
+TEST(pascalRun, StreamsOnAPipeFailAtOnceInsteadOfWaiting) {
+    // a FIFO without a writer would block a reader (and without a reader, a writer) for ever
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const fs::path dir = folder.Path();
+    const std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // should the engine wait on the pipe after all, the test opens the other ends so that it fails instead
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!done) {
+            int r = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (r >= 0) close(r);
+            if (w >= 0) close(w);
+        }
+    });
+    TestHost host;
+    const std::u16string name = FromUtf8(fifo);
+    ASSERT_TRUE(host.engine.Compile(
+        u"var l: TStringList; m: TMemoryStream;\n"
+        u"procedure Report(const E: Exception); begin WriteLn(E.ClassName + ': ' + E.Message); end;\n"
+        u"begin\n  l := TStringList.Create;\n  m := TMemoryStream.Create;\n"
+        u"  try l.LoadFromFile('" +
+        name +
+        u"'); except on E: Exception do Report(E); end;\n"
+        u"  try l.SaveToFile('" +
+        name +
+        u"'); except on E: Exception do Report(E); end;\n"
+        u"  try m.LoadFromFile('" +
+        name +
+        u"'); except on E: Exception do Report(E); end;\n"
+        u"  try TFileStream.Create('" +
+        name +
+        u"', fmOpenReadWrite); except on E: Exception do Report(E); end;\n"
+        u"end."))
+        << host.MessageText();
+    RunResult r = host.engine.RunMain();
+    done = true;
+    rescue.join();
+    EXPECT_TRUE(r.ok) << ToUtf8(r.Text());
+    const std::u16string open =
+        u"EFOpenError: Datei '" + name + u"' kann nicht geöffnet werden: das ist keine gewöhnliche Datei\n";
+    EXPECT_EQ(host.output, open + u"EFCreateError: Datei '" + name +
+                               u"' kann nicht erstellt werden: das ist keine gewöhnliche Datei\n" + open +
+                               open);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ begin
 
   B := TBits.Create;
   B[0] := True; B[1] := True; B[5] := True;
-  WriteLn(IntToStr(B.Size) + ' ' + IntToStr(B.OpenBit) + ' ' + IntToStr(Ord(B[5])) + IntToStr(Ord(B[100])));
+  WriteLn(IntToStr(B.Size) + ' ' + IntToStr(B.OpenBit) + ' ' + IntToStr(Ord(B[5])) + IntToStr(Ord(B[4])));
   B.Free;
 
   S := TStringStream.Create('object Form1: TForm'#10'  Left = 12'#10'  Caption = ''Hallo'''#10'end');
