@@ -5,6 +5,7 @@
 #include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "view/SynLexerAdapter.h"
 #include "view/uViewManager.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -149,6 +151,61 @@ TEST_F(MainWindowViewTest, EditorFontAndColoursSurviveEveryHighlighter) {
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETBACK, 0), 0xFFFFFF);
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_GETCARETLINEBACK), 0xB9FFFF);
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_LINENUMBER), gutterSize);
+    }
+}
+
+// Text styled by a highlighter keeps its style numbers when the highlighter goes: "keine Syntax" must
+// draw every one of them in the editor's own font and colours, whether the entry was chosen or a save
+// under a .txt name chose it.
+TEST_F(MainWindowViewTest, KeineSyntaxDrawsTheStyledTextInTheEditorsFontAndColours) {
+    TSynEdit* editor = form->SynEdit;
+    // The look of one style: font, size, weight, slant, underline, colours.
+    const auto lookOf = [&](int Style) {
+        char face[256] = {};
+        editor->SendScintilla(Sci::SCI_STYLEGETFONT, Style, static_cast<void*>(face));
+        return QStringList{QString::fromLatin1(face),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETWEIGHT, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETITALIC, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETUNDERLINE, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETFORE, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETBACK, Style))};
+    };
+    const QStringList plain = lookOf(0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray html = "<!-- Kommentar -->\n<p class=\"a\">Text &amp; mehr</p>\n"
+                            "<script>var x = 'y'; // Ende\n</script>\n<style>p { color: red; }</style>\n";
+
+    const auto styledThenPlain = [&](const QString& Name, const std::function<void()>& ChoosePlain) {
+        QFile file(dir.filePath(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(html) == html.size());
+        file.close();
+        form->IO()->OpenFile(file.fileName());
+        ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynHtmlMulti"));
+        form->ViewManager()->Lexer()->StyleTo(editor->ByteLength());
+        QSet<int> used;
+        for (qint64 p = 0; p < editor->ByteLength(); ++p)
+            used << int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
+        ASSERT_GT(used.size(), 3) << "the page is highlighted";
+        ChoosePlain();
+        ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynNon"));
+        for (qint64 p = 0; p < editor->ByteLength(); ++p) {
+            const int style = int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
+            ASSERT_EQ(lookOf(style), plain) << "position " << p << ", style " << style;
+        }
+    };
+    {
+        SCOPED_TRACE("keine Syntax");
+        styledThenPlain(QStringLiteral("seite.html"),
+                        [&] { form->MenuItem(QStringLiteral("SynNonMenu"))->trigger(); });
+    }
+    {
+        SCOPED_TRACE("Speichern unter");
+        styledThenPlain(QStringLiteral("zweite.html"), [&] {
+            prompts.AnswerText(true, dir.filePath(QStringLiteral("seite.txt")));
+            ASSERT_TRUE(form->IO()->SaveAs());
+        });
     }
 }
 
