@@ -165,6 +165,23 @@ TEST_F(ToolsManagerTest, ProcListEnterKeepsThePlace) {
     EXPECT_EQ(editor->TopLine(), 179);
 }
 
+// An entry in the last screenful still comes to the top: the view scrolls past the last line.
+TEST_F(ToolsManagerTest, ProcListPutsAnEntryNearTheEndOnTheTopLine) {
+    QString unit = longUnit();
+    unit.replace(QStringLiteral("// line 198"), QStringLiteral("procedure Omega;"));
+    editor->LoadText(unit);
+    ASSERT_LT(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN), 150) << "the end is a screenful";
+    TModalDriver driver([&](QDialog* D) {
+        auto* dialog = qobject_cast<TProcListDialog*>(D);
+        QTest::keyClicks(dialog->SearchEdit, QStringLiteral("ome"));
+        QTest::keyClick(dialog->SearchEdit, Qt::Key_Return);
+    });
+    manager->ProcListClick();
+    ASSERT_TRUE(driver.Ran());
+    EXPECT_EQ(editor->SelStart(), editor->LineOffset(197));
+    EXPECT_EQ(editor->TopLine(), 197);
+}
+
 TEST_F(ToolsManagerTest, RulerHidesTheMainWindowAndInsertsTheValue) {
     editor->LoadText(QStringLiteral("width="));
     editor->SetSelStart(6);

@@ -45,6 +45,8 @@ TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     sci(SCI_SETPASTECONVERTENDINGS, 1);
     // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them for us.
     sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
+    // Any line can be the top line, also one of the last screenful: the view scrolls past the end.
+    sci(SCI_SETENDATLASTLINE, 0);
 
     // Change reports: see FlushChanges. Styling must see every change, so the report comes first;
     // this connection is made before any lexer's.
