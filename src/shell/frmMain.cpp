@@ -601,6 +601,7 @@ void TMainForm::IOUpdate(TIO*) {
              : lineBreak == lbMac ? QStringLiteral("LineBreakMacMenu")
                                   : QStringLiteral("LineBreakDosMenu"))
         ->setChecked(true);
+    SynEdit->SetLineBreak(FIO->LineBreakText());
 }
 
 bool TMainForm::ScriptEditorSave(void*) { return FIO && FIO->Save(); }

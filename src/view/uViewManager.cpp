@@ -250,5 +250,5 @@ void TViewManager::SpecialCharsClick(QObject* Sender) {
     item->setChecked(!item->isChecked());
     const bool shown = item->isChecked();
     FEditor->setWhitespaceVisibility(shown ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
-    FEditor->setEolVisibility(shown);
+    FEditor->SetLineEndsVisible(shown);
 }
