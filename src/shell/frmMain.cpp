@@ -120,6 +120,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     configureEditor();
     createOutputPanel();
     createMenus();
+    ReturnKeysAfterMouseMenus(menuBar());
     SynEdit->PopupMenu = SynEditPopupMenu;
     SynEdit->IsWindowShortcut = [this](QKeyCombination Key) { return isWindowShortcut(Key); };
     SynEdit->OnStatusChange = [this](TSynEdit* Sender, TSynStatusChanges Changes) {

@@ -77,6 +77,24 @@ TEST_F(EndToEnd, ReplaceAllWithCtrlRReportsTheCountAndChangesEveryOccurrence) {
     saveAndExpect(expected);
 }
 
+TEST_F(EndToEnd, MenuOpenedWithTheMouseAndClosedWithOneEscapeGivesTheKeysBackToTheEditor) {
+    startOn(QStringLiteral("menue.txt"), sampleText);
+    // "Datei", the first title of the menu bar, clicked with the mouse.
+    const QStringList before = FApp.Windows(QStringLiteral(".*"));
+    ASSERT_TRUE(TVellumixInstance::Click(FApp.MainWindow, 20, 10));
+    const QString menu = FApp.WaitForWindow(QStringLiteral(".*"), before);
+    ASSERT_FALSE(menu.isEmpty()) << "the menu opens";
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(WaitUntil([&] { return !FApp.Windows(QStringLiteral(".*")).contains(menu); }));
+    // Typing and Strg+Z reach the editor at once.
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("x")));
+    ASSERT_TRUE(FApp.WaitForTitle(QStringLiteral("^menue\\.txt\\* - Vellumix"))) << "the letter was typed";
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+z")}));
+    EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^menue\\.txt - Vellumix"))) << "Strg+Z took it back";
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("y")));
+    saveAndExpect("y" + sampleText);
+}
+
 TEST_F(EndToEnd, CharacterMapInsertsTheNamedEntityWithEnter) {
     startOn(QStringLiteral("seite.html"), "<p></p>\n");
     ASSERT_TRUE(FApp.Keys(FApp.MainWindow,
