@@ -43,6 +43,16 @@ TEST_F(EndToEnd, MissingFileOnTheCommandLineIsCreatedOnTheFirstSave) {
     saveAndExpect("<p>\r\n</p>");
 }
 
+TEST_F(EndToEnd, ShippedScriptClosesTypedTagsOnlyInThePagesOwnText) {
+    startOn(QStringLiteral("seite.html"), "");
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<script>if (a<b && c>d) x();")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<!-- Kommentar <b> -->")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<p class=\"x\">")));
+    saveAndExpect("<script>if (a<b && c>d) x();</script>\r\n<!-- Kommentar <b> -->\r\n<p class=\"x\"></p>");
+}
+
 TEST_F(EndToEnd, SearchDialogFindsTheWordAndF3FindsTheNext) {
     startOn(QStringLiteral("suche.txt"), sampleText);
     const QString dialog = openDialog({QStringLiteral("ctrl+f")}, QStringLiteral("^Suchen"));
