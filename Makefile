@@ -22,8 +22,10 @@ build: configure
 run: build
 	@scripts/run-vellumix $(BUILD)/bin/vellumix $(ARGS)
 
+# A test that hangs fails after TEST_TIMEOUT seconds instead of holding up the run.
+TEST_TIMEOUT ?= 300
 test: build
-	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
