@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <algorithm>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,3 +99,32 @@ INSTANTIATE_TEST_SUITE_P(Desktops, MessageBoxButtons,
                                            RLayoutCase{"Gnome", QDialogButtonBox::GnomeLayout},
                                            RLayoutCase{"Android", QDialogButtonBox::AndroidLayout}),
                          [](const auto& Info) { return std::string(Info.param.name); });
+
+// Outside scripted prompts, a box or dialog that a test did not expect fails that test and opens no
+// window, so an unattended run never waits for a click.
+TEST(TestRunPrompts, AnUnexpectedQuestionFailsTheTestInsteadOfOpeningAWindow) {
+    const auto noWindow = [](const std::function<void()>& Ask) {
+        TModalDriver driver([](QDialog* Dialog) { Dialog->reject(); });
+        Ask();
+        EXPECT_FALSE(driver.Ran()) << "a real dialog was shown";
+    };
+    noWindow([] {
+        int answer = mrNone;
+        EXPECT_NONFATAL_FAILURE(
+            answer = Prompts().MessageDlg(QStringLiteral("Änderungen speichern?"), mtWarning, mbYesNoCancel),
+            "Änderungen speichern?");
+        EXPECT_EQ(answer, mrCancel);
+    });
+    QString value = QStringLiteral("alt");
+    noWindow([&] {
+        EXPECT_NONFATAL_FAILURE(
+            EXPECT_FALSE(Prompts().InputQuery(QStringLiteral("Titel"), QStringLiteral("Name:"), value)),
+            "Name:");
+    });
+    noWindow([&] {
+        TFileDialogOptions options;
+        options.Title = QStringLiteral("Speichern unter");
+        EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(Prompts().SaveFileName(options, value)), "Speichern unter");
+    });
+    EXPECT_EQ(value, QStringLiteral("alt"));
+}
