@@ -63,9 +63,12 @@ protected:
             switch (E->type()) {
             case QEvent::MouseButtonPress:
                 FByMouse = true;
-                // Scripts add menus at any time; a filter installed twice still runs once.
+                // Scripts add menus at any time: every menu of the bar is watched, each once.
                 for (QAction* entry : FBar->actions())
-                    if (entry->menu()) entry->menu()->installEventFilter(this);
+                    if (QMenu* menu = entry->menu()) {
+                        menu->removeEventFilter(this);
+                        menu->installEventFilter(this);
+                    }
                 break;
             case QEvent::Shortcut:
             case QEvent::KeyPress:

@@ -542,7 +542,7 @@ void TSynEdit::paintLineEnds(const QRect& Area) {
     painter.setClipRect(
         Area.intersected(QRect(textLeft, 0, viewport()->width() - textLeft, viewport()->height())));
     QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
+    if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.8);
     painter.setFont(small);
     const QFontMetrics metrics(small);
     const int lineCount = int(sci(SCI_GETLINECOUNT));
