@@ -5,12 +5,15 @@ ARGS    ?=
 PREFIX  ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz fuzz-pascal install screenshots clean
+.PHONY: all deps configure build build-program run test test-asan bench fuzz fuzz-pascal install deb screenshots clean
 
 all: build
 
+# What to install: `run` for building and starting the program, `test` adds the test tools, `bench` the
+# programs measured beside ours, `fuzz` clang (scripts/install-deps explains each).
+PURPOSE ?= test
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(PURPOSE)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
@@ -18,20 +21,28 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The program alone: the tests are built only where their tools are installed.
+build-program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vellumix vellumix-script
+
 # Starts the editor on the user's display; without one, under Xvfb with a screenshot of the window.
-run: build
+run: PURPOSE = run
+run: build-program
 	@scripts/run-vellumix $(BUILD)/bin/vellumix $(ARGS)
 
 # A test that hangs fails after TEST_TIMEOUT seconds instead of holding up the run.
 TEST_TIMEOUT ?= 300
+test: CMAKE_FLAGS += -DVELLUMIX_REQUIRE_TESTS=ON
 test: build
 	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
+bench: PURPOSE = bench
 bench: build
 	@scripts/run-benchmarks $(BUILD)
 
 # Fuzzes the text codec (clang, libFuzzer) for FUZZ_SECONDS, starting from the test corpus.
 FUZZ_SECONDS ?= 60
+fuzz: PURPOSE = fuzz
 fuzz: deps
 	@cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
@@ -39,6 +50,7 @@ fuzz: deps
 	@$(BUILD)/fuzz/codec_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus tests/io/corpus
 
 # The script engine's fuzz targets, each for FUZZ_SECONDS, starting from the engine's test corpus.
+fuzz-pascal: PURPOSE = fuzz
 fuzz-pascal: deps
 	@cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target pascal_compile_fuzz pascal_run_fuzz
@@ -56,8 +68,15 @@ test-asan: deps
 screenshots: build
 	@xvfb-run -a -s "-screen 0 1600x1200x24" $(BUILD)/bin/vellumix-screenshots docs/samples docs/screenshots
 
-install: build
+install: PURPOSE = run
+install: build-program
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package $(BUILD)/vellumix_<version>_<arch>.deb; `apt-get install ./…deb` installs it.
+deb: PURPOSE = deb
+deb: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vellumix_deb
+	@echo "Paket: $$(ls -t $(BUILD)/vellumix_*.deb | head -n 1)"
 
 clean:
 	@rm -rf $(BUILD)

@@ -16,6 +16,13 @@ install(CODE "
     endif()
   endforeach()
 ")
+set(VELLUMIX_INSTALLED_RESOURCES
+    ${CMAKE_SOURCE_DIR}/resources/vellumix.desktop ${CMAKE_SOURCE_DIR}/resources/icons/vellumix.svg
+    ${CMAKE_SOURCE_DIR}/resources/vellumix-mime.xml ${CMAKE_SOURCE_DIR}/resources/copyright)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/vellumix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/vellumix.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# File types the desktop's MIME database does not know by their endings (Delphi forms, INI, ...).
+install(FILES ${CMAKE_SOURCE_DIR}/resources/vellumix-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME vellumix.xml)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumix)

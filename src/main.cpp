@@ -1,6 +1,7 @@
 // Program entry: the application titled "Vellumix", German throughout, one main window.
 
 #include "common/ShortcutText.h"
+#include "platform/NativeFileName.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -66,7 +67,11 @@ int main(int argc, char* argv[]) {
 
     TMainForm form;
     form.show();
-    form.OpenCommandLine(app.arguments().mid(1));
+    // Qt has taken its own options out of argv; a file name keeps its bytes, UTF-8 or not.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << FileNameFromNative(argv[i]);
+    form.OpenCommandLine(arguments);
 
     // `make run` on a machine without a display: show that the editor comes up, then end.
     const QString screenshot = qEnvironmentVariable("VELLUMIX_SCREENSHOT");

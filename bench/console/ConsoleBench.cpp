@@ -9,6 +9,7 @@
 #include "shell/base/uShare.h"
 #include "shell/OutputMemo.h"
 #include "shell/frmMain.h"
+#include "support/BenchReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,18 +123,19 @@ int main(int argc, char** argv) {
     const double panel = throughRunner(*runner, finished, gap);
     const qint64 panelGap = gap;
 
-    std::printf("50 MB in %lld Zeilen (angekommen: %lld Zeichen)\n",
-                static_cast<long long>(form.OutputMemo->LineCount()), received);
-    std::printf("  Pipe in cat > /dev/null (bester von %d): %7.3f s\n", repetitions, pipe);
-    std::printf("  Runner allein, nur gezählt (bester von %d): %7.3f s = %5.1fx, längste Pause der "
-                "Oberfläche %lld ms\n",
-                repetitions, runnerAlone, runnerAlone / pipe, static_cast<long long>(runnerGap));
-    std::printf(
-        "  Runner ins Ausgabefeld (ein Lauf): %7.3f s = %5.1fx, längste Pause der Oberfläche %lld ms\n",
-        panel, panel / pipe, static_cast<long long>(panelGap));
+    using namespace vxbench;
+    Print("50 MB in %lld Zeilen (angekommen: %lld Zeichen)\n",
+          static_cast<long long>(form.OutputMemo->LineCount()), received);
+    Print("  Pipe in cat > /dev/null (bester von %d): %7.3f s\n", repetitions, pipe);
+    Print("  Runner allein, nur gezählt (bester von %d): %7.3f s = %5.1fx, längste Pause der "
+          "Oberfläche %lld ms\n",
+          repetitions, runnerAlone, runnerAlone / pipe, static_cast<long long>(runnerGap));
+    Print("  Runner ins Ausgabefeld (ein Lauf): %7.3f s = %5.1fx, längste Pause der Oberfläche %lld ms\n",
+          panel, panel / pipe, static_cast<long long>(panelGap));
     const double chunks = totalBytes / 4000.0;
-    std::printf("  Aufwand je Block von 4000 Bytes: Übergabe %.0f µs, Ausgabefeld %.0f µs\n",
-                (runnerAlone - pipe) / chunks * 1e6, (panel - runnerAlone) / chunks * 1e6);
-    std::printf("  Ziel höchstens 3x der Pipe: %s\n", panel <= 3 * pipe ? "erreicht" : "verfehlt");
+    Print("  Aufwand je Block von 4000 Bytes: Übergabe %.0f µs, Ausgabefeld %.0f µs\n",
+          (runnerAlone - pipe) / chunks * 1e6, (panel - runnerAlone) / chunks * 1e6);
+    GoalAtMost("Ausgabefeld gegen die Pipe", panel / pipe, 2, 1, "x");
+    GoalAtMost("längste Pause der Oberfläche beim Ausgabefeld", double(panelGap), 30, 0, " ms");
     return 0;
 }

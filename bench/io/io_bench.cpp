@@ -1,6 +1,7 @@
 // Opening and saving a 100 MB file through the codec into the real editor control, side by side with
 // vim doing the same (`vim -es -u NONE -c 'w! OUT' -c q IN`) on the same file in the same run. Prints
-// both times, their ratio, and the peak memory of each.
+// both times (vim's :w alone as the difference to a run that only opens), their ratio, and the peak
+// memory of each. Saving goes through the safe writer: complete writes and fsync.
 //
 // VX_BENCH_MB sets another file size in MB (for a quick look); VX_BENCH_RUNS the runs per tool.
 
@@ -125,9 +126,10 @@ TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     return run;
 }
 
+// vim opening In and writing it to Out; with Out empty, only opening (so the difference is its :w).
 TRun runVim(const QString& In, const QString& Out) {
     const QByteArray in = QFile::encodeName(In);
-    const QByteArray write = "w! " + QFile::encodeName(Out);
+    const QByteArray write = Out.isEmpty() ? QByteArray("echo") : "w! " + QFile::encodeName(Out);
     QElapsedTimer timer;
     timer.start();
     const pid_t pid = fork();
@@ -195,10 +197,11 @@ int main(int argc, char** argv) {
         makeFile(in, size, c.LineBreak, c.Charset);
         const double fileMb = QFile(in).size() / mb;
 
-        std::vector<TRun> our, vim;
+        std::vector<TRun> our, vim, vimOpen;
         for (int i = 0; i < runs; ++i) {
             our.push_back(runOurs(editor, in, ours));
             vim.push_back(runVim(in, vims));
+            vimOpen.push_back(runVim(in, QString()));
         }
         const double ourTime = median(our, &TRun::Seconds);
         const double openTime = median(our, &TRun::OpenSeconds);
@@ -218,8 +221,11 @@ int main(int argc, char** argv) {
         } else {
             const double vimCpu = median(vim, &TRun::CpuSeconds);
             const double vimPeak = highest(vim, &TRun::PeakMb);
-            std::printf("  vim:      Zeit %6.3f s, Rechenzeit %.3f s, Ausgabe = Eingabe: %s\n", vimTime,
-                        vimCpu, sameBytes(in, vims) ? "ja" : "nein");
+            const double vimOpenTime = median(vimOpen, &TRun::Seconds);
+            std::printf("  vim:      Zeit %6.3f s (öffnen %.3f s, :w %.3f s), Rechenzeit %.3f s, Ausgabe = "
+                        "Eingabe: %s\n",
+                        vimTime, vimOpenTime, vimTime - vimOpenTime, vimCpu,
+                        sameBytes(in, vims) ? "ja" : "nein");
             std::printf("            Spitze Speicher %.0f MB (%.2f x Dateigröße)\n", vimPeak,
                         vimPeak / fileMb);
             std::printf("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",

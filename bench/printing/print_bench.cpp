@@ -9,6 +9,7 @@
 #include "printing/PageRenderer.h"
 #include "printing/uPrintManager.h"
 #include "shell/base/SynEdit.h"
+#include "support/BenchReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <Qsci/qscilexerpascal.h>
-#include <cstdio>
 
 namespace {
 const char* const sample[] = {
@@ -64,6 +64,7 @@ void a4(QPrinter& Printer) {
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace vxbench;
     QApplication app(argc, argv);
     const int layoutLines = qEnvironmentVariableIntValue("VX_BENCH_LINES") > 0
                                 ? qEnvironmentVariableIntValue("VX_BENCH_LINES")
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
         clock.start();
         job.UpdatePages(&printer);
         const double ms = clock.nsecsElapsed() / 1e6;
-        std::printf("layout  %7d lines  %5d pages  %8.1f ms  %8.0f pages/s\n", layoutLines, job.PageCount(),
-                    ms, job.PageCount() / (ms / 1000));
+        Print("Seiten umbrechen   %7d Zeilen  %5d Seiten  %8.1f ms  %8.0f Seiten/s\n", layoutLines,
+              job.PageCount(), ms, job.PageCount() / (ms / 1000));
     }
     {
         // The editor's styles as the printer reads them: the whole text styled, then every line.
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < editor.LinesCount(); ++i)
             runs += source->NextLine(editor.Lines(i)).size();
         const double ms = clock.nsecsElapsed() / 1e6;
-        std::printf("styles  %7d lines  %8zu runs  %8.1f ms (styling %.1f ms)\n", layoutLines, runs, ms,
-                    styleMs);
+        Print("Stile lesen        %7d Zeilen  %8zu Abschnitte  %8.1f ms (davon einfärben %.1f ms)\n",
+              layoutLines, runs, ms, styleMs);
     }
     QTemporaryDir dir;
     for (bool highlight : {false, true}) {
@@ -112,12 +113,12 @@ int main(int argc, char** argv) {
         printer.setOutputFileName(dir.filePath(QStringLiteral("bench.pdf")));
         QElapsedTimer clock;
         clock.start();
-        if (!job.Print(&printer)) qFatal("cannot write the PDF file");
+        if (!job.Print(&printer)) qFatal("Die PDF-Datei lässt sich nicht schreiben.");
         const double ms = clock.nsecsElapsed() / 1e6;
-        std::printf("pdf     %7d lines  %5d pages  %8.1f ms  %8.0f pages/s  %6.1f MB  %s\n", 10000,
-                    job.PageCount(), ms, job.PageCount() / (ms / 1000),
-                    QFileInfo(printer.outputFileName()).size() / 1048576.0,
-                    highlight ? "with syntax runs in colour" : "plain");
+        Print("PDF drucken        %7d Zeilen  %5d Seiten  %8.1f ms  %8.0f Seiten/s  %6.1f MB  %s\n", 10000,
+              job.PageCount(), ms, job.PageCount() / (ms / 1000),
+              QFileInfo(printer.outputFileName()).size() / 1048576.0,
+              highlight ? "Syntax farbig" : "schwarz auf weiß");
     }
     return 0;
 }

@@ -6,13 +6,13 @@
 #include "search/uSearchManager.h"
 #include "shell/base/Prompts.h"
 #include "shell/base/SynEdit.h"
+#include "support/BenchReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -181,11 +181,11 @@ QMap<QByteArray, QByteArray> readReport(const QString& Name) {
 }
 
 int compare(const QString& Self) {
+    using namespace vxbench;
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
-    std::printf(
-        "Ersetzen aller Vorkommen von x durch y in %.0f MB Text (CR LF), im Editor offscreen, gegen vim\n",
-        textSize / 1e6);
+    Print("Ersetzen aller Vorkommen von x durch y in %.0f MB Text (CR LF), im Editor offscreen, gegen vim\n",
+          textSize / 1e6);
     int failures = 0;
     for (int count : {1'000'000, 10'000}) {
         const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(count));
@@ -209,34 +209,31 @@ int compare(const QString& Self) {
         const double replace = r.value("replace").toDouble();
         const double undoBytes = double(r.value("heap").toLongLong() - b.value("heap").toLongLong()) / count;
         const double cpuReplace = r.value("cpureplace").toDouble();
-        std::printf("\n%d Vorkommen\n", count);
-        std::printf(
-            "  Wandzeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
-            "vim/ganzer Lauf %5.1fx\n",
-            replace, us.Seconds, vim.Seconds, vim.Seconds / replace, vim.Seconds / us.Seconds);
-        std::printf(
-            "  CPU-Zeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
-            "vim/ganzer Lauf %5.1fx\n",
-            cpuReplace, us.CpuSeconds, vim.CpuSeconds, vim.CpuSeconds / cpuReplace,
-            vim.CpuSeconds / us.CpuSeconds);
-        std::printf(
-            "  Speicher  Spitze %ld MB (ohne Undo %ld MB) | vim %ld MB | Undo je Ersetzung %.0f Bytes\n",
-            us.PeakKiB / 1024, bare.PeakKiB / 1024, vim.PeakKiB / 1024, undoBytes);
-        std::printf(
-            "  ohne Undo ersetzen %.3f s CPU (zum Vergleich: was ein Undo-Schritt je Ersetzung kostet)\n",
-            b.value("cpureplace").toDouble());
-        std::printf("  davon     Neuzeichnen %.3f s CPU | laden %.3f s | speichern %.3f s | Meldung: %s\n",
-                    r.value("cpupaint").toDouble(), r.value("load").toDouble(), r.value("save").toDouble(),
-                    r.value("message").constData());
+        Print("\n%d Vorkommen\n", count);
+        Print("  Wandzeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
+              "vim/ganzer Lauf %5.1fx\n",
+              replace, us.Seconds, vim.Seconds, vim.Seconds / replace, vim.Seconds / us.Seconds);
+        Print("  CPU-Zeit  ersetzen %7.3f s | ganzer Lauf %7.3f s | vim %7.3f s | vim/ersetzen %5.1fx | "
+              "vim/ganzer Lauf %5.1fx\n",
+              cpuReplace, us.CpuSeconds, vim.CpuSeconds, vim.CpuSeconds / cpuReplace,
+              vim.CpuSeconds / us.CpuSeconds);
+        Print("  Speicher  Spitze %ld MB (ohne Undo %ld MB) | vim %ld MB | Undo je Ersetzung %.0f Bytes\n",
+              us.PeakKiB / 1024, bare.PeakKiB / 1024, vim.PeakKiB / 1024, undoBytes);
+        Print("  ohne Undo ersetzen %.3f s CPU (zum Vergleich: was ein Undo-Schritt je Ersetzung kostet)\n",
+              b.value("cpureplace").toDouble());
+        Print("  davon     Neuzeichnen %.3f s CPU | laden %.3f s | speichern %.3f s | Meldung: %s\n",
+              r.value("cpupaint").toDouble(), r.value("load").toDouble(), r.value("save").toDouble(),
+              r.value("message").constData());
+        if (count == 1'000'000 && vim.Status == 0)
+            GoalAtMost("ganzer Lauf im Verhältnis zu vim", us.Seconds / vim.Seconds, 1, 2, "x");
         if (!same || r.value("count").toInt() != count) {
-            std::printf("  FEHLER: Ergebnis weicht von vim ab oder Anzahl falsch (%s)\n",
-                        r.value("count").constData());
+            Print("  FEHLER: Ergebnis weicht von vim ab oder Anzahl falsch (%s)\n",
+                  r.value("count").constData());
             ++failures;
         }
     }
-    std::printf(
-        "\nersetzen: vom Menübefehl bis nach dem Neuzeichnen; ganzer Lauf: der Prozess mit Start, Laden,\n"
-        "Ersetzen und Speichern, gemessen wie vim; Spitze: höchster Speicher des Prozesses (ru_maxrss).\n");
+    Print("\nersetzen: vom Menübefehl bis nach dem Neuzeichnen; ganzer Lauf: der Prozess mit Start, Laden,\n"
+          "Ersetzen und Speichern, gemessen wie vim; Spitze: höchster Speicher des Prozesses (ru_maxrss).\n");
     return failures ? 1 : 0;
 }
 } // namespace

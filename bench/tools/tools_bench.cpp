@@ -1,6 +1,7 @@
 // Figures for the built-in tools: scanning a large Pascal unit, filling and filtering the procedure
 // list, and rebuilding the directory listing's text (what every keystroke in its template costs).
 
+#include "support/BenchReport.h"
 #include "tools/DirListing.h"
 #include "tools/SourceScanner.h"
 #include "tools/dlgProcList.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 template <typename F> double millis(F&& Work, int Runs = 5) {
@@ -39,14 +39,15 @@ QString bigUnit(int Procedures) {
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace vxbench;
     QApplication app(argc, argv);
 
     const int procedures = 20000;
     const QString unit = bigUnit(procedures);
     QList<TScannedProc> found;
     const double scan = millis([&] { found = ScanSource(unit); });
-    std::printf("ScanSource: %d procedures in %.1f MB of text: %.1f ms\n", int(found.size()),
-                unit.size() * 2 / 1e6, scan);
+    Print("ScanSource: %d Prozeduren in %.1f MB Text: %.1f ms\n", int(found.size()), unit.size() * 2 / 1e6,
+          scan);
 
     double fill = 0, show = 0, filter = 0;
     {
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
             dialog.SearchEdit->clear();
         });
     }
-    std::printf("Procedure list with %d entries: fill %.1f ms, show and sort %.1f ms, filter twice %.1f ms\n",
-                int(found.size()), fill, show, filter);
+    Print("Prozeduren-Liste mit %d Einträgen: füllen %.1f ms, zeigen und sortieren %.1f ms, zweimal filtern "
+          "%.1f ms\n",
+          int(found.size()), fill, show, filter);
 
     QTemporaryDir dir;
     const int pictures = 500;
@@ -86,6 +88,6 @@ int main(int argc, char** argv) {
     const double listing = millis([&] {
         BuildListText(folder, names, QStringLiteral("<img src=\"%1:s\" width=%4:d height=%5:d>"), {}, 0);
     });
-    std::printf("Directory listing text for %d pictures: %.1f ms\n", pictures, listing);
+    Print("Text des Verzeichnis-Listings für %d Bilder: %.1f ms\n", pictures, listing);
     return 0;
 }

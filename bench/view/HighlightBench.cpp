@@ -11,6 +11,7 @@
 
 #include "shell/base/SynEdit.h"
 #include "shell/frmMain.h"
+#include "support/BenchReport.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
@@ -21,7 +22,8 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <algorithm>
-#include <cstdio>
+
+using vxbench::Print;
 
 namespace {
 constexpr qsizetype sampleBytes = 16 << 20;
@@ -61,9 +63,9 @@ double tokenizeSeconds(const TSynCustomHighlighter& H, const QByteArray& Text,
 
 void throughput() {
     const THighlighterSet set;
-    std::printf("Tokenizing throughput (%lld MB sample per highlighter, best of 3)\n",
-                static_cast<long long>(sampleBytes >> 20));
-    std::printf("  %-16s %10s %12s\n", "highlighter", "MB/s", "tokens/line");
+    Print("Durchsatz der Highlighter beim Zerlegen in Tokens (%lld MB Text je Highlighter, bester von 3)\n",
+          static_cast<long long>(sampleBytes >> 20));
+    Print("  %-16s %10s %12s\n", "Highlighter", "MB/s", "Tokens/Zeile");
     for (const TSynCustomHighlighter* h : set.Highlighters()) {
         // The plain HTML highlighter reads the page sample too.
         const QString sampleName =
@@ -75,8 +77,8 @@ void throughput() {
         std::size_t tokens = 0;
         for (int run = 0; run < 3; ++run)
             best = std::min(best, tokenizeSeconds(*h, text, lines, tokens));
-        std::printf("  %-16s %10.1f %12.1f\n", qPrintable(h->Name()), double(text.size()) / 1e6 / best,
-                    double(tokens) / double(lines.size()));
+        Print("  %-16s %10.1f %12.1f\n", qPrintable(h->Name()), double(text.size()) / 1e6 / best,
+              double(tokens) / double(lines.size()));
     }
 }
 
@@ -99,8 +101,8 @@ void openTimes() {
     const THighlighterSet set;
     const QByteArray text = LargeSample(QStringLiteral("SynHtmlMulti"), openBytes);
     constexpr int runs = 7;
-    std::printf("\nOpening a %.1f MB HTML file and showing its end (median of %d)\n",
-                double(text.size()) / 1e6, runs);
+    Print("\nÖffnen einer HTML-Datei von %.1f MB bis zur Anzeige ihres Endes (Median aus %d)\n",
+          double(text.size()) / 1e6, runs);
 
     TSynEdit editor;
     editor.resize(800, 600);
@@ -136,10 +138,10 @@ void openTimes() {
         edit.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     const double p = median(plain), h = median(highlighted);
-    std::printf("  without highlighting          %8.1f ms\n", p);
-    std::printf("  with highlighting             %8.1f ms  (+%.1f %%)\n", h, (h - p) / p * 100.0);
-    std::printf("  until the whole text is coloured %5.1f ms\n", median(complete));
-    std::printf("  typing a character at the top %8.2f ms until all is coloured again\n", median(edit));
+    Print("  ohne Hervorhebung                  %8.1f ms\n", p);
+    Print("  mit Hervorhebung                   %8.1f ms  (+%.1f %%)\n", h, (h - p) / p * 100.0);
+    Print("  bis der ganze Text gefärbt ist     %8.1f ms\n", median(complete));
+    Print("  ein Zeichen oben tippen, bis alles wieder gefärbt ist %.2f ms\n", median(edit));
 }
 
 // A picture of the main window with every syntax's sample, the caret on a bracket.
@@ -164,7 +166,7 @@ int screenshots(const QString& Folder) {
             QApplication::processEvents();
         const QString file = QDir(Folder).filePath(name + QLatin1String(".png"));
         if (form.grab().save(file)) {
-            std::printf("%s\n", qPrintable(file));
+            Print("%s\n", qPrintable(file));
             ++written;
         }
     }

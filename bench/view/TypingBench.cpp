@@ -8,6 +8,7 @@
 #include "Samples.h"
 
 #include "shell/base/SynEdit.h"
+#include "support/BenchReport.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 
@@ -15,8 +16,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <algorithm>
-#include <cstdio>
 #include <vector>
+
+using vxbench::Print;
 
 namespace {
 constexpr qsizetype largeBytes = 10 << 20;
@@ -61,9 +63,9 @@ void TypingAtTheEnd() {
     const THighlighterSet set;
     const QByteArray large = LargeSample(QStringLiteral("SynHtmlMulti"), largeBytes);
     const QByteArray small = LargeSample(QStringLiteral("SynHtmlMulti"), 4 << 10);
-    std::printf("\nTyping at the end of a %.1f MB HTML file (ms per keystroke, %d keys, best of 3)\n",
-                double(large.size()) / 1e6, keystrokes);
-    std::printf("  %-34s %10s %10s\n", "", "10 MB", "4 KB");
+    Print("\nTippen am Ende einer HTML-Datei von %.1f MB (ms je Tastendruck, %d Tasten, bester von 3)\n",
+          double(large.size()) / 1e6, keystrokes);
+    Print("  %-34s %10s %10s\n", "", "10 MB", "4 KB");
 
     TSynEdit editor;
     editor.resize(800, 600);
@@ -75,8 +77,8 @@ void TypingAtTheEnd() {
         const char* Name;
         bool Highlight, Paint;
     };
-    for (const TCase& c : {TCase{"keys only", false, false}, TCase{"keys and repaint", false, true},
-                           TCase{"keys and repaint, highlighted", true, true}}) {
+    for (const TCase& c : {TCase{"nur Tasten", false, false}, TCase{"Tasten und Neuzeichnen", false, true},
+                           TCase{"Tasten, Neuzeichnen, Hervorhebung", true, true}}) {
         double figures[2];
         int i = 0;
         for (const QByteArray* text : {&large, &small}) {
@@ -88,6 +90,6 @@ void TypingAtTheEnd() {
                 best = std::min(best, perKeystroke(editor, c.Paint));
             figures[i++] = best;
         }
-        std::printf("  %-34s %10.3f %10.3f\n", c.Name, figures[0], figures[1]);
+        Print("  %-34s %10.3f %10.3f\n", c.Name, figures[0], figures[1]);
     }
 }

@@ -1,7 +1,11 @@
 #include "html/MetaTags.h"
 
-#include <QFile>
+#include "platform/FileSystem.h"
+#include "platform/NativeFileName.h"
+
 #include <QStringDecoder>
+
+#include <cerrno>
 
 QString CatalogueTrim(const QString& Line) {
     qsizetype first = 0;
@@ -103,15 +107,10 @@ QString BuildMetaTag(const TAngabe& Entry, const QString& Language, const QStrin
 
 TCatalogueRead ReadCatalogueFile(const QString& FileName, QStringList& Lines, QString* ErrorText) {
     Lines.clear();
-    QFile file(FileName);
-    if (!file.exists()) return TCatalogueRead::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ErrorText) *ErrorText = file.errorString();
-        return TCatalogueRead::Unreadable;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (ErrorText) *ErrorText = file.errorString();
+    QByteArray bytes;
+    if (const TFileFault fault = ReadWholeFile(NativeFileName(FileName), bytes)) {
+        if (fault.Code == ENOENT) return TCatalogueRead::Missing;
+        if (ErrorText) *ErrorText = fault.Reason;
         return TCatalogueRead::Unreadable;
     }
     QString text = decodeCatalogue(bytes);

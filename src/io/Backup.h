@@ -7,8 +7,9 @@
 QString BackupName(const QString& FileName, int Number);
 
 // Copies the file in its state on disk to the first free number, filling gaps and never overwriting
-// an existing file. Raises Exception "Systemfehler.  Code: …" with the system's error when the copy
-// fails. Returns the number used.
+// an existing file; the copy keeps the file's permission bits and last-write time. Raises Exception
+// "Systemfehler.  Code: …" with the system's reason and the name of the file that failed when the
+// copy fails (nothing is left behind then). Returns the number used.
 int CreateNumberedBackup(const QString& FileName);
 
 // The status bar's report of a backup made: names the copy and the folder it lies in.

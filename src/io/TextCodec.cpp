@@ -409,6 +409,23 @@ qsizetype FirstUnencodable(QByteArrayView Text) {
     return stop == begin + Text.size() ? -1 : stop - begin;
 }
 
+void ForEachUnencodable(QByteArrayView Text,
+                        const std::function<void(qsizetype Start, qsizetype Length)>& Found) {
+    const uchar* begin = reinterpret_cast<const uchar*>(Text.data());
+    const uchar* end = begin + Text.size();
+    for (const uchar* p = skipAscii(begin, end); p < end; p = skipAscii(p, end)) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        // As Encode does it: a byte that starts no valid sequence is one "?" of its own.
+        char32_t c;
+        const int n = decodeOne(p, end, c);
+        if (n == 0 || Cp1252::FromUnicode(c) < 0) Found(p - begin, n ? n : 1);
+        p += n ? n : 1;
+    }
+}
+
 void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& Sink) {
     // At most a BOM and twice the text: every lone CR or LF may become two bytes.
     TPieces out(Sink, 3 + 2 * Text.size());

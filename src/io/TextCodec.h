@@ -95,6 +95,11 @@ private:
 // Offset of the first character of the editor text that code page 1252 cannot hold; -1 when none.
 qsizetype FirstUnencodable(QByteArrayView Text);
 
+// Calls Found for every character of the editor text that Encode writes as "?" in code page 1252
+// (with its byte position and length), in order.
+void ForEachUnencodable(QByteArrayView Text,
+                        const std::function<void(qsizetype Start, qsizetype Length)>& Found);
+
 // Editor text to file bytes: every CR LF, lone CR and lone LF becomes the style's line break; in code
 // page 1252 a character it cannot hold becomes "?"; csUtf8Bom puts EF BB BF in front.
 void Encode(QByteArrayView Text, quint8 LineBreak, quint8 Charset, const TSink& Sink);

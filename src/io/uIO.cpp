@@ -1,21 +1,18 @@
 #include "io/uIO.h"
 
+#include "io/SafeWriter.h"
 #include "platform/Instance.h"
+#include "platform/NativeFileName.h"
 #include "shell/base/Exceptions.h"
 #include "shell/base/MenuItems.h"
 #include "shell/base/Prompts.h"
 #include "shell/base/SynEdit.h"
 
 #include <QAction>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace TextCodec;
 
@@ -23,16 +20,9 @@ namespace {
 // Files are read into memory as a whole; from 2 GiB on they are refused.
 constexpr qint64 maxFileSize = qint64(1) << 31;
 
-QString systemReason(int Code) {
-    return QString::fromLocal8Bit(std::strerror(Code));
-}
-
 [[noreturn]] void openError(const QString& FileName, const QString& Reason) {
-    throw EFileError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(FileName, Reason));
-}
-
-[[noreturn]] void createError(const QString& FileName, const QString& Reason) {
-    throw EFileError(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(FileName, Reason));
+    throw EFileError(
+        QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(DisplayFileName(FileName), Reason));
 }
 
 QString tooLarge() {
@@ -42,35 +32,21 @@ QString outOfMemory() {
     return QStringLiteral("Nicht genug Arbeitsspeicher.");
 }
 
-// Opens a file for reading, or raises the open error.
-void openForReading(QFile& File) {
-    const QString fileName = File.fileName();
-    if (QFileInfo(fileName).isDir()) openError(fileName, systemReason(EISDIR));
-    if (!File.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) openError(fileName, File.errorString());
-    if (File.size() >= maxFileSize) openError(fileName, tooLarge());
-}
-
 // Reads the file from its start in pieces for the codec, so a large file is never held in memory as a
 // whole.
-void readPieces(QFile& File, const std::function<void(QByteArrayView Piece)>& Piece) {
-    const QString fileName = File.fileName();
-    if (!File.seek(0)) openError(fileName, File.errorString());
+void readPieces(TFileHandle& File, const QString& FileName,
+                const std::function<void(QByteArrayView Piece)>& Piece) {
     qint64 total = 0;
     const auto read = [&](char* Buffer, qsizetype Room) {
-        const qint64 n = File.read(Buffer, Room);
-        if (n < 0) openError(fileName, File.errorString());
-        // The size may have changed since opening, or be unknown, as for the system's own files.
+        qsizetype n = 0;
+        if (const int error = File.ReadAt(total, Buffer, Room, n))
+            openError(FileName, TFileFault::System(error).Reason);
+        // The size may have changed since opening.
         total += n;
-        if (total >= maxFileSize) openError(fileName, tooLarge());
-        return qsizetype(n);
+        if (total >= maxFileSize) openError(FileName, tooLarge());
+        return n;
     };
     ReadPieces(qsizetype(1) << 20, read, Piece);
-}
-
-// Read-only for everybody, root included, when nobody may write it: as a read-only file is elsewhere.
-bool isReadOnly(const QFileInfo& Info) {
-    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !Info.isWritable() || !(Info.permissions() & anyWrite);
 }
 } // namespace
 
@@ -83,6 +59,9 @@ void TIO::update() {
 void TIO::clearDocument(const QString& FileName) {
     FShare.SetFileName(FileName);
     FFileTime = 0;
+    // A named document without a file: a file that appears under its name is another program's.
+    FIdentity = FileName.isEmpty() ? std::nullopt : std::optional(TFileIdentity());
+    FIdentityName = FileName;
     FEditor->ClearAll();
     FLineBreak = lbDos;
     FCharset = csCp1252;
@@ -98,7 +77,7 @@ bool TIO::CloseQuery() {
             ? QStringLiteral(
                   "Der Text in der unbenannten Datei wurde verändert.\r\n\r\nÄnderungen speichern?")
             : QStringLiteral("Der Text in der Datei \"%1\" wurde verändert.\r\n\r\nÄnderungen speichern?")
-                  .arg(fileName);
+                  .arg(DisplayFileName(fileName));
     switch (Prompts().MessageDlg(question, mtWarning, mbYesNoCancel)) {
     case mrYes:
         return Save();
@@ -116,8 +95,10 @@ void TIO::NewDocument() {
 
 void TIO::OpenFile(const QString& Path) {
     // A full path: the questions name it, and the document's folder stays known.
-    const QString path = Path.isEmpty() ? Path : QFileInfo(Path).absoluteFilePath();
-    if (QFileInfo::exists(path)) {
+    const QString path = AbsoluteFileName(Path);
+    TFileStatus status;
+    // Anything but a missing file is read, so that what stands in the way is reported.
+    if (StatusOf(NativeFileName(path), status) != 0 || status.Kind != TFileKind::Missing) {
         const QString previous = FShare.FileName();
         FShare.SetFileName(path);
         try {
@@ -129,7 +110,7 @@ void TIO::OpenFile(const QString& Path) {
         }
         RememberFileTime();
     } else {
-        Prompts().MessageDlg(QStringLiteral("Die Datei \"") + path +
+        Prompts().MessageDlg(QStringLiteral("Die Datei \"") + DisplayFileName(path) +
                                  QStringLiteral("\" konnte nicht gefunden werden!\r\n\r\n"
                                                 "Speichern um die Datei zu erzeugen!"),
                              mtWarning, mbOK);
@@ -149,6 +130,7 @@ void TIO::Reload() {
 
 bool TIO::Save() {
     if (FShare.FileName().isEmpty()) return SaveAs();
+    if (!confirmOverwrite()) return false;
     if (!SaveToFile()) return false;
     RememberFileTime();
     FEditor->SetModified(false);
@@ -162,7 +144,8 @@ bool TIO::SaveAs() {
     options.OverwritePrompt = true;
     QString chosen;
     if (!Prompts().SaveFileName(options, chosen) || chosen.isEmpty()) return false;
-    FShare.SetFileName(QFileInfo(chosen).absoluteFilePath());
+    FShare.SetFileName(AbsoluteFileName(chosen));
+    FIdentity.reset(); // replacing a file of that name was asked about in the dialog
     const bool saved = Save();
     update();
     return saved;
@@ -185,11 +168,28 @@ void TIO::OpenInNewInstance(const QString& Argument) {
 TIO::TFileTime TIO::ReadFileTime() const {
     const QString fileName = FShare.FileName();
     if (fileName.isEmpty()) return 0;
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(
-        std::filesystem::path(QFile::encodeName(fileName).toStdString()), error);
-    if (error) return 0;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    TFileStatus status;
+    if (StatusOf(NativeFileName(fileName), status) != 0) return 0;
+    return status.Identity.ModifiedNs;
+}
+
+// Another program's change since this window read or wrote the file is not overwritten unasked. A file
+// that is gone loses nothing by being written; a name chosen in the save dialog was asked about there.
+bool TIO::confirmOverwrite() {
+    const QString fileName = FShare.FileName();
+    if (!FIdentity || FIdentityName != fileName) return true;
+    TFileStatus now;
+    if (StatusOf(NativeFileName(fileName), now) != 0) return true; // the writer reports what is wrong
+    if (!now.Identity.Exists || now.Identity == *FIdentity) return true;
+    return Prompts().MessageDlg(QStringLiteral("Die Datei \"%1\" wurde seit dem Öffnen von einem anderen "
+                                               "Programm geändert. Trotzdem speichern?")
+                                    .arg(DisplayFileName(fileName)),
+                                mtWarning, mbYesNo, mbNo) == mrYes;
+}
+
+void TIO::remember(const TFileIdentity& Identity) {
+    FIdentity = Identity;
+    FIdentityName = FShare.FileName();
 }
 
 void TIO::RememberFileTime() {
@@ -199,21 +199,26 @@ void TIO::RememberFileTime() {
 // ---- codec ----
 
 void TIO::LoadFromFile() {
-    QFile file(FShare.FileName());
-    openForReading(file);
+    const QString fileName = FShare.FileName();
+    TFileHandle file;
+    TFileStatus status;
+    // Never waits: a FIFO or a device on the command line is refused at once.
+    if (const TFileFault fault = OpenForReading(NativeFileName(fileName), file, status))
+        openError(fileName, fault.Reason);
+    if (status.Identity.Size >= maxFileSize) openError(fileName, tooLarge());
     // Once to decide the style and encoding, once more to decode straight into the editor's buffer.
     TScanner scanner;
     try {
-        readPieces(file, [&scanner](QByteArrayView Piece) { scanner.Add(Piece); });
+        readPieces(file, fileName, [&scanner](QByteArrayView Piece) { scanner.Add(Piece); });
     } catch (const std::bad_alloc&) {
-        openError(file.fileName(), outOfMemory());
+        openError(fileName, outOfMemory());
     }
     const TFormat format = scanner.Format();
     bool loaded = false;
     try {
         loaded = FEditor->LoadUtf8(scanner.DecodedSize(), [&](const TSynEdit::TUtf8Sink& Append) {
             TDecoder decoder(format.Charset, Append, scanner.DecodedSize());
-            readPieces(file, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
+            readPieces(file, fileName, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
             decoder.Finish();
         });
     } catch (...) {
@@ -223,10 +228,11 @@ void TIO::LoadFromFile() {
     }
     if (!loaded) {
         abandonDocument();
-        openError(file.fileName(), outOfMemory());
+        openError(fileName, outOfMemory());
     }
     FLineBreak = format.LineBreak;
     FCharset = format.Charset;
+    remember(status.Identity);
 }
 
 // The editor gave up its text half-way: an unnamed document, so nothing half-read can be saved over
@@ -237,9 +243,7 @@ void TIO::abandonDocument() {
 }
 
 bool TIO::SaveToFile() {
-    const QString fileName = FShare.FileName();
-    const QFileInfo info(fileName);
-    if (info.exists() && isReadOnly(info)) createError(fileName, systemReason(EACCES));
+    bool replace = false;
     if (FCharset == csCp1252 && FirstUnencodable(FEditor->Utf8View()) >= 0) {
         const int answer = Prompts().MessageDlg(
             QStringLiteral("Der Text enthält Zeichen, die Codepage 1252 nicht darstellen kann.\r\n\r\n"
@@ -250,19 +254,33 @@ bool TIO::SaveToFile() {
         if (answer == mrYes) {
             FCharset = csUtf8;
             update();
-        } else if (answer != mrNo) {
+        } else if (answer == mrNo) {
+            replace = true;
+        } else {
             return false;
         }
     }
-    // Written beside the file and renamed over it, so a failure leaves the old file as it was; where the
-    // folder is closed to us but the file is not, written in place.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) createError(fileName, file.errorString());
-    Encode(FEditor->Utf8View(), FLineBreak, FCharset,
-           [&file](const char* Data, qsizetype Size) { file.write(Data, Size); });
-    if (!file.commit()) createError(fileName, file.errorString());
+    remember(WriteFileSafely(FShare.FileName(), [this](const TWriteSink& Sink) {
+        Encode(FEditor->Utf8View(), FLineBreak, FCharset, Sink);
+    }));
+    // What the file holds now is what the editor shows.
+    if (replace) replaceUnencodable();
     return true;
+}
+
+// The characters written as "?" become "?" in the editor too, as one step the user can undo.
+void TIO::replaceUnencodable() {
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    ForEachUnencodable(FEditor->Utf8View(),
+                       [&found](qsizetype Start, qsizetype Length) { found.emplace_back(Start, Length); });
+    if (found.empty()) return;
+    FEditor->beginUndoAction();
+    FEditor->BeginBulkChange();
+    // From the end, so the positions still to come stay valid.
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        FEditor->ReplaceRange(it->first, it->first + it->second, QByteArrayLiteral("?"));
+    FEditor->EndBulkChange();
+    FEditor->endUndoAction();
 }
 
 // ---- menu handlers ----

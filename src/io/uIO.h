@@ -4,10 +4,12 @@
 // changes made to the file by other programs, and further processes of the program.
 
 #include "io/TextCodec.h"
+#include "platform/FileSystem.h"
 #include "shell/base/uShare.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QObject;
 class TSynEdit;
@@ -23,8 +25,9 @@ public:
     // Loads a file into this window; a missing one gives an empty document under its name.
     void OpenFile(const QString& Path);
     void Reload();
-    // False when the user cancelled (the Save As dialog, or the question about characters that code
-    // page 1252 cannot hold). A failed write raises EFileError.
+    // False when the user cancelled (the Save As dialog, the question about a file that another
+    // program changed, or the one about characters that code page 1252 cannot hold). A failed write
+    // raises EFileError; the document then stays modified under its name.
     bool Save();
     bool SaveAs();
     // Asks once per change whether to reload a file that another program changed.
@@ -41,9 +44,11 @@ public:
     // Reads the file named by FileName: detects style and encoding and replaces the editor's text.
     // Raises EFileError when the file cannot be read; nothing has changed then.
     void LoadFromFile();
-    // Writes the editor's text to FileName in the current style and encoding, safely: the old file
-    // stays as it was unless the new one was written completely. False when the user declined to
-    // save text that code page 1252 cannot hold. Raises EFileError when writing fails.
+    // Writes the editor's text to FileName in the current style and encoding through the safe writer:
+    // the old file stays as it was unless the new one was written completely. False when the user
+    // declined to save text that code page 1252 cannot hold; when the user chose to replace those
+    // characters by "?", the editor shows them so too (one undo step). Raises EFileError when writing
+    // fails.
     bool SaveToFile();
     QByteArrayView LineBreakText() const { return TextCodec::LineBreakText(FLineBreak); }
 
@@ -60,6 +65,8 @@ public:
     quint8 LineBreak() const { return FLineBreak; }
     quint8 Charset() const { return FCharset; }
     TFileTime FileTime() const { return FFileTime; }
+    // The file as this window last read or wrote it; none for an unnamed document.
+    const std::optional<TFileIdentity>& Identity() const { return FIdentity; }
 
     // Raised when the state shown in the menus may have changed.
     std::function<void(TIO* Sender)> OnUpdate;
@@ -68,10 +75,17 @@ private:
     void update();
     void clearDocument(const QString& FileName);
     void abandonDocument();
+    void remember(const TFileIdentity& Identity);
+    bool confirmOverwrite();
+    void replaceUnencodable();
 
     TSynEdit* FEditor;
     quint8 FLineBreak = TextCodec::lbNone;
     quint8 FCharset = TextCodec::csCp1252;
     TFileTime FFileTime = 0;
+    // What was read or last written, and under which name: another program's change to that file
+    // is asked about before it is overwritten.
+    std::optional<TFileIdentity> FIdentity;
+    QString FIdentityName;
     TShare& FShare;
 };

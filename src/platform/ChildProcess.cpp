@@ -3,6 +3,8 @@
 
 #include "platform/ChildProcess.h"
 
+#include "common/SystemErrors.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -74,7 +76,7 @@ QString startErrorText(int Error) {
     case ENOEXEC:
         return QStringLiteral("Die Datei ist kein ausführbares Programm.");
     default:
-        return QString::fromLocal8Bit(std::strerror(Error));
+        return SystemErrorText(Error);
     }
 }
 

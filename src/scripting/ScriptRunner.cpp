@@ -1,14 +1,14 @@
 #include "scripting/ScriptRunner.h"
 
+#include "common/Utf8Text.h"
+#include "io/SafeWriter.h"
 #include "io/TextCodec.h"
 #include "pascal/Engine.h"
+#include "platform/FileSystem.h"
+#include "platform/NativeFileName.h"
 #include "scripting/uScriptManager.h"
 #include "scripting/uScriptTools.h"
 #include "shell/base/Prompts.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 enum TExitCode { exOk = 0, exCompile = 1, exRun = 2, exUsage = 3 };
@@ -157,16 +157,17 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
     QString text;
     QString fileName;
     if (!options.Input.isEmpty()) {
-        QFile file(options.Input);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes;
+        // Never waits on a FIFO or a device: only a regular file is read.
+        if (const TFileFault fault = ReadWholeFile(NativeFileName(options.Input), bytes)) {
             print(Err, QStringLiteral("Datei \"%1\" kann nicht gelesen werden: %2\n")
-                           .arg(options.Input, file.errorString()));
+                           .arg(DisplayFileName(options.Input), fault.Reason));
             return exUsage;
         }
-        const QByteArray bytes = file.readAll();
         format = TextCodec::Detect(bytes);
-        text = QString::fromUtf8(TextCodec::Decode(bytes, format.Charset));
-        fileName = QFileInfo(options.Input).absoluteFilePath();
+        // A U+FEFF right after the byte-order mark is text, as in the window.
+        text = StringFromUtf8(TextCodec::Decode(bytes, format.Charset));
+        fileName = AbsoluteFileName(options.Input);
     }
 
     TTextDocument document(text);
@@ -213,13 +214,15 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
             charset = TextCodec::csUtf8;
             print(Err, QStringLiteral("Der Text enthält Zeichen, die Codepage 1252 nicht darstellen kann; "
                                       "\"%1\" wird als UTF-8 geschrieben.\n")
-                           .arg(options.Output));
+                           .arg(DisplayFileName(options.Output)));
         }
-        QSaveFile file(options.Output);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(TextCodec::Encode(utf8, format.LineBreak, charset)) < 0 || !file.commit()) {
-            print(Err, QStringLiteral("Datei \"%1\" kann nicht geschrieben werden: %2\n")
-                           .arg(options.Output, file.errorString()));
+        // The window's writer: a failure leaves the file as it was and is never reported as success.
+        try {
+            WriteFileSafely(options.Output, [&](const TWriteSink& Sink) {
+                TextCodec::Encode(utf8, format.LineBreak, charset, Sink);
+            });
+        } catch (const EFileError& E) {
+            print(Err, E.Message() + QLatin1Char('\n'));
             return exUsage;
         }
     }

@@ -1,8 +1,12 @@
 #include "scripting/uScriptManager.h"
 
+#include "common/Utf8Text.h"
+#include "io/SafeWriter.h"
 #include "io/TextCodec.h"
 #include "pascal/Engine.h"
+#include "platform/FileSystem.h"
 #include "platform/Instance.h"
+#include "platform/NativeFileName.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptTools.h"
 #include "scripting/uSysFolderLocation.h"
@@ -10,7 +14,6 @@
 #include "shell/base/Prompts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -59,15 +62,11 @@ QStringList SystemScriptCandidates() {
 std::function<QStringList()> ScriptCandidateSource = SystemScriptCandidates;
 
 QString ReadScriptFile(const QString& FileName) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (const TFileFault fault = ReadWholeFile(NativeFileName(FileName), bytes))
         throw EFileError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden.\r\n%2")
-                             .arg(FileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Datei \"%1\" kann nicht gelesen werden.\r\n%2")
-                             .arg(FileName, file.errorString()));
-    return QString::fromUtf8(TextCodec::Decode(bytes, TextCodec::Detect(bytes).Charset));
+                             .arg(DisplayFileName(FileName), fault.Reason));
+    return StringFromUtf8(TextCodec::Decode(bytes, TextCodec::Detect(bytes).Charset));
 }
 
 QString CompileErrorText(const vx::pascal::Engine& Engine) {
@@ -123,16 +122,14 @@ QString TScriptManager::UserScriptFile() const {
     if (!QDir().mkpath(QFileInfo(own).absolutePath()))
         throw EFileError(
             QStringLiteral("Ordner \"%1\" kann nicht angelegt werden.").arg(QFileInfo(own).absolutePath()));
-    if (QFileInfo(programCandidate).isFile()) {
-        if (!QFile::copy(programCandidate, own))
-            throw EFileError(QStringLiteral("Datei \"%1\" kann nicht angelegt werden.").arg(own));
-        // A copy of a read-only installed file would stay read-only.
-        QFile::setPermissions(own,
-                              QFile::permissions(own) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    } else {
-        QFile file(own);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write("begin\r\nend.\r\n") < 0)
-            throw EFileError(QStringLiteral("Datei \"%1\" kann nicht angelegt werden.").arg(own));
-    }
+    QByteArray bytes = "begin\r\nend.\r\n";
+    if (QFileInfo(programCandidate).isFile())
+        if (const TFileFault fault = ReadWholeFile(NativeFileName(programCandidate), bytes))
+            throw EFileError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden.\r\n%2")
+                                 .arg(DisplayFileName(programCandidate), fault.Reason));
+    // A new file of the user's, writable for the user even when the installed default is not.
+    TWriteOptions options;
+    options.CreateOnly = true;
+    WriteFileSafely(own, bytes, options);
     return own;
 }

@@ -8,6 +8,7 @@
 #include "html/dlgImageMap.h"
 #include "html/dlgMetaTag.h"
 #include "platform/Instance.h"
+#include "platform/NativeFileName.h"
 #include "printing/uPrintManager.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
@@ -500,7 +501,7 @@ void TMainForm::TitleUpdate(void*) {
     if (!FShare.HotKey().isEmpty())
         title += QLatin1Char('[') + FShare.HotKey() + QLatin1String("] ");
     if (!FShare.FileName().isEmpty()) {
-        title += QFileInfo(FShare.FileName()).fileName();
+        title += DisplayFileName(QFileInfo(FShare.FileName()).fileName());
         if (SynEdit && SynEdit->Modified())
             title += QLatin1Char('*');
         title += QLatin1String(" - ");

@@ -85,8 +85,10 @@ public:
     QString DocumentPath(const QString& Name) const { return QDir(Documents()).filePath(Name); }
 
     // Starts the program with Arguments and waits until its main window is shown. False when it did
-    // not come up; Error() tells why.
-    bool Start(const QStringList& Arguments = {}) {
+    // not come up; Error() tells why. With a ShellCommand, /bin/sh runs it with the program as "$0" and
+    // the arguments as "$@" (for limits set with ulimit, or arguments that are not UTF-8); the command
+    // ends with exec, so the process stays the program's.
+    bool Start(const QStringList& Arguments = {}, const QString& ShellCommand = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
@@ -99,7 +101,11 @@ public:
         FProcess.setProcessEnvironment(env);
         FProcess.setWorkingDirectory(Documents());
         FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-        FProcess.start(ProgramPath(), Arguments);
+        if (ShellCommand.isEmpty())
+            FProcess.start(ProgramPath(), Arguments);
+        else
+            FProcess.start(QStringLiteral("/bin/sh"),
+                           QStringList{QStringLiteral("-c"), ShellCommand, ProgramPath()} + Arguments);
         if (!FProcess.waitForStarted(vxE2ETimeout)) {
             FError = QStringLiteral("start failed: ") + FProcess.errorString();
             return false;

@@ -49,13 +49,7 @@ TEST_F(IOWindowTest, BackupAfterNumber999HasFourDigits) {
 
 TEST_F(IOWindowTest, BackupOfAFileNotOnDiskShowsTheSystemError) {
     form->IO()->OpenFile(path("fehlt.txt")); // named, not yet saved
-    prompts.Asked.clear();
-    form->SetStatusText(4, "vorher");
-    click("BackupMenu");
-    ASSERT_EQ(prompts.Asked.size(), 1);
-    EXPECT_TRUE(prompts.Asked[0].Text.startsWith("Systemfehler.  Code: 2.\r\n"))
-        << prompts.Asked[0].Text.toStdString();
-    EXPECT_EQ(prompts.Asked[0].Type, mtError);
-    EXPECT_EQ(form->StatusText(4), "vorher");
+    expectBackupFailure("Systemfehler.  Code: 2.\r\nDie Datei oder der Ordner existiert nicht.\r\nDatei: \"" +
+                        path("fehlt.txt") + "\"");
     EXPECT_FALSE(QFileInfo::exists(path("fehlt.txt.bak.000")));
 }

@@ -31,6 +31,16 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
     }
     void click(const char* Entry) { form->MenuItem(QString::fromLatin1(Entry))->trigger(); }
+    // "Backup erstellen" fails: one error box with Text, and the status bar keeps what it showed.
+    void expectBackupFailure(const QString& Text) {
+        form->SetStatusText(4, "vorher");
+        prompts.Asked.clear();
+        click("BackupMenu");
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked[0].Text, Text);
+        EXPECT_EQ(prompts.Asked[0].Type, mtError);
+        EXPECT_EQ(form->StatusText(4), "vorher");
+    }
 
     QTemporaryDir dir;
     TShare share;

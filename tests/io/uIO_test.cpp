@@ -11,7 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace TextCodec;
 
@@ -209,16 +216,23 @@ TEST_F(IOTest, TextThatCodePage1252CannotHoldIsSavedOnlyAsTheUserChooses) {
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNoCancel);
 
+    // "?" on disk is "?" on the screen, so the unmodified document is what the file holds; one undo
+    // step brings the characters back.
+    type("\xF0\x9F\x98\x80\r\n\xE2\x82\xAC"); // an emoji, a line break, the euro sign (in 1252)
     prompts.Answer(mrNo);
     EXPECT_TRUE(io.Save());
-    EXPECT_EQ(read("f.txt"), "a?");
+    EXPECT_EQ(read("f.txt"), "a??\r\n\x80");
     EXPECT_EQ(io.Charset(), csCp1252);
+    EXPECT_EQ(editor.Text(), "a??\r\n\u20AC");
+    EXPECT_FALSE(editor.Modified());
+    editor.undo();
+    EXPECT_EQ(editor.Text(), "a\u2713\U0001F600\r\n\u20AC");
+    EXPECT_TRUE(editor.Modified());
 
-    type("\xC3\xBC"); // ü
     updates = 0;
     prompts.Answer(mrYes);
     EXPECT_TRUE(io.Save());
-    EXPECT_EQ(read("f.txt"), "a\xE2\x9C\x93\xC3\xBC");
+    EXPECT_EQ(read("f.txt"), "a\xE2\x9C\x93\xF0\x9F\x98\x80\r\n\xE2\x82\xAC");
     EXPECT_EQ(io.Charset(), csUtf8);
     EXPECT_EQ(updates, 1);
 }
@@ -278,4 +292,100 @@ TEST_F(IOTest, FileThatCannotBeReadChangesNothing) {
     // Reloading an unnamed document is the open error for an empty name.
     io.NewDocument();
     EXPECT_TRUE(errorOf([&] { io.Reload(); }).startsWith("Datei  kann nicht geöffnet werden. "));
+}
+
+TEST_F(IOTest, AFileAnotherProgramChangedIsOverwrittenOnlyAfterAsking) {
+    const QString question =
+        "Die Datei \"" + path("x.txt") +
+        "\" wurde seit dem Öffnen von einem anderen Programm geändert. Trotzdem speichern?";
+    write("x.txt", "alt\n");
+    io.OpenFile(path("x.txt"));
+    const QDateTime read0 = QFileInfo(path("x.txt")).lastModified();
+    type("mein ");
+
+    // Another program writes while this window stays active: no activation check runs in between. Its
+    // time is set back to the one read, so only the size and the full-precision time can tell.
+    rewrite("x.txt", "fremd\n", read0.addMSecs(1));
+    prompts.Answer(mrNo);
+    EXPECT_FALSE(io.Save());
+    EXPECT_EQ(prompts.Messages(), QStringList{question});
+    EXPECT_EQ(prompts.Asked[0].Type, mtWarning);
+    EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNo);
+    EXPECT_EQ(prompts.Asked[0].Default, mbNo);
+    EXPECT_EQ(read("x.txt"), "fremd\n");
+    EXPECT_TRUE(editor.Modified());
+
+    // Yes overwrites; from then on the file is the one written, and saving asks nothing.
+    prompts.Answer(mrYes);
+    EXPECT_TRUE(io.Save());
+    EXPECT_EQ(read("x.txt"), "alt\nmein ");
+    EXPECT_TRUE(io.Save());
+    EXPECT_EQ(prompts.Asked.size(), 2);
+
+    // Replaced by another file of the same size and time: another inode.
+    write("ersatz.txt", "alt\nmein ");
+    const QDateTime written = QFileInfo(path("x.txt")).lastModified();
+    QFile(path("ersatz.txt")).setFileTime(written, QFileDevice::FileModificationTime);
+    ASSERT_TRUE(std::rename(QFile::encodeName(path("ersatz.txt")), QFile::encodeName(path("x.txt"))) == 0);
+    EXPECT_FALSE(io.Save());
+    EXPECT_EQ(prompts.Asked.size(), 3);
+    EXPECT_EQ(prompts.Asked[2].Text, question);
+
+    // A file that is gone loses nothing: it is written again without a question.
+    ASSERT_TRUE(QFile::remove(path("x.txt")));
+    EXPECT_TRUE(io.Save());
+    EXPECT_EQ(read("x.txt"), "alt\nmein ");
+    EXPECT_EQ(prompts.Asked.size(), 3);
+
+    // A document opened as missing: a file that appears under its name is another program's.
+    io.OpenFile(path("neu.txt"));
+    type("x");
+    write("neu.txt", "schon da");
+    prompts.Asked.clear();
+    EXPECT_FALSE(io.Save()); // unanswered: No
+    EXPECT_EQ(read("neu.txt"), "schon da");
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_TRUE(
+        prompts.Asked[0].Text.startsWith("Die Datei \"" + path("neu.txt") + "\" wurde seit dem Öffnen"));
+
+    // A name chosen in the save dialog was asked about there.
+    prompts.Asked.clear();
+    prompts.AnswerText(true, path("neu.txt"));
+    EXPECT_TRUE(io.SaveAs());
+    EXPECT_EQ(read("neu.txt"), "x");
+    EXPECT_EQ(prompts.Asked.size(), 1);
+}
+
+TEST_F(IOTest, WhatIsNoRegularFileIsRefusedAtOnce) {
+    write("i.txt", "bleibt\n");
+    io.OpenFile(path("i.txt"));
+    type("!");
+    const QByteArray fifo = QFile::encodeName(path("fifo"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    // Should the program wait for a writer after all, this one comes after a while and ends the wait,
+    // so the test fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread unblock([&] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) ::close(::open(fifo.constData(), O_WRONLY | O_NONBLOCK));
+    });
+    struct TCase {
+        QString Path;
+        QString Reason;
+    } cases[] = {
+        {path("fifo"), "Eine benannte Pipe (FIFO) ist keine normale Datei."},
+        {"/dev/zero", "Ein zeichenorientiertes Gerät ist keine normale Datei."},
+        {dir.path(), "Ein Ordner ist keine normale Datei."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        EXPECT_EQ(errorOf([&] { io.OpenFile(c.Path); }),
+                  "Datei " + c.Path + " kann nicht geöffnet werden. " + c.Reason);
+        EXPECT_EQ(share.FileName(), path("i.txt"));
+        EXPECT_EQ(editor.Text(), "bleibt\r\n!");
+        EXPECT_TRUE(editor.Modified());
+    }
+    done = true;
+    unblock.join();
 }

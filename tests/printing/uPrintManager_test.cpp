@@ -44,6 +44,10 @@ protected:
         printer.setFullPage(true);
         printer.setPageSize(QPageSize(QPageSize::A4));
         TSynEditPrint probe;
+        // Header, footer and text take the room they take when printing, whatever fonts are installed.
+        InitPrintJob(probe);
+        probe.Font = editor.font();
+        probe.TabWidth = editor.tabWidth();
         probe.UpdatePages(&printer);
         QStringList lines;
         for (int i = 0; i < 2 * probe.RowsPerPage() + 3; ++i)

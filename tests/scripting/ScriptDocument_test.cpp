@@ -95,5 +95,17 @@ TEST_P(ScriptDocumentTest, TextWriterKeepsCaretAndSelectionAsFarAsTheNewTextReac
     EXPECT_EQ(Editor->GetSelText(), "a\r\nb");
 }
 
+TEST_P(ScriptDocumentTest, AZeroWidthNoBreakSpaceIsACharacterLikeAnyOther) {
+    const QString bom(QChar(0xFEFF));
+    load(bom + "x\n" + bom + "y");
+    EXPECT_EQ(Document->Text(), bom + "x\r\n" + bom + "y");
+    EXPECT_EQ(Document->TextLength(), 6);
+    EXPECT_EQ(Document->Lines(1), bom + "y");
+    EXPECT_EQ(Document->TextRange(4, 2), bom + "y");
+    Document->SetSelStart(0);
+    Document->SetSelLength(1);
+    EXPECT_EQ(Document->SelText(), bom);
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, ScriptDocumentTest, ::testing::Values(true, false),
                          [](const auto& Info) { return Info.param ? "EditorControl" : "PlainBuffer"; });

@@ -1,5 +1,6 @@
 // vellumix-script, the headless runner, run as the real program on small scripts and files.
 
+#include "support/RawFiles.h"
 #include "support/VxTest.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 class ScriptRunnerTest : public ::testing::Test {
@@ -22,11 +25,16 @@ protected:
         QFile file(Dir.filePath(Name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // Runs the program; its exit code, with Out and Err filled.
-    int run(const QStringList& Arguments) {
+    // Runs the program; its exit code, with Out and Err filled. With a shell Command, the shell runs
+    // it as "$0" with "$@" for the arguments.
+    int run(const QStringList& Arguments, const QString& Command = QString()) {
         QProcess process;
         process.setWorkingDirectory(Dir.path());
-        process.start(QStringLiteral(VX_BIN_DIR "/vellumix-script"), Arguments);
+        const QString program = QStringLiteral(VX_BIN_DIR "/vellumix-script");
+        if (Command.isEmpty())
+            process.start(program, Arguments);
+        else
+            process.start("/bin/sh", QStringList{"-c", Command, program} + Arguments);
         EXPECT_TRUE(process.waitForFinished(30000));
         Out = QString::fromUtf8(process.readAllStandardOutput());
         Err = QString::fromUtf8(process.readAllStandardError());
@@ -121,4 +129,71 @@ TEST_F(ScriptRunnerTest, InputAndOutputKeepEncodingAndLineBreaks) {
     EXPECT_EQ(run({"--output", "omega.txt", "euro.pas"}), 0);
     EXPECT_EQ(read("omega.txt"), "Ω");
     EXPECT_TRUE(Err.contains("UTF-8"));
+}
+
+TEST_F(ScriptRunnerTest, AWriteThatFailsIsExit3AndTheFileStaysAsItWas) {
+    // The system's own full-disk answer: files may not grow beyond 300 KiB; SIGXFSZ is ignored, so the
+    // writes come back short and then with EFBIG.
+    const QString limited = QStringLiteral("trap '' XFSZ; ulimit -f 300; exec \"$0\" \"$@\"");
+    QByteArray original;
+    while (original.size() < 400 * 1024)
+        original += "Zeile " + QByteArray::number(original.size()) + " mit Text\n";
+    write("edit.pas", "begin\n  Editor.SelText := 'neu ';\nend.\n");
+    for (const bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "hard link: written in place" : "written beside and renamed");
+        write("doc.txt", original);
+        if (hardLink) {
+            ASSERT_EQ(::link(QFile::encodeName(Dir.filePath("doc.txt")),
+                             QFile::encodeName(Dir.filePath("zwei.txt"))),
+                      0);
+        }
+        const QStringList before = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(run({"--input", "doc.txt", "--output", "doc.txt", "edit.pas"}, limited), 3);
+        EXPECT_TRUE(Err.startsWith("Datei \"doc.txt\" kann nicht erstellt werden. ")) << Err.toStdString();
+        EXPECT_TRUE(Err.endsWith("Die Datei wird größer, als das System erlaubt.\n")) << Err.toStdString();
+        EXPECT_TRUE(read("doc.txt") == original);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+    // Without the limit the same run writes.
+    EXPECT_EQ(run({"--input", "doc.txt", "--output", "doc.txt", "edit.pas"}), 0) << Err.toStdString();
+    EXPECT_TRUE(read("zwei.txt") == "neu " + original);
+}
+
+TEST_F(ScriptRunnerTest, OnlyRegularFilesAreRead) {
+    write("noop.pas", "begin\nend.\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.filePath("fifo")).constData(), 0600), 0);
+    EXPECT_EQ(run({"--input", "fifo", "noop.pas"}), 3);
+    EXPECT_EQ(
+        Err,
+        "Datei \"fifo\" kann nicht gelesen werden: Eine benannte Pipe (FIFO) ist keine normale Datei.\n");
+    EXPECT_EQ(run({"--input", "/dev/zero", "noop.pas"}), 3);
+    EXPECT_EQ(Err, "Datei \"/dev/zero\" kann nicht gelesen werden: Ein zeichenorientiertes Gerät ist keine "
+                   "normale Datei.\n");
+    EXPECT_EQ(run({"--input", "fehlt.txt", "noop.pas"}), 3);
+    EXPECT_EQ(Err,
+              "Datei \"fehlt.txt\" kann nicht gelesen werden: Die Datei oder der Ordner existiert nicht.\n");
+}
+
+TEST_F(ScriptRunnerTest, AZeroWidthNoBreakSpaceAfterTheByteOrderMarkIsText) {
+    const QByteArray bytes = "\xEF\xBB\xBF\xEF\xBB\xBFx\n";
+    write("bom.txt", bytes);
+    write("show.pas", "begin\n  Tools.ShowMessage(IntToStr(Length(Editor.Text)) + ' ' + "
+                      "IntToStr(Ord(Editor.Text[1])));\nend.\n");
+    EXPECT_EQ(run({"--input", "bom.txt", "--output", "bom.txt", "show.pas"}), 0) << Err.toStdString();
+    EXPECT_EQ(Out, "4 65279\n"); // U+FEFF, "x", CR, LF
+    EXPECT_EQ(read("bom.txt"), bytes);
+}
+
+TEST_F(ScriptRunnerTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+    const QByteArray folder = QFile::encodeName(Dir.path());
+    ASSERT_TRUE(WriteRawFile(folder + "/caf\xE9.txt", "abc\n"));
+    write("edit.pas", "begin\n  Editor.SelText := 'neu ';\nend.\n");
+    EXPECT_EQ(run({"edit.pas"}, QStringLiteral("exec \"$0\" --input \"$(printf 'caf\\351.txt')\" --output "
+                                               "\"$(printf 'caf\\351-neu.txt')\" \"$@\"")),
+              0)
+        << Err.toStdString();
+    EXPECT_EQ(ReadRawFile(folder + "/caf\xE9-neu.txt"), "neu abc\n") << "written under its own bytes";
+    EXPECT_EQ(RawFolderEntries(folder), (QList<QByteArray>{"caf\xE9-neu.txt", "caf\xE9.txt", "edit.pas"}))
+        << "no second file under another name";
+    RemoveRawNames(folder);
 }

@@ -1,5 +1,7 @@
 #include "shell/base/SynEdit.h"
 
+#include "common/Utf8Text.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -101,7 +103,7 @@ QByteArrayView TSynEdit::Utf8View() const {
 QString TSynEdit::Text() const {
     const qint64 length = sci(SCI_GETLENGTH);
     const char* data = reinterpret_cast<const char*>(sci(SCI_GETCHARACTERPOINTER));
-    return QString::fromUtf8(data, length);
+    return StringFromUtf8(QByteArrayView(data, length));
 }
 
 int TSynEdit::LinesCount() const { return int(sci(SCI_GETLINECOUNT)); }
@@ -119,7 +121,7 @@ QString TSynEdit::Lines(int Line) const {
     const qint64 start = sci(SCI_POSITIONFROMLINE, Line);
     const qint64 end = sci(SCI_GETLINEENDPOSITION, Line);
     const char* data = reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, start, end - start));
-    return QString::fromUtf8(data, end - start);
+    return StringFromUtf8(QByteArrayView(data, end - start));
 }
 
 int TSynEdit::LineOffset(int Line) const {
@@ -207,7 +209,7 @@ QString TSynEdit::TextRange(int Start, int Length) const {
     const qint64 a = PositionFromOffset(Start);
     const qint64 b = PositionFromOffset(Start + Length);
     const char* data = reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, a, b - a));
-    return QString::fromUtf8(data, b - a);
+    return StringFromUtf8(QByteArrayView(data, b - a));
 }
 
 QString TSynEdit::NormalizeLineBreaks(const QString& Text) {
@@ -302,7 +304,7 @@ QString TSynEdit::SelText() const {
     if (b <= a)
         return QString();
     const char* data = reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, a, b - a));
-    return QString::fromUtf8(data, b - a);
+    return StringFromUtf8(QByteArrayView(data, b - a));
 }
 
 void TSynEdit::SetSelStart(int Offset) { sci(SCI_GOTOPOS, PositionFromOffset(Offset)); }
