@@ -30,9 +30,11 @@ run: PURPOSE = run
 run: build-program
 	@scripts/run-vellumix $(BUILD)/bin/vellumix $(ARGS)
 
+# A test that hangs fails after TEST_TIMEOUT seconds instead of holding up the run.
+TEST_TIMEOUT ?= 300
 test: CMAKE_FLAGS += -DVELLUMIX_REQUIRE_TESTS=ON
 test: build
-	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 bench: PURPOSE = bench
 bench: build

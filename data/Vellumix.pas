@@ -45,6 +45,12 @@ begin
   Result := '''' + Tools.StringReplace(s, '''', '''\''''', False) + '''';
 end;
 
+{ Leerzeichen, Tabulator oder Zeilenende. }
+function IsBlank(c : Char) : Boolean;
+begin
+  Result := (c = ' ') or (c = #9) or (c = #13) or (c = #10);
+end;
+
 { Setzt Vorn und Hinten um die Auswahl; ohne Auswahl steht die Schreibmarke danach dazwischen. }
 procedure Surround(const Vorn, Hinten : String);
 var
@@ -71,14 +77,24 @@ end;
 
 procedure WrapInTag;
 var
-  Tag : String;
+  Tag, Name : String;
+  i : Integer;
 begin
   Tag := 'span';
   if not Tools.InputDlg('HTML-Tag, in den die Auswahl eingeschlossen wird:', Tag) then
     Exit;
   Tag := Tools.Trim(Tag);
-  if Tag <> '' then
-    Surround('<' + Tag + '>', '</' + Tag + '>');
+  if Tag = '' then
+    Exit;
+  { Der schließende Tag trägt nur den Namen, ohne die Attribute. }
+  Name := Tag;
+  for i := 1 to Length(Tag) do
+    if IsBlank(Tag[i]) then
+    begin
+      Name := Copy(Tag, 1, i - 1);
+      Break;
+    end;
+  Surround('<' + Tag + '>', '</' + Name + '>');
 end;
 
 { Ändert die Groß- und Kleinschreibung der Auswahl; die Auswahl bleibt stehen. }
@@ -179,36 +195,114 @@ begin
     ' area base br col embed hr img input link meta param source track wbr ') > 0;
 end;
 
-procedure CloseHtmlTag;
-var
-  Line, Name : String;
-  i, Start : Integer;
+{ Steht Sub in s an der Stelle i? Groß- und Kleinschreibung zählen nicht. }
+function TextAt(const s : String; i : Integer; const Sub : String) : Boolean;
 begin
-  Line := Copy(Editor.CurLine, 1, Editor.Col - 1);
-  Start := 0;
-  for i := Length(Line) downto 1 do
-    if (Line[i] = '<') or (Line[i] = '>') then
+  Result := SameText(Copy(s, i, Length(Sub)), Sub);
+end;
+
+{ Steht an der Stelle i von s der Tag Tag ("<script", "</style", ...), gefolgt von Leerraum, ">"
+  oder "/" (oder dem Ende des Textes)? }
+function TagAt(const s : String; i : Integer; const Tag : String) : Boolean;
+var
+  Next : Integer;
+begin
+  Result := False;
+  if not TextAt(s, i, Tag) then
+    Exit;
+  Next := i + Length(Tag);
+  Result := (Next > Length(s)) or IsBlank(s[Next]) or (s[Next] = '>') or (s[Next] = '/');
+end;
+
+{ Liegt die Stelle Bis von s im HTML-Text, nicht in einem Kommentar, einem PHP-Block oder dem
+  Inhalt von <script> oder <style>? Von Bis aus rückwärts entscheidet die erste Marke, die einen
+  solchen Bereich beginnt oder beendet. }
+function InHtmlText(const s : String; Bis : Integer) : Boolean;
+var
+  i : Integer;
+begin
+  Result := True;
+  for i := Bis - 1 downto 1 do
+    if s[i] = '<' then
     begin
-      if Line[i] = '<' then
-        Start := i;
+      if TextAt(s, i, '<!--') or TextAt(s, i, '<?') or TagAt(s, i, '<script') or
+        TagAt(s, i, '<style') then
+      begin
+        Result := False;
+        Exit;
+      end;
+      if TagAt(s, i, '</script') or TagAt(s, i, '</style') then
+        Exit;
+    end
+    else if s[i] = '>' then
+    begin
+      if (i >= 3) and (Copy(s, i - 2, 3) = '-->') then
+        Exit;
+      if (i >= 2) and (s[i - 1] = '?') then
+        Exit;
+    end;
+end;
+
+{ Der Name des öffnenden Tags, den ein ">" am Ende von Text schließen würde; leer, wenn Text nicht
+  mit dem Anfang eines solchen Tags im HTML-Text endet. }
+function OpenTagBefore(const Text : String) : String;
+var
+  i, Start, NameEnd : Integer;
+  Quote : Char;
+begin
+  Result := '';
+  { Der Tag beginnt beim letzten "<"; davor ist der vorige Tag zu Ende. }
+  Start := 0;
+  for i := Length(Text) downto 1 do
+    if Text[i] = '<' then
+    begin
+      Start := i;
       Break;
     end;
-  Editor.SelText := '>';
-  if (Start = 0) or (Start = Length(Line)) or (Line[Length(Line)] = '/') then
+  if Start = 0 then
     Exit;
-  { Der Name des Tags: Buchstaben und Ziffern nach dem "<". }
-  Name := '';
+  for i := Start - 1 downto 1 do
+    if Text[i] = '>' then
+      Break
+    else if Text[i] = '<' then
+      Exit;
+  { Der Name: ein Buchstabe, dann Buchstaben und Ziffern; danach Leerraum oder das Ende. }
   i := Start + 1;
-  while (i <= Length(Line)) and (((Line[i] >= 'a') and (Line[i] <= 'z')) or
-    ((Line[i] >= 'A') and (Line[i] <= 'Z')) or ((Line[i] >= '0') and (Line[i] <= '9'))) do
+  while (i <= Length(Text)) and (((Text[i] >= 'a') and (Text[i] <= 'z')) or
+    ((Text[i] >= 'A') and (Text[i] <= 'Z')) or
+    ((i > Start + 1) and (Text[i] >= '0') and (Text[i] <= '9'))) do
+    Inc(i);
+  NameEnd := i;
+  if (NameEnd = Start + 1) or ((NameEnd <= Length(Text)) and not IsBlank(Text[NameEnd])) then
+    Exit;
+  { Die Attribute: der Tag ist noch offen, die Schreibmarke steht in keinem Wert, und er endet
+    nicht mit "/". }
+  Quote := #0;
+  while i <= Length(Text) do
   begin
-    Name := Name + Line[i];
+    if Quote <> #0 then
+    begin
+      if Text[i] = Quote then
+        Quote := #0;
+    end
+    else if (Text[i] = '"') or (Text[i] = '''') then
+      Quote := Text[i]
+    else if Text[i] = '>' then
+      Exit;
     Inc(i);
   end;
-  if (Name = '') or IsVoidTag(Name) then
+  if (Quote <> #0) or (Text[Length(Text)] = '/') or not InHtmlText(Text, Start) then
     Exit;
-  { Nach dem Namen folgen nur Attribute, durch Leerraum getrennt: "i<n; x->" ist kein Tag. }
-  if (i <= Length(Line)) and (Line[i] <> ' ') and (Line[i] <> #9) then
+  Result := Copy(Text, Start + 1, NameEnd - Start - 1);
+end;
+
+procedure CloseHtmlTag;
+var
+  Name : String;
+begin
+  Name := OpenTagBefore(Copy(Editor.Text, 1, Editor.SelStart));
+  Editor.SelText := '>';
+  if (Name = '') or IsVoidTag(Name) then
     Exit;
   Editor.SelText := '</' + Name + '>';
   Editor.SelStart := Editor.SelStart - Length(Name) - 3;

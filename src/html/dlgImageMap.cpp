@@ -484,7 +484,7 @@ void TImageMapDialog::PaintBoxPaint(QPainter& Canvas) {
             coords << QString::number(FMouse.x()) << QString::number(FMouse.y());
         if (!ShapeNumbers(shape, coords, n)) return;
     }
-    // Every pixel of the shape becomes the inverse of the picture below it, so it shows on any picture.
+    // Lines and the rubber band invert the picture below them, so they show on any picture.
     Canvas.setCompositionMode(QPainter::CompositionMode_Difference);
     Canvas.setRenderHint(QPainter::Antialiasing, false);
     if (shape == msPoly) {
@@ -499,12 +499,28 @@ void TImageMapDialog::PaintBoxPaint(QPainter& Canvas) {
             Canvas.drawPolyline(points);
         return;
     }
+    const QRectF rect = QRectF(QPointF(n[0], n[1]), QPointF(n[2], n[3])).normalized();
+    const auto draw = [&](double Inset) {
+        if (shape == msRect)
+            Canvas.drawRect(rect.adjusted(Inset, Inset, 0, 0));
+        else
+            Canvas.drawEllipse(QPointF(n[0], n[1]), qMax(0.0, n[2] - Inset), qMax(0.0, n[2] - Inset));
+    };
     Canvas.setPen(Qt::NoPen);
-    Canvas.setBrush(Qt::white);
-    if (shape == msRect)
-        Canvas.drawRect(QRectF(QPointF(n[0], n[1]), QPointF(n[2], n[3])).normalized());
-    else
-        Canvas.drawEllipse(QPointF(n[0], n[1]), n[2], n[2]);
+    if (!FShapeFinished) {
+        Canvas.setBrush(Qt::white);
+        draw(0);
+        return;
+    }
+    // A finished rectangle or circle: the window face colour inside an outline that inverts the
+    // picture below it.
+    Canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Canvas.setBrush(PaintBox->palette().color(QPalette::Window));
+    draw(1);
+    Canvas.setCompositionMode(QPainter::CompositionMode_Difference);
+    Canvas.setPen(QPen(Qt::white, 0));
+    Canvas.setBrush(Qt::NoBrush);
+    draw(0);
 }
 
 bool TImageMapDialog::eventFilter(QObject* Watched, QEvent* E) {

@@ -121,6 +121,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     configureEditor();
     createOutputPanel();
     createMenus();
+    ReturnKeysAfterMouseMenus(menuBar());
     SynEdit->PopupMenu = SynEditPopupMenu;
     SynEdit->IsWindowShortcut = [this](QKeyCombination Key) { return isWindowShortcut(Key); };
     SynEdit->OnStatusChange = [this](TSynEdit* Sender, TSynStatusChanges Changes) {
@@ -602,6 +603,7 @@ void TMainForm::IOUpdate(TIO*) {
              : lineBreak == lbMac ? QStringLiteral("LineBreakMacMenu")
                                   : QStringLiteral("LineBreakDosMenu"))
         ->setChecked(true);
+    SynEdit->SetLineBreak(FIO->LineBreakText());
 }
 
 bool TMainForm::ScriptEditorSave(void*) { return FIO && FIO->Save(); }

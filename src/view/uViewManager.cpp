@@ -183,6 +183,9 @@ void TViewManager::setHighlighter(TSynCustomHighlighter* Highlighter) {
     if (!Highlighter) {
         FEditor->setLexer(nullptr);
         FEditor->setFont(font);
+        // The text keeps the style numbers the highlighter gave it: all of them take the editor's
+        // own font and colours again.
+        FEditor->SendScintilla(Sci::SCI_STYLECLEARALL);
     } else {
         FLexer->SetHighlighter(Highlighter);
         FLexer->SetBaseLook(font, FEditor->color(), FEditor->paper());
@@ -247,5 +250,5 @@ void TViewManager::SpecialCharsClick(QObject* Sender) {
     item->setChecked(!item->isChecked());
     const bool shown = item->isChecked();
     FEditor->setWhitespaceVisibility(shown ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
-    FEditor->setEolVisibility(shown);
+    FEditor->SetLineEndsVisible(shown);
 }

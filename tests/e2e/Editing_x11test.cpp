@@ -14,6 +14,35 @@ const QByteArray sampleText = "eins zwei drei zwei\n\xC3\xBC"
                               "ber Stra\xC3\x9F"
                               "e\nzwei Ende\n";
 
+// Where the ink of each text line of the editor ends, in pixels from the window's left edge, read
+// from the screen: the text area is the white paper right of the grey gutter, below the menu bar; a
+// line is a band of rows with dark pixels on it (text and the line-end marks; the caret line's light
+// yellow is no ink).
+QList<int> inkEnds(const QImage& Window) {
+    const auto paper = [&](int X, int Y) {
+        const QRgb c = Window.pixel(X, Y);
+        return c == qRgb(255, 255, 255) || c == qRgb(255, 255, 185);
+    };
+    const auto ink = [&](int X, int Y) { return qGray(Window.pixel(X, Y)) < 100; };
+    int left = 0;
+    while (left < Window.width() / 2 && !paper(left, Window.height() / 2))
+        ++left;
+    int top = 0;
+    while (top < Window.height() / 2 && !paper(left + 2, top))
+        ++top;
+    QList<int> ends;
+    bool inLine = false;
+    for (int y = top; y < Window.height() / 2; ++y) {
+        int end = -1;
+        for (int x = left; x < Window.width() - 30; ++x)
+            if (ink(x, y)) end = x;
+        if (end >= 0 && !inLine) ends << end;
+        if (end >= 0) ends.last() = qMax(ends.last(), end);
+        inLine = end >= 0;
+    }
+    return ends;
+}
+
 TEST_F(EndToEnd, TypedTextIsSavedWithCtrlSInTheFilesOwnEncodingAndLineBreaks) {
     startOn(QStringLiteral("brief.txt"), sampleText);
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("Hallo ")));
@@ -25,6 +54,54 @@ TEST_F(EndToEnd, TypedTextIsSavedWithCtrlSInTheFilesOwnEncodingAndLineBreaks) {
     ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Return")}));
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("z")));
     saveAndExpect("Hallo " + sampleText + "neu\nz");
+}
+
+// "keine Syntax" after a highlighted page: the lines drawn before take the editor's fixed-width font
+// again, so ten i end where ten m end.
+TEST_F(EndToEnd, KeineSyntaxDrawsTheWholePageInTheFixedWidthFont) {
+    startOn(QStringLiteral("breite.html"), "<b>iiiiiiiiii</b>\n<b>mmmmmmmmmm</b>\n");
+    // Ansicht, its seventh entry.
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("alt+a")}));
+    ASSERT_TRUE(
+        FApp.Keys(FApp.MainWindow, QStringList(6, QStringLiteral("Down")) << QStringLiteral("Return")));
+    // The tags lose their blue at once; the width is what counts.
+    const auto blue = [](const QImage& Picture) {
+        for (int y = 0; y < Picture.height(); ++y)
+            for (int x = 0; x < Picture.width(); ++x)
+                if (qBlue(Picture.pixel(x, y)) > qRed(Picture.pixel(x, y)) + 100) return true;
+        return false;
+    };
+    QList<int> ends;
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage shown = TVellumixInstance::GrabStable(FApp.MainWindow);
+        ends = inkEnds(shown);
+        return !blue(shown) && ends.size() == 2 && qAbs(ends[0] - ends[1]) <= 1;
+    })) << ends.size()
+        << " lines, ending at " << (ends.isEmpty() ? -1 : ends[0]) << " and "
+        << (ends.size() < 2 ? -1 : ends[1]);
+}
+
+// "Sonderzeichen" (F4) names the file's own line breaks, and follows the choice in Datei > Zeilenumbruch.
+TEST_F(EndToEnd, LineEndMarksNameTheDocumentsLineBreaks) {
+    startOn(QStringLiteral("marken.txt"), "x\nx\n");
+    const QList<int> plain = inkEnds(TVellumixInstance::GrabStable(FApp.MainWindow));
+    ASSERT_EQ(plain.size(), 2);
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("F4")}));
+    QList<int> unix;
+    ASSERT_TRUE(WaitUntil([&] {
+        unix = inkEnds(TVellumixInstance::GrabStable(FApp.MainWindow));
+        return unix.size() == 2 && unix[1] > plain[1] + 5;
+    })) << "the marks show";
+    // Datei > Zeilenumbruch (its eighth entry) > "DOS (CR + LF)": a mark more at every line end.
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("alt+d")}));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, QStringList(7, QStringLiteral("Down"))
+                                               << QStringLiteral("Right") << QStringLiteral("Return")));
+    QList<int> dos;
+    EXPECT_TRUE(WaitUntil([&] {
+        dos = inkEnds(TVellumixInstance::GrabStable(FApp.MainWindow));
+        return dos.size() == 2 && dos[1] > unix[1] + 5;
+    })) << "LF ends at "
+        << unix[1] << ", CR LF at " << (dos.size() < 2 ? -1 : dos[1]);
 }
 
 TEST_F(EndToEnd, MissingFileOnTheCommandLineIsCreatedOnTheFirstSave) {
@@ -41,6 +118,16 @@ TEST_F(EndToEnd, MissingFileOnTheCommandLineIsCreatedOnTheFirstSave) {
     // A new document gets DOS line breaks and code page 1252; the shipped script closes the HTML tag
     // when its ">" is typed, and Return splits the pair.
     saveAndExpect("<p>\r\n</p>");
+}
+
+TEST_F(EndToEnd, ShippedScriptClosesTypedTagsOnlyInThePagesOwnText) {
+    startOn(QStringLiteral("seite.html"), "");
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<script>if (a<b && c>d) x();")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<!-- Kommentar <b> -->")));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Return")}));
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("<p class=\"x\">")));
+    saveAndExpect("<script>if (a<b && c>d) x();</script>\r\n<!-- Kommentar <b> -->\r\n<p class=\"x\"></p>");
 }
 
 TEST_F(EndToEnd, SearchDialogFindsTheWordAndF3FindsTheNext) {
@@ -75,6 +162,24 @@ TEST_F(EndToEnd, ReplaceAllWithCtrlRReportsTheCountAndChangesEveryOccurrence) {
     QByteArray expected = sampleText;
     expected.replace("zwei", "2");
     saveAndExpect(expected);
+}
+
+TEST_F(EndToEnd, MenuOpenedWithTheMouseAndClosedWithOneEscapeGivesTheKeysBackToTheEditor) {
+    startOn(QStringLiteral("menue.txt"), sampleText);
+    // "Datei", the first title of the menu bar, clicked with the mouse.
+    const QStringList before = FApp.Windows(QStringLiteral(".*"));
+    ASSERT_TRUE(TVellumixInstance::Click(FApp.MainWindow, 20, 10));
+    const QString menu = FApp.WaitForWindow(QStringLiteral(".*"), before);
+    ASSERT_FALSE(menu.isEmpty()) << "the menu opens";
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(WaitUntil([&] { return !FApp.Windows(QStringLiteral(".*")).contains(menu); }));
+    // Typing and Strg+Z reach the editor at once.
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("x")));
+    ASSERT_TRUE(FApp.WaitForTitle(QStringLiteral("^menue\\.txt\\* - Vellumix"))) << "the letter was typed";
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+z")}));
+    EXPECT_TRUE(FApp.WaitForTitle(QStringLiteral("^menue\\.txt - Vellumix"))) << "Strg+Z took it back";
+    ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("y")));
+    saveAndExpect("y" + sampleText);
 }
 
 TEST_F(EndToEnd, CharacterMapInsertsTheNamedEntityWithEnter) {

@@ -26,26 +26,6 @@ void fail(const QString& What) {
     ++failures;
 }
 
-// The screen area of Window (with whatever lies on top of it, such as an open menu), once two grabs
-// a moment apart agree.
-QImage grabStable(const QString& Window, const QRect& Extra = QRect()) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QImage last;
-    QImage current;
-    WaitUntil(
-        [&] {
-            QRect area = TVellumixInstance::Geometry(Window);
-            if (Extra.isValid()) area = area.united(Extra);
-            current = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-            const bool same = !last.isNull() && current == last;
-            last = current;
-            QThread::msleep(250);
-            return same;
-        },
-        10000);
-    return current;
-}
-
 void save(const QImage& Picture, const char* Name) {
     const QString path = QDir(outputFolder).filePath(QString::fromLatin1(Name));
     if (Picture.isNull() || !Picture.save(path))
@@ -78,7 +58,7 @@ void shootDialog(TVellumixInstance& App, const RDialogShot& Shot) {
     }
     TVellumixInstance::Focus(dialog);
     if (!Shot.pageKeys.isEmpty()) App.Keys(dialog, Shot.pageKeys);
-    save(grabStable(dialog), Shot.file);
+    save(TVellumixInstance::GrabStable(dialog), Shot.file);
     App.Keys(Shot.closeInMain ? App.MainWindow : dialog, Shot.closeKeys);
     if (!WaitUntil([&] { return !App.Windows(pattern).contains(dialog); }, 10000))
         fail(QStringLiteral("Fenster \"%1\" schloss sich nicht").arg(pattern));
@@ -94,7 +74,7 @@ void shootMenu(TVellumixInstance& App, const char* File, const QString& AltKey) 
         return;
     }
     const QRect menus = TVellumixInstance::Geometry(menu);
-    save(grabStable(App.MainWindow, menus), File);
+    save(TVellumixInstance::GrabStable(App.MainWindow, menus), File);
     App.Keys(App.MainWindow, {QStringLiteral("Escape"), QStringLiteral("Escape")});
 }
 
@@ -141,7 +121,7 @@ int main(int argc, char** argv) {
             QFile::copy(samples.filePath(name), App.DocumentPath(name));
         drawSamplePicture(App.DocumentPath(QStringLiteral("karte.png")));
         if (start(App, App.DocumentPath(QStringLiteral("index.html")))) {
-            save(grabStable(App.MainWindow), "hauptfenster-html.png");
+            save(TVellumixInstance::GrabStable(App.MainWindow), "hauptfenster-html.png");
             shootMenu(App, "menue-datei.png", QStringLiteral("alt+d"));
             shootMenu(App, "menue-bearbeiten.png", QStringLiteral("alt+b"));
             shootMenu(App, "menue-tools.png", QStringLiteral("alt+t"));
@@ -204,7 +184,7 @@ int main(int argc, char** argv) {
         QFile::copy(samples.filePath(QStringLiteral("Werkzeuge.pas")),
                     App.DocumentPath(QStringLiteral("Werkzeuge.pas")));
         if (start(App, App.DocumentPath(QStringLiteral("Werkzeuge.pas")))) {
-            save(grabStable(App.MainWindow), "hauptfenster-pascal.png");
+            save(TVellumixInstance::GrabStable(App.MainWindow), "hauptfenster-pascal.png");
             shootDialog(App, {"prozedurliste.png",
                               {QStringLiteral("ctrl+g")},
                               "^Prozeduren-Liste",
@@ -217,7 +197,7 @@ int main(int argc, char** argv) {
         const QString file = QString::fromLatin1(name);
         QFile::copy(samples.filePath(file), App.DocumentPath(file));
         if (start(App, App.DocumentPath(file)))
-            save(grabStable(App.MainWindow),
+            save(TVellumixInstance::GrabStable(App.MainWindow),
                  qPrintable(QStringLiteral("hauptfenster-%1.png").arg(QFileInfo(file).suffix())));
     }
     return failures == 0 ? 0 : 1;

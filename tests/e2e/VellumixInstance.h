@@ -10,9 +10,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -208,6 +212,25 @@ public:
                            QString::number(X < 0 ? r.width() + X : X),
                            QString::number(Y < 0 ? r.height() + Y : Y)}) &&
                RunXdotool({QStringLiteral("click"), QString::number(Button)});
+    }
+    // The screen area of Window (with whatever lies on top of it, such as an open menu, and Extra),
+    // once two grabs a moment apart agree.
+    static QImage GrabStable(const QString& Window, const QRect& Extra = QRect()) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QImage last;
+        QImage current;
+        WaitUntil(
+            [&] {
+                QRect area = Geometry(Window);
+                if (Extra.isValid()) area = area.united(Extra);
+                current = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+                const bool same = !last.isNull() && current == last;
+                last = current;
+                QThread::msleep(250);
+                return same;
+            },
+            10000);
+        return current;
     }
     // Types Text (characters of the keyboard map) into the window.
     static bool Type(const QString& Window, const QString& Text) {

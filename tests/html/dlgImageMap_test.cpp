@@ -63,6 +63,8 @@ protected:
         QApplication::sendEvent(dialog->PaintBox, &e);
     }
     QRgb pixel(int X, int Y) const { return dialog->PaintBox->grab().toImage().pixel(X, Y) & 0xFFFFFF; }
+    // The window face colour, which fills finished rectangles and circles.
+    QRgb face() const { return dialog->PaintBox->palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
     QString selectedLine() const { return dialog->MapListBox->currentItem()->text(); }
 
     QTemporaryDir dir;
@@ -122,8 +124,45 @@ TEST_F(ImageMapDialogTest, CircleRadiusIsRounded) {
     click(22, 23);
     EXPECT_TRUE(dialog->ShapeFinished());
     EXPECT_EQ(dialog->CoordsEdit->text(), QStringLiteral("20,20,4"));
-    EXPECT_EQ(pixel(20, 20), 0x000000u);
+    EXPECT_EQ(pixel(20, 20), face());
     EXPECT_EQ(pixel(20, 26), 0xFFFFFFu);
+}
+
+// A finished rectangle or circle is filled with the window face colour inside an outline that inverts
+// the picture; while it is drawn, the rubber band inverts its whole area.
+TEST_F(ImageMapDialogTest, FinishedRectangleAndCircleShowTheFaceColourInsideAnInvertedOutline) {
+    openNew();
+    ASSERT_NE(face(), 0xFFFFFFu);
+    ASSERT_NE(face(), 0x000000u);
+    shape(msRect);
+    click(10, 10);
+    move(30, 20);
+    EXPECT_EQ(pixel(20, 15), 0x000000u) << "rubber band";
+    click(30, 20);
+    EXPECT_EQ(pixel(20, 15), face());
+    EXPECT_EQ(pixel(11, 11), face());
+    for (const QPoint& edge : {QPoint(10, 15), QPoint(30, 15), QPoint(20, 10), QPoint(20, 20)})
+        EXPECT_EQ(pixel(edge.x(), edge.y()), 0x000000u) << edge.x() << "," << edge.y();
+    EXPECT_EQ(pixel(40, 15), 0xFFFFFFu);
+    EXPECT_EQ(pixel(20, 25), 0xFFFFFFu);
+
+    click(5, 5, Qt::RightButton);
+    shape(msCircle);
+    click(30, 20);
+    click(30, 12);
+    ASSERT_EQ(dialog->CoordsEdit->text(), QStringLiteral("30,20,8"));
+    EXPECT_EQ(pixel(30, 20), face());
+    EXPECT_EQ(pixel(27, 17), face());
+    // The outline crosses the column through the centre near its top and bottom.
+    const auto outlineNear = [&](int Y) {
+        for (int y = Y - 1; y <= Y + 1; ++y)
+            if (pixel(30, y) == 0x000000u) return true;
+        return false;
+    };
+    EXPECT_TRUE(outlineNear(12));
+    EXPECT_TRUE(outlineNear(28));
+    EXPECT_EQ(pixel(30, 8), 0xFFFFFFu);
+    EXPECT_EQ(pixel(45, 20), 0xFFFFFFu);
 }
 
 TEST_F(ImageMapDialogTest, PolygonClosedByDoubleClick) {
@@ -177,7 +216,7 @@ TEST_F(ImageMapDialogTest, SelectionWithMapAndImageOpensOnIt) {
     EXPECT_EQ(dialog->ShapeComboBox->currentText(), QStringLiteral("circle"));
     EXPECT_EQ(dialog->CoordsEdit->text(), QStringLiteral("10,10,5"));
     EXPECT_TRUE(dialog->ShapeFinished());
-    EXPECT_EQ(pixel(10, 10), 0x000000u);
+    EXPECT_EQ(pixel(10, 10), face());
     dialog->HrefEdit->setText(QStringLiteral("c.html"));
     EXPECT_EQ(selectedLine(),
               QStringLiteral("<area shape=\"circle\" coords=\"10,10,5\" href=\"c.html\" alt=\"B\" />"));

@@ -400,18 +400,27 @@ TEST(pascalHost, HostCallablesMayCallBackIntoTheScript) {
 }
 
 TEST(pascalHost, InterruptFromAnotherThreadEndsAnEndlessLoop) {
+    // The script says that it runs; only then does the other thread interrupt it (a run clears an
+    // earlier request when it starts).
+    std::atomic<bool> running = false;
     Host host;
-    ASSERT_TRUE(host.engine.Compile(u"var i: Integer;\nbegin\n  while True do\n    Inc(i);\nend."));
+    host.engine.DeclareRoutine(u"procedure Running", [&](CallContext&) { running = true; });
+    ASSERT_TRUE(
+        host.engine.Compile(u"var i: Integer;\nbegin\n  Running;\n  while True do\n    Inc(i);\nend."));
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A run that never says so still ends: the interrupt comes after a minute at the latest.
+        const auto latest = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!running && std::chrono::steady_clock::now() < latest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         host.engine.Interrupt();
     });
     RunResult r = host.engine.RunMain();
     stopper.join();
+    EXPECT_TRUE(running);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.aborted);
     EXPECT_EQ(r.message, u"Das Script wurde abgebrochen");
-    EXPECT_EQ(r.line, 3);
+    EXPECT_EQ(r.line, 4);
     // the engine runs the next call normally
     ASSERT_TRUE(host.engine.Compile(u"procedure P; begin WriteLn('danach'); end; begin end."));
     EXPECT_TRUE(host.engine.Call(u"P").ok);

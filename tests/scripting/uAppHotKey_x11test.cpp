@@ -62,18 +62,27 @@ protected:
             EXPECT_EQ(Sender, &HotKey);
             ++Presses;
         };
+        // A second hot key of the test's own, pressed after the keys under test: the server hands the
+        // presses of both to this program in order, so once the marker has come, any press of the
+        // keys before it that counts has been counted.
+        Marker.OnHotKey = [this](QObject*) { ++Markers; };
+        ASSERT_TRUE(Marker.Rearm(TextToShortCut(QStringLiteral("Strg+Alt+Umsch+F12"))));
     }
-    // Presses Keys and lets the event loop run; a press that counts arrives well within this time.
+    // Presses Keys; the presses of the hot key they made.
     int pressesAfter(const char* Keys) {
         const int before = Presses;
+        const int markers = Markers;
         pressKeys(Keys);
-        QTest::qWait(300);
+        pressKeys("ctrl+alt+shift+F12");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Markers > markers; }, 10000)) << "the marker came";
         return Presses - before;
     }
 
     TX11InputLock Lock;
     TAppHotKey HotKey;
+    TAppHotKey Marker;
     int Presses = 0;
+    int Markers = 0;
 };
 
 const unsigned ctrlAlt = ControlMask | Mod1Mask;

@@ -1,7 +1,10 @@
 // Finding other programs' windows and starting programs, without a window system of their own.
 
+#include "console/CommandLine.h"
+#include "platform/ShellOpen.h"
 #include "scripting/uAppHotKey.h"
 #include "scripting/uFindApp.h"
+#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QDir>
@@ -60,10 +63,15 @@ TEST(RunApp, StartsTheProgramWithItsArgumentsUnexpanded) {
 }
 
 TEST(RunApp, NothingToStartIsNotReported) {
-    RunApp(QString());
-    RunApp(QStringLiteral("   "));
-    RunApp(QStringLiteral("vellumix-kein-solches-programm --hilfe"));
-    SUCCEED() << "no exception, no message";
+    TScriptedPrompts prompts;
+    TScopedPrompts scope(prompts);
+    for (const char* command : {"", "   ", "vellumix-kein-solches-programm --hilfe"}) {
+        SCOPED_TRACE(command);
+        // Nothing starts, and the script that asked hears nothing of it: no exception, no message.
+        EXPECT_FALSE(StartDetachedProgram(SplitCommandLine(QString::fromUtf8(command))));
+        EXPECT_NO_THROW(RunApp(QString::fromUtf8(command)));
+    }
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << prompts.Messages().join('\n').toStdString();
 }
 
 TEST(AppServices, WithoutAnXServerNothingIsFoundOrArmed) {

@@ -5,7 +5,9 @@
 #include "scripting/uFindApp.h"
 #include "support/VxTest.h"
 
+#include <QDesktopServices>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -171,10 +173,42 @@ TEST(FindAppX11, InvokeKeystrokeTypesIntoTheWindow) {
     EXPECT_EQ(keys[3], keyLine("release", Qt::Key_Control, {}));
 }
 
+namespace {
+// Stands in for the desktop's opener of local files: notes each address as it is handed over.
+class TOpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void open(const QUrl& Url) { Urls << Url; }
+};
+} // namespace
+
 TEST(FindAppX11, ShellExecuteOpensWithTheDefaultApplication) {
-    // A stand-in for the desktop's opener that notes what it was asked to open.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("Bild eins.png"));
+    QFile(picture).open(QIODevice::WriteOnly);
+    const QString page = folder.filePath(QStringLiteral("seite.html"));
+    QFile(page).open(QIODevice::WriteOnly);
+
+    // Verbs the desktop does not know, and missing files, open nothing; what opens is handed over at
+    // once, in order.
+    {
+        TOpenedFiles handler;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &handler, "open");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        ShellExecute(QStringLiteral("print"), picture);
+        ShellExecute(QStringLiteral("open"), folder.filePath(QStringLiteral("fehlt.png")));
+        ShellExecute(QStringLiteral("open"), page);
+        ShellExecute(QStringLiteral("Edit"), picture);
+        ShellExecute(QString(), page);
+        EXPECT_EQ(handler.Urls, QList<QUrl>({QUrl::fromLocalFile(page), QUrl::fromLocalFile(picture),
+                                             QUrl::fromLocalFile(page)}));
+    }
+
+    // Without a handler the desktop's own opener runs: here a stand-in that notes what it was asked to
+    // open.
     const QString log = folder.filePath(QStringLiteral("geoeffnet.txt"));
     QFile opener(folder.filePath(QStringLiteral("xdg-open")));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
@@ -182,33 +216,14 @@ TEST(FindAppX11, ShellExecuteOpensWithTheDefaultApplication) {
     opener.close();
     opener.setPermissions(opener.permissions() | QFile::ExeOwner);
     qputenv("PATH", QFile::encodeName(folder.path()) + ':' + qgetenv("PATH"));
-
-    const QString picture = folder.filePath(QStringLiteral("Bild eins.png"));
-    QFile(picture).open(QIODevice::WriteOnly);
-    const QString page = folder.filePath(QStringLiteral("seite.html"));
-    QFile(page).open(QIODevice::WriteOnly);
     const auto opened = [&] {
         QFile file(log);
         if (!file.open(QIODevice::ReadOnly)) return QStringList();
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     };
-    const QString pictureUrl = QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded);
-    const QString pageUrl = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
-
-    const auto waitForOpened = [&](int Count) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return opened().size() >= Count; }, 10000));
-    };
-
-    // Verbs the desktop does not know, and missing files, open nothing: only the page comes out.
-    ShellExecute(QStringLiteral("print"), picture);
-    ShellExecute(QStringLiteral("open"), folder.filePath(QStringLiteral("fehlt.png")));
-    ShellExecute(QStringLiteral("open"), page);
-    waitForOpened(1);
-    EXPECT_EQ(opened(), QStringList({pageUrl}));
-    ShellExecute(QStringLiteral("Edit"), picture);
-    waitForOpened(2);
-    ShellExecute(QString(), page);
-    waitForOpened(3);
-    QTest::qWait(200); // room for anything opened that should not have been
-    EXPECT_EQ(opened(), QStringList({pageUrl, pictureUrl, pageUrl}));
+    ShellExecute(QStringLiteral("open"), picture);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened().isEmpty(); }, 10000));
+    EXPECT_EQ(opened(), QStringList({QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded)}));
 }
+
+#include "uFindApp_x11test.moc"

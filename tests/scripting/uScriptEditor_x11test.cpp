@@ -7,14 +7,50 @@
 #include "scripting/uFindApp.h"
 #include "scripting/uScriptEditor.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 namespace {
+// Waits until this program has handled every event the X server had for it so far: a message of the
+// test's own, sent to Window after them on the program's connection, must come through. The window
+// system events those caused (activation) are delivered with it.
+bool handledXEventsSoFar(QWidget* Window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return false;
+    struct TMarkerFilter : QAbstractNativeEventFilter {
+        Atom Marker = 0;
+        bool Seen = false;
+        bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+            if (Type != "xcb_generic_event_t") return false;
+            const auto* event = static_cast<const xcb_client_message_event_t*>(Message);
+            if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE || event->type != Marker) return false;
+            Seen = true;
+            return true;
+        }
+    } filter;
+    filter.Marker = XInternAtom(display, "VELLUMIX_TEST_MARKER", False);
+    qApp->installNativeEventFilter(&filter);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window->winId();
+    event.xclient.message_type = filter.Marker;
+    event.xclient.format = 32;
+    XSendEvent(display, Window->winId(), False, NoEventMask, &event);
+    XFlush(display);
+    const bool seen = QTest::qWaitFor([&] { return filter.Seen; }, 10000);
+    qApp->removeNativeEventFilter(&filter);
+    QCoreApplication::processEvents();
+    return seen;
+}
+
 // Whether another client could take the combination, that is, whether nobody holds it.
 bool freeForOthers(KeySym Sym, unsigned Modifiers) {
     Display* display = XOpenDisplay(nullptr);
@@ -48,13 +84,15 @@ TEST_F(ScriptWindowTest, HotKeyBringsTheEditorBackOnceAndRearmingKeepsOnlyTheNew
         "  Editor.RegisterScript('ScriptsMenu', 'Scharf', '', 'Arm');\r\n"
         "  Editor.RegisterScript('ScriptsMenu', 'Neu', '', 'Rearm');\r\nend.\r\n"));
     Form->activateWindow();
-    // Activation disarms the hot key: it is armed once the editor is settled as the active program.
+    // Activation disarms the hot key: it is armed once the editor is settled as the active program,
+    // with every focus event the server had for it handled.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return Form->isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
         },
         5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(handledXEventsSoFar(Form.get()));
+    ASSERT_TRUE(Form->isActiveWindow());
     TAppHotKey* hotKey = Form->ScriptEditor()->HotKey();
 
     Form->MenuItem("ArmScriptMenu")->trigger();

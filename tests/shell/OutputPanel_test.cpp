@@ -144,9 +144,12 @@ TEST(OutputMemo, PiecesArriveTogetherAndEveryReaderSeesThemAtOnce) {
     memo.AppendText("\nvier");
     memo.selectAll();
     EXPECT_EQ(memo.selectedText(), "eins\nzwei\ndrei\nvier");
-    // Clearing also drops what had not been shown yet.
+    // Clearing also drops what had not been shown yet: the next piece shows on its own a moment later,
+    // alone.
     memo.AppendText("fünf");
     memo.clear();
-    QTest::qWait(60); // past the moment the pending text would have been shown
-    EXPECT_EQ(memo.toPlainText(), "");
+    EXPECT_EQ(memo.text(), "");
+    memo.AppendText("sechs");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !memo.text().isEmpty(); }, 10000));
+    EXPECT_EQ(memo.text(), "sechs");
 }

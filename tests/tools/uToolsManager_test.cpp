@@ -59,6 +59,17 @@ protected:
         manager = std::make_unique<TToolsManager>(editor, menu->menuAction(), &owner, share);
     }
     QAction* toolsMenu() const { return FindMenuItem(owner.menuBar(), QStringLiteral("ToolsMenu")); }
+    // "Prozedurliste...": types Search into the list's search field and closes it with Enter; whether
+    // the list was shown.
+    bool pickProc(const QString& Search) {
+        TModalDriver driver([&](QDialog* D) {
+            auto* dialog = qobject_cast<TProcListDialog*>(D);
+            QTest::keyClicks(dialog->SearchEdit, Search);
+            QTest::keyClick(dialog->SearchEdit, Qt::Key_Return);
+        });
+        manager->ProcListClick();
+        return driver.Ran();
+    }
     QAction* entry(const char* Name) const {
         return FindMenuItem(owner.menuBar(), QString::fromLatin1(Name));
     }
@@ -154,15 +165,20 @@ TEST_F(ToolsManagerTest, ProcListMovesTheEditorAndEscRestoresIt) {
 
 TEST_F(ToolsManagerTest, ProcListEnterKeepsThePlace) {
     editor->LoadText(longUnit());
-    TModalDriver driver([&](QDialog* D) {
-        auto* dialog = qobject_cast<TProcListDialog*>(D);
-        QTest::keyClicks(dialog->SearchEdit, QStringLiteral("gam"));
-        QTest::keyClick(dialog->SearchEdit, Qt::Key_Return);
-    });
-    manager->ProcListClick();
-    ASSERT_TRUE(driver.Ran());
+    ASSERT_TRUE(pickProc(QStringLiteral("gam")));
     EXPECT_EQ(editor->SelStart(), editor->LineOffset(179));
     EXPECT_EQ(editor->TopLine(), 179);
+}
+
+// An entry in the last screenful still comes to the top: the view scrolls past the last line.
+TEST_F(ToolsManagerTest, ProcListPutsAnEntryNearTheEndOnTheTopLine) {
+    QString unit = longUnit();
+    unit.replace(QStringLiteral("// line 198"), QStringLiteral("procedure Omega;"));
+    editor->LoadText(unit);
+    ASSERT_LT(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN), 150) << "the end is a screenful";
+    ASSERT_TRUE(pickProc(QStringLiteral("ome")));
+    EXPECT_EQ(editor->SelStart(), editor->LineOffset(197));
+    EXPECT_EQ(editor->TopLine(), 197);
 }
 
 TEST_F(ToolsManagerTest, RulerHidesTheMainWindowAndInsertsTheValue) {

@@ -5,14 +5,17 @@
 #include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "view/SynLexerAdapter.h"
 #include "view/uViewManager.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -121,7 +124,7 @@ TEST_F(MainWindowViewTest, ViewMenuEntriesReachTheViewManager) {
     QAction* special = form->MenuItem(QStringLiteral("ShowSpecialCharsMenu"));
     special->trigger();
     EXPECT_TRUE(special->isChecked());
-    EXPECT_TRUE(form->SynEdit->eolVisibility());
+    EXPECT_TRUE(form->SynEdit->LineEndsVisible());
 
     // Scripts find the syntax entries by name; a click selects the syntax.
     form->MenuItem(QStringLiteral("SynRubyMenu"))->trigger();
@@ -150,6 +153,109 @@ TEST_F(MainWindowViewTest, EditorFontAndColoursSurviveEveryHighlighter) {
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_GETCARETLINEBACK), 0xB9FFFF);
         EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_LINENUMBER), gutterSize);
     }
+}
+
+// Text styled by a highlighter keeps its style numbers when the highlighter goes: "keine Syntax" must
+// draw every one of them in the editor's own font and colours, whether the entry was chosen or a save
+// under a .txt name chose it.
+TEST_F(MainWindowViewTest, KeineSyntaxDrawsTheStyledTextInTheEditorsFontAndColours) {
+    TSynEdit* editor = form->SynEdit;
+    // The look of one style: font, size, weight, slant, underline, colours.
+    const auto lookOf = [&](int Style) {
+        char face[256] = {};
+        editor->SendScintilla(Sci::SCI_STYLEGETFONT, Style, static_cast<void*>(face));
+        return QStringList{QString::fromLatin1(face),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETWEIGHT, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETITALIC, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETUNDERLINE, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETFORE, Style)),
+                           QString::number(editor->SendScintilla(Sci::SCI_STYLEGETBACK, Style))};
+    };
+    const QStringList plain = lookOf(0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray html = "<!-- Kommentar -->\n<p class=\"a\">Text &amp; mehr</p>\n"
+                            "<script>var x = 'y'; // Ende\n</script>\n<style>p { color: red; }</style>\n";
+
+    const auto styledThenPlain = [&](const QString& Name, const std::function<void()>& ChoosePlain) {
+        QFile file(dir.filePath(Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(html) == html.size());
+        file.close();
+        form->IO()->OpenFile(file.fileName());
+        ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynHtmlMulti"));
+        form->ViewManager()->Lexer()->StyleTo(editor->ByteLength());
+        QSet<int> used;
+        for (qint64 p = 0; p < editor->ByteLength(); ++p)
+            used << int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
+        ASSERT_GT(used.size(), 3) << "the page is highlighted";
+        ChoosePlain();
+        ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynNon"));
+        for (qint64 p = 0; p < editor->ByteLength(); ++p) {
+            const int style = int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
+            ASSERT_EQ(lookOf(style), plain) << "position " << p << ", style " << style;
+        }
+    };
+    {
+        SCOPED_TRACE("keine Syntax");
+        styledThenPlain(QStringLiteral("seite.html"),
+                        [&] { form->MenuItem(QStringLiteral("SynNonMenu"))->trigger(); });
+    }
+    {
+        SCOPED_TRACE("Speichern unter");
+        styledThenPlain(QStringLiteral("zweite.html"), [&] {
+            prompts.AnswerText(true, dir.filePath(QStringLiteral("seite.txt")));
+            ASSERT_TRUE(form->IO()->SaveAs());
+        });
+    }
+}
+
+// With "Sonderzeichen" the marks at the line ends name the document's own line breaks, although the
+// control holds CR LF inside: one mark for Unix and Mac files, two for DOS ones.
+TEST_F(MainWindowViewTest, LineEndMarksShowTheDocumentsLineBreaks) {
+    TSynEdit* editor = form->SynEdit;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto open = [&](const char* Name, const QByteArray& Bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(Name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size());
+        file.close();
+        form->IO()->OpenFile(file.fileName());
+    };
+    // What is drawn right of the end of the second line (the first is the caret line), up to the
+    // last column that is not paper.
+    const auto marks = [&] {
+        const long end = long(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, 1));
+        const int x = int(editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end));
+        const int y = int(editor->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, end));
+        const int height = int(editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 1));
+        const QImage shot = editor->viewport()->grab().toImage().copy(x, y, 200, height);
+        const QRgb paper = editor->paper().rgb();
+        int width = 0;
+        for (int col = 0; col < shot.width(); ++col)
+            for (int row = 0; row < shot.height(); ++row)
+                if (shot.pixel(col, row) != paper) width = col + 1;
+        return shot.copy(0, 0, width, height);
+    };
+    form->MenuItem(QStringLiteral("ShowSpecialCharsMenu"))->trigger();
+    open("dos.txt", "eins\r\nzwei\r\ndrei");
+    const QImage dos = marks();
+    open("unix.txt", "eins\nzwei\ndrei");
+    const QImage unix = marks();
+    open("mac.txt", "eins\rzwei\rdrei");
+    const QImage mac = marks();
+    EXPECT_GT(unix.width(), 0);
+    EXPECT_GT(mac.width(), 0);
+    EXPECT_LT(unix.width(), dos.width() * 2 / 3);
+    EXPECT_LT(mac.width(), dos.width() * 2 / 3);
+    EXPECT_NE(unix, mac);
+    // The line break chosen in the menu shows at once.
+    form->MenuItem(QStringLiteral("LineBreakUnixMenu"))->trigger();
+    EXPECT_EQ(marks(), unix);
+    form->MenuItem(QStringLiteral("LineBreakDosMenu"))->trigger();
+    EXPECT_EQ(marks(), dos);
+    form->MenuItem(QStringLiteral("ShowSpecialCharsMenu"))->trigger();
+    EXPECT_EQ(marks().width(), 0) << "no marks without Sonderzeichen";
 }
 
 // In the window, the bracket at the caret and its partner show on aqua as soon as the caret moves,

@@ -193,10 +193,10 @@ TEST_F(ViewManagerTest, WordWrapAndSpecialCharactersToggleWithTheirEntries) {
     manager->SpecialCharsClick(&special);
     EXPECT_TRUE(special.isChecked());
     EXPECT_EQ(editor->whitespaceVisibility(), QsciScintilla::WsVisible);
-    EXPECT_TRUE(editor->eolVisibility());
+    EXPECT_TRUE(editor->LineEndsVisible());
     manager->SpecialCharsClick(&special);
     EXPECT_EQ(editor->whitespaceVisibility(), QsciScintilla::WsInvisible);
-    EXPECT_FALSE(editor->eolVisibility());
+    EXPECT_FALSE(editor->LineEndsVisible());
     // Only menu entries count as senders.
     manager->WordWrapClick(owner.get());
     EXPECT_EQ(editor->wrapMode(), QsciScintilla::WrapNone);

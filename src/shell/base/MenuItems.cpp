@@ -1,6 +1,7 @@
 #include "shell/base/MenuItems.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -49,4 +50,53 @@ QMenu* SubMenu(QAction* Item) {
         Item->setMenu(menu);
     }
     return Item->menu();
+}
+
+namespace {
+class TMouseMenuEscape : public QObject {
+public:
+    explicit TMouseMenuEscape(QMenuBar* Bar) : QObject(Bar), FBar(Bar) { Bar->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* E) override {
+        if (Watched == FBar) {
+            switch (E->type()) {
+            case QEvent::MouseButtonPress:
+                FByMouse = true;
+                // Scripts add menus at any time: every menu of the bar is watched, each once.
+                for (QAction* entry : FBar->actions())
+                    if (QMenu* menu = entry->menu()) {
+                        menu->removeEventFilter(this);
+                        menu->installEventFilter(this);
+                    }
+                break;
+            case QEvent::Shortcut:
+            case QEvent::KeyPress:
+                FByMouse = false;
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        // Esc in a menu of the bar itself (a submenu closes on its own): the menu closes and the bar
+        // forgets it, so the widget that had the focus keeps it.
+        if (FByMouse && E->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(E)->key() == Qt::Key_Escape) {
+            if (auto* menu = qobject_cast<QMenu*>(Watched)) {
+                menu->hide();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QMenuBar* FBar;
+    bool FByMouse = false;
+};
+} // namespace
+
+void ReturnKeysAfterMouseMenus(QMenuBar* Bar) {
+    new TMouseMenuEscape(Bar);
 }

@@ -27,3 +27,7 @@ QList<QAction*> AllMenuItems(const QMenuBar* Root);
 
 // The submenu of an entry, created on first use so that entries can be added below any entry.
 QMenu* SubMenu(QAction* Item);
+
+// A menu of the bar opened with the mouse and closed with Esc gives the keys back to the window at
+// once, rather than leaving the bar in its keyboard mode until a second Esc or a click.
+void ReturnKeysAfterMouseMenus(QMenuBar* Bar);

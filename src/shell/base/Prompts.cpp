@@ -94,11 +94,9 @@ int TQtPrompts::MessageDlg(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons 
     for (TMsgDlgBtn b : buttonOrder) {
         if (!(Buttons & b))
             continue;
-        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
-        if (b == mbNo) role = QMessageBox::NoRole;
-        else if (b == mbYes) role = QMessageBox::YesRole;
-        else if (b == mbCancel) role = QMessageBox::RejectRole;
-        QPushButton* button = box.addButton(MsgDlgButtonText(b), role);
+        // One role for all: the box then keeps the program's order instead of sorting the buttons
+        // by the desktop's convention. Enter and Esc are given below.
+        QPushButton* button = box.addButton(MsgDlgButtonText(b), QMessageBox::ActionRole);
         made.append({button, b});
         if (b == Default || (Default == mbNone && made.size() == 1))
             box.setDefaultButton(button);

@@ -126,9 +126,14 @@ private:
                   const TFileDialogOptions* Options = nullptr);
 };
 
-// Installs scripted prompts for the lifetime of the guard (tests).
+// Installs scripted prompts for the lifetime of the guard (tests); the ones installed before come back.
 class TScopedPrompts {
 public:
-    explicit TScopedPrompts(TPrompts& P) { SetPrompts(&P); }
-    ~TScopedPrompts() { SetPrompts(nullptr); }
+    explicit TScopedPrompts(TPrompts& P) : FPrevious(&Prompts()) { SetPrompts(&P); }
+    ~TScopedPrompts() { SetPrompts(FPrevious); }
+    TScopedPrompts(const TScopedPrompts&) = delete;
+    TScopedPrompts& operator=(const TScopedPrompts&) = delete;
+
+private:
+    TPrompts* FPrevious;
 };

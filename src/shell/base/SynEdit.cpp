@@ -10,6 +10,8 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QUrl>
@@ -47,6 +49,8 @@ TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     sci(SCI_SETPASTECONVERTENDINGS, 1);
     // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them for us.
     sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
+    // Any line can be the top line, also one of the last screenful: the view scrolls past the end.
+    sci(SCI_SETENDATLASTLINE, 0);
 
     // Change reports: see FlushChanges. Styling must see every change, so the report comes first;
     // this connection is made before any lexer's.
@@ -509,7 +513,58 @@ bool TSynEdit::viewportEvent(QEvent* E) {
     FlushChanges();
     const bool result = QsciScintilla::viewportEvent(E);
     FlushChanges();
+    if (E->type() == QEvent::Paint && FLineEndsVisible) paintLineEnds(static_cast<QPaintEvent*>(E)->rect());
     return result;
+}
+
+// ---- line-end marks ----
+
+void TSynEdit::SetLineEndsVisible(bool Value) {
+    if (Value == FLineEndsVisible) return;
+    FLineEndsVisible = Value;
+    viewport()->update();
+}
+
+void TSynEdit::SetLineBreak(QByteArrayView LineBreak) {
+    QStringList marks;
+    for (char c : LineBreak)
+        marks << (c == '\r' ? QStringLiteral("CR") : QStringLiteral("LF"));
+    if (marks.isEmpty() || marks == FLineEndMarks) return;
+    FLineEndMarks = marks;
+    if (FLineEndsVisible) viewport()->update();
+}
+
+// The control would name the CR LF it holds inside: the marks are drawn here instead, over its
+// picture, as it draws its own: a dark box per character with the name in the paper colour.
+void TSynEdit::paintLineEnds(const QRect& Area) {
+    int textLeft = int(sci(SCI_GETMARGINLEFT));
+    for (int m = 0; m < int(sci(SCI_GETMARGINS)); ++m)
+        textLeft += int(sci(SCI_GETMARGINWIDTHN, static_cast<unsigned long>(m)));
+    QPainter painter(viewport());
+    painter.setClipRect(
+        Area.intersected(QRect(textLeft, 0, viewport()->width() - textLeft, viewport()->height())));
+    QFont small = font();
+    if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.8);
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    const int lineCount = int(sci(SCI_GETLINECOUNT));
+    const int height = int(sci(SCI_TEXTHEIGHT, 0));
+    int line = int(sci(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(sci(SCI_GETFIRSTVISIBLELINE))));
+    for (; line < lineCount - 1; ++line) {
+        const long end = long(sci(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+        const int y = int(sci(SCI_POINTYFROMPOSITION, 0, end));
+        if (y >= viewport()->height()) break;
+        int x = int(sci(SCI_POINTXFROMPOSITION, 0, end)) + 1;
+        for (const QString& mark : FLineEndMarks) {
+            const QRect box(x, y + 1, metrics.horizontalAdvance(mark) + 4, height - 2);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color());
+            painter.drawRoundedRect(box, 2, 2);
+            painter.setPen(paper());
+            painter.drawText(box, Qt::AlignCenter, mark);
+            x = box.right() + 2;
+        }
+    }
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* E) {

@@ -157,6 +157,12 @@ public:
     // Sizes the line-number gutter for the current line count and margin font (at least two digits).
     void UpdateGutterWidth(bool Force = false);
 
+    // Marks at the line ends ("Sonderzeichen"). They name the document's own line break, LineBreak
+    // ("\r\n", "\n" or "\r"), whatever the control holds inside.
+    bool LineEndsVisible() const { return FLineEndsVisible; }
+    void SetLineEndsVisible(bool Value);
+    void SetLineBreak(QByteArrayView LineBreak);
+
     // Reports a full refresh to OnStatusChange.
     void ReportStatus(TSynStatusChanges Changes);
 
@@ -177,6 +183,7 @@ protected:
 
 private:
     void updateUI(int Updated);
+    void paintLineEnds(const QRect& Area);
     void modified(int Position, int Type, const char* Text, int Length);
     bool smartTab();
     bool smartBackspace();
@@ -206,4 +213,6 @@ private:
     int FLastSelStart = -1;
     int FLastSelLength = -1;
     int FLineNumberDigits = 0;
+    bool FLineEndsVisible = false;
+    QStringList FLineEndMarks = {QStringLiteral("CR"), QStringLiteral("LF")};
 };
