@@ -143,8 +143,7 @@ void TOutputBuffer::appendPiece(const char16_t* P, const char16_t* End) {
 
 void TOutputBuffer::newChunk() {
     if (FChunks.empty()) FFirstChunk = FEndByte / chunkSize;
-    std::unique_ptr<char[]> chunk =
-        FSpareChunk ? std::move(FSpareChunk) : std::make_unique<char[]>(chunkSize);
+    std::shared_ptr<char[]> chunk = FSpareChunk ? std::move(FSpareChunk) : std::shared_ptr<char[]>(new char[chunkSize]);
     FOut = chunk.get() + FEndByte % chunkSize;
     FOutEnd = chunk.get() + chunkSize;
     FChunks.push_back(std::move(chunk));
@@ -376,7 +375,7 @@ void TOutputBuffer::dropTo(size_t Lines, quint64 CutByte, quint64 CutPos) {
     // Whole chunks before the first kept byte go; one is kept for reuse.
     const quint64 keepFrom = CutByte / chunkSize;
     while (!FChunks.empty() && FFirstChunk < keepFrom) {
-        if (!FSpareChunk) FSpareChunk = std::move(FChunks.front());
+        if (!FSpareChunk && FChunks.front().use_count() == 1) FSpareChunk = std::move(FChunks.front());
         FChunks.pop_front();
         ++FFirstChunk;
     }
@@ -406,18 +405,26 @@ quint64 TOutputBuffer::lineEndByte(size_t Index) const {
     return Index + 1 < FLines.size() ? FLines[Index + 1].Byte - 1 : FEndByte;
 }
 
-QString TOutputBuffer::decode(quint64 From, quint64 To) const {
-    QString out;
-    if (From >= To) return out;
-    // Straight from the chunks into the string: no copy of the bytes in between.
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    out.resize(qsizetype(To - From) + 1);
-    QChar* end = out.data();
+TOutputSnapshot TOutputBuffer::bytes(quint64 From, quint64 To) const {
+    TOutputSnapshot snapshot;
     for (quint64 b = From; b < To;) {
         const quint64 n = std::min(To - b, chunkSize - b % chunkSize);
-        end = decoder.appendToBuffer(end, QByteArrayView(bytePtr(b), qsizetype(n)));
+        snapshot.FPieces.push_back({FChunks[size_t(b / chunkSize - FFirstChunk)], qint64(b % chunkSize), qint64(n)});
         b += n;
     }
+    snapshot.FBytes = qint64(To > From ? To - From : 0);
+    return snapshot;
+}
+
+QString TOutputSnapshot::Text() const {
+    // Straight from the chunks into the string: no copy of the bytes in between.
+    QString out;
+    out.resize(FPrefix.size() + FBytes + 1);
+    std::copy(FPrefix.begin(), FPrefix.end(), out.data());
+    QChar* end = out.data() + FPrefix.size();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (const TPiece& piece : FPieces)
+        end = decoder.appendToBuffer(end, QByteArrayView(piece.Chunk.get() + piece.From, piece.Length));
     out.truncate(end - out.constData());
     return out;
 }
@@ -457,7 +464,7 @@ QString TOutputBuffer::LineText(qint64 Line, int MaxUnits, std::vector<TOutputSt
     quint64 to = lineEndByte(i);
     // No unit takes more than three bytes, so this many bytes hold MaxUnits units and a cut character.
     if (quint64(MaxUnits) * 3 + 3 < to - from) to = from + quint64(MaxUnits) * 3 + 3;
-    QString text = decode(from, to);
+    QString text = bytes(from, to).Text();
     if (text.size() > MaxUnits)
         text.truncate(MaxUnits > 0 && text[MaxUnits - 1].isHighSurrogate() ? MaxUnits - 1 : MaxUnits);
     if (!Spans || FRuns.empty()) return text;
@@ -482,17 +489,16 @@ QString TOutputBuffer::LineText(qint64 Line, int MaxUnits, std::vector<TOutputSt
     return text;
 }
 
-QString TOutputBuffer::Text(qint64 From, qint64 To) const {
+TOutputSnapshot TOutputBuffer::Snapshot(qint64 From, qint64 To) const {
     From = ClampPos(From);
     To = ClampPos(To);
     if (From >= To) return {};
-    QString out;
+    QString prefix;
     const qint64 first = FirstTextPos();
     if (From < first) {
         const QString marker = DroppedMarker() + QLatin1Char('\n');
-        out = marker.mid(From - StartPos(), std::min(To, first) - From);
+        prefix = marker.mid(From - StartPos(), std::min(To, first) - From);
         From = first;
-        if (From >= To) return out;
     }
     // Positions to bytes: the line by the index, then along that line.
     auto byteOf = [this](qint64 Pos) {
@@ -506,6 +512,7 @@ QString TOutputBuffer::Text(qint64 From, qint64 To) const {
         }
         return std::min(b, FEndByte);
     };
-    out += decode(byteOf(From), byteOf(To));
-    return out;
+    TOutputSnapshot snapshot = From < To ? bytes(byteOf(From), byteOf(To)) : TOutputSnapshot();
+    snapshot.FPrefix = prefix;
+    return snapshot;
 }

@@ -48,6 +48,26 @@ struct TOutputStyleSpan {
     TOutputStyle Style;
 };
 
+// A stretch of the text that stays readable while the buffer goes on, dropping included: it shares
+// the buffer's chunks instead of copying them, so taking one costs nothing however long the stretch;
+// the text is formed only when it is read.
+class TOutputSnapshot {
+public:
+    QString Text() const;
+    qint64 Bytes() const { return FBytes; }
+
+private:
+    friend class TOutputBuffer;
+    struct TPiece {
+        std::shared_ptr<char[]> Chunk;
+        qint64 From;
+        qint64 Length;
+    };
+    QString FPrefix; // the marker line, when the stretch begins in it
+    std::vector<TPiece> FPieces;
+    qint64 FBytes = 0;
+};
+
 class TOutputBuffer {
 public:
     static constexpr qint64 DefaultMaxLines = 200000;
@@ -100,7 +120,8 @@ public:
     QString LineText(qint64 Line, int MaxUnits = INT32_MAX,
                      std::vector<TOutputStyleSpan>* Spans = nullptr) const;
     // The text between two positions, line breaks as LF; both are clamped to the shown text.
-    QString Text(qint64 From, qint64 To) const;
+    QString Text(qint64 From, qint64 To) const { return Snapshot(From, To).Text(); }
+    TOutputSnapshot Snapshot(qint64 From, qint64 To) const;
     QString PlainText() const { return Text(StartPos(), EndPos()); }
 
     // The longest line seen since the last Clear, in UTF-16 units.
@@ -133,15 +154,15 @@ private:
     void dropTo(size_t Lines, quint64 CutByte, quint64 CutPos);
     const char* bytePtr(quint64 Byte) const;
     void copyBytes(quint64 From, quint64 To, QByteArray& Out) const;
-    QString decode(quint64 From, quint64 To) const;
+    TOutputSnapshot bytes(quint64 From, quint64 To) const;
     size_t lineIndex(qint64 Line) const { return size_t(Line - (FDropped ? 1 : 0)); }
     quint64 lineEndByte(size_t Index) const;
 
     qint64 FMaxLines = DefaultMaxLines;
     qint64 FMaxBytes = DefaultMaxBytes;
 
-    std::deque<std::unique_ptr<char[]>> FChunks;
-    std::unique_ptr<char[]> FSpareChunk;
+    std::deque<std::shared_ptr<char[]>> FChunks; // shared with snapshots
+    std::shared_ptr<char[]> FSpareChunk;
     quint64 FFirstChunk = 0; // stream number of FChunks.front()
     char* FOut = nullptr;    // where the next byte goes in the last chunk
     char* FOutEnd = nullptr;

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -59,6 +60,26 @@ void tellAccessibility(QAccessibleEvent& Event) {
 bool isWordChar(QChar C) {
     return C.isLetterOrNumber() || C == u'_';
 }
+
+// Copied text as the clipboard holds it: the stretch shares the view's storage, so copying all of a
+// long output costs nothing at once; the text is formed when a program pastes it.
+class TOutputMimeData : public QMimeData {
+public:
+    explicit TOutputMimeData(TOutputSnapshot Snapshot) : FSnapshot(std::move(Snapshot)) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& Type) const override { return isText(Type); }
+
+protected:
+    QVariant retrieveData(const QString& Type, QMetaType) const override {
+        return isText(Type) ? QVariant(FSnapshot.Text()) : QVariant();
+    }
+
+private:
+    static bool isText(const QString& Type) {
+        return Type == QLatin1String("text/plain") || Type == QLatin1String("text/plain;charset=utf-8");
+    }
+    TOutputSnapshot FSnapshot;
+};
 
 QFont defaultFont() {
     const QString family = QStringLiteral("Lucida Console");
@@ -304,7 +325,9 @@ QString TOutputView::text(int Line) const {
 }
 
 void TOutputView::copy() {
-    if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
+    if (hasSelectedText())
+        QGuiApplication::clipboard()->setMimeData(
+            new TOutputMimeData(FBuffer.Snapshot(selectionStart(), selectionEnd())));
 }
 
 void TOutputView::selectAll(bool Select) {

@@ -2,6 +2,7 @@
 #include "ui/OutputBuffer.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,25 @@ TEST(OutputBuffer, PiecesJoinAcrossTheirBoundaries) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(appended(c.Pieces), c.Text) << c.Name;
+}
+
+TEST(OutputBuffer, BytesDecodedPieceByPieceJoinWhereverTheyAreCut) {
+    // As the console hands output over: UTF-8 read in pieces, decoded by a decoder that keeps its state,
+    // so a piece may end inside a character or between the halves of a pair.
+    const QString text = QStringLiteral("ä€😀x\r\nÿ😀\x1b[31m😀\x1b[0m\r");
+    const QByteArray bytes = text.toUtf8();
+    QString expected = text;
+    expected.replace(QStringLiteral("\x1b[31m"), QString()).replace(QStringLiteral("\x1b[0m"), QString());
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    for (qsizetype size = 1; size <= 5; ++size) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        TOutputBuffer buffer;
+        for (qsizetype at = 0; at < bytes.size(); at += size)
+            buffer.Append(
+                QString(decoder.decode(QByteArrayView(bytes).sliced(at, std::min(size, bytes.size() - at)))));
+        EXPECT_EQ(buffer.PlainText(), expected) << "pieces of " << size << " bytes";
+        expectLinesAgree(buffer);
+    }
 }
 
 TEST(OutputBuffer, LinesAndPositionsAgreeForAnyCutOfTheText) {
@@ -236,4 +256,21 @@ TEST(OutputBuffer, LongLinesAreShownCutWithoutSplittingAPair) {
     EXPECT_EQ(buffer.LineText(0, 4), QStringLiteral("ab😀"));
     EXPECT_EQ(buffer.LineLength(0), 6);
     EXPECT_EQ(buffer.LongestLine(), 6);
+}
+
+TEST(OutputBuffer, SnapshotStaysReadableAfterTheTextHasGone) {
+    TOutputBuffer buffer;
+    buffer.SetLimits(TOutputBuffer::DefaultMaxLines, TOutputBuffer::MinMaxBytes);
+    QString expected;
+    for (int i = 0; i < 5000; ++i)
+        expected += QStringLiteral("Zeile %1 äöü\n").arg(i);
+    buffer.Append(expected);
+    expected = buffer.PlainText(); // the first lines went under the marker
+    const TOutputSnapshot snapshot = buffer.Snapshot(buffer.StartPos(), buffer.EndPos());
+    // Emptied, then filled past the limit several times over: chunks are freed and reused.
+    buffer.Clear();
+    for (int i = 0; i < 40; ++i)
+        buffer.Append(QString(20000, u'x') + "\n");
+    EXPECT_EQ(snapshot.Text(), expected);
+    EXPECT_TRUE(snapshot.Text().startsWith(TOutputBuffer::DroppedMarker() + "\nZeile "));
 }

@@ -189,8 +189,9 @@ TEST_F(OutputViewTest, SelectionAndCopyAcrossDroppedLinesStartAtTheMarker) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
     EXPECT_EQ(view.toPlainText(), all);
 
-    // Emptying takes the marker and the selection too.
+    // Emptying takes the marker and the selection too; what was copied stays.
     view.clear();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
     EXPECT_EQ(view.toPlainText(), QString());
     EXPECT_EQ(view.LineCount(), 1);
     EXPECT_FALSE(view.hasSelectedText());
