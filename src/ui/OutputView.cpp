@@ -16,8 +16,10 @@
 
 namespace {
 // Beyond this many units a line is shown cut (with an ellipsis); selecting and copying take all of it.
-// Laying out a line of megabytes would stall every repaint.
-constexpr int maxShownUnits = 10000;
+// Laying out a line of megabytes would stall every repaint. Within that, a line is laid out only as
+// far as the view shows it (see shownUnits): laying out and drawing cost about a millisecond per 3000
+// characters.
+constexpr int maxShownUnits = 5000;
 constexpr int leftMargin = 3;
 constexpr int flushInterval = 25;
 
@@ -493,15 +495,26 @@ qreal TOutputView::textX() const {
     return leftMargin - horizontalScrollBar()->value();
 }
 
+// How many units of a line the view can show at its width and horizontal scroll position, with some
+// to spare, in steps so that scrolling a little does not lay the lines out again.
+int TOutputView::shownUnits() const {
+    const int columns = int((horizontalScrollBar()->value() + viewport()->width()) / FCharWidth) + 256;
+    return std::min(maxShownUnits, (columns + 511) / 512 * 512);
+}
+
 TOutputView::TLayout& TOutputView::layoutFor(qint64 Line) const {
     const qint64 start = FBuffer.LineStartPos(Line);
     const int length = FBuffer.LineLength(Line);
     const bool marker = FBuffer.IsMarkerLine(Line);
+    const int limit = shownUnits();
     TLayout& entry = FLayouts[start];
-    if (entry.Layout && entry.Length == length && entry.Marker == marker) return entry;
+    if (entry.Layout && entry.Length == length && entry.Marker == marker &&
+        entry.Limit >= std::min(length, limit))
+        return entry;
 
     std::vector<TOutputStyleSpan> spans;
-    QString text = FBuffer.LineText(Line, maxShownUnits, &spans);
+    QString text = FBuffer.LineText(Line, limit, &spans);
+    entry.Limit = limit;
     entry.Start = start;
     entry.Length = length;
     entry.Marker = marker;
@@ -532,7 +545,7 @@ TOutputView::TLayout& TOutputView::layoutFor(qint64 Line) const {
         if (style.Flags & TOutputStyle::Underline) format.setFontUnderline(true);
         formats.append({span.Start, span.Length, format});
     }
-    if (length > entry.Shown) {
+    if (length > entry.Shown && limit == maxShownUnits) {
         QTextCharFormat format;
         format.setForeground(grey);
         formats.append({int(text.size()), 2, format});
@@ -651,8 +664,12 @@ void TOutputView::ensureCaretVisible() {
     else if (line >= top + page)
         setTopLine(line - page + 1);
     const TLayout& layout = layoutFor(line);
-    const qreal caretX =
-        layout.Layout->lineAt(0).cursorToX(int(std::min<qint64>(FCaret - layout.Start, layout.Shown)));
+    const int col = int(FCaret - layout.Start);
+    const QTextLine textLine = layout.Layout->lineAt(0);
+    // Beyond the part laid out, the columns are counted on in the font's width.
+    const qreal caretX = col <= layout.Shown
+                             ? textLine.cursorToX(col)
+                             : textLine.naturalTextWidth() + (col - layout.Shown) * FCharWidth;
     QScrollBar* horizontal = horizontalScrollBar();
     if (caretX < horizontal->value())
         horizontal->setValue(int(caretX) - leftMargin);

@@ -42,7 +42,8 @@ public:
     void clear();
     QString toPlainText() const;
     int LineCount() const;
-    // One line as shown, without its line break.
+    // All of the text (as toPlainText), or one line as shown without its line break.
+    QString text() const { return toPlainText(); }
     QString text(int Line) const;
 
     // Selection, caret and clipboard.
@@ -117,7 +118,8 @@ private:
         qint64 Start = -1;
         int Length = -1;
         bool Marker = false;
-        int Shown = 0; // units of the line in the layout (an overlong line is cut)
+        int Limit = 0; // units asked for
+        int Shown = 0; // units of the line in the layout (a long line is cut)
         std::unique_ptr<QTextLayout> Layout;
     };
 
@@ -130,6 +132,7 @@ private:
     void updateScrollBars();
     void setTopLine(qint64 Line);
     int pageLines() const;
+    int shownUnits() const;
     TLayout& layoutFor(qint64 Line) const;
     qreal textX() const;
     qint64 lineAtY(int Y) const;

@@ -199,6 +199,20 @@ TEST_F(OutputViewTest, SelectionAndCopyAcrossDroppedLinesStartAtTheMarker) {
     EXPECT_EQ(view.toPlainText(), QStringLiteral("Zeile 1\nZeile 2\n"));
 }
 
+TEST_F(OutputViewTest, LongLinesScrollSidewaysAndCopyWhole) {
+    const QString line = QString(20000, u'x') + "Ende";
+    view.AppendText(line + "\nkurz");
+    view.FlushPending();
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), view.viewport()->width());
+    view.setFocus();
+    view.setCursorPosition(0, 0);
+    key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), line);
+    EXPECT_GT(view.horizontalScrollBar()->value(), 0); // the caret at the end is brought into view
+    key(Qt::Key_Home);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+}
+
 TEST_F(OutputViewTest, ColoursAreShownAndSequencesNeverAppearAsText) {
     view.AppendText(
         QStringLiteral("\x1b[31mROT\x1b[0m navy \x1b[1;42m GRÜN \x1b[0m\x1b[K\x1b]0;Titel\x07\n"));
