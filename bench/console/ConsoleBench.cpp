@@ -6,8 +6,8 @@
 
 #include "console/CommandLine.h"
 #include "console/ConsoleRunner.h"
-#include "shell/base/uShare.h"
-#include "shell/OutputMemo.h"
+#include "document/uShare.h"
+#include "ui/OutputMemo.h"
 #include "shell/frmMain.h"
 #include "support/BenchReport.h"
 

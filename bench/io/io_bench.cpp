@@ -7,7 +7,7 @@
 
 #include "io/TextCodec.h"
 #include "io/uIO.h"
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

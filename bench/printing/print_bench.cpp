@@ -8,7 +8,7 @@
 #include "printing/EditorStyles.h"
 #include "printing/PageRenderer.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "support/BenchReport.h"
 
 #include <QApplication>

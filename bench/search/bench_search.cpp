@@ -4,8 +4,8 @@
 // wrote the same bytes, and prints times, ratios and memory.
 
 #include "search/uSearchManager.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 #include "support/BenchReport.h"
 
 #include <QApplication>

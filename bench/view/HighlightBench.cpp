@@ -9,7 +9,7 @@
 #include "Samples.h"
 #include "TypingBench.h"
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "shell/frmMain.h"
 #include "support/BenchReport.h"
 #include "view/BracketHighlight.h"

@@ -7,7 +7,7 @@
 
 #include "Samples.h"
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "support/BenchReport.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"

@@ -1,7 +1,7 @@
 #include "console/ConsoleRunner.h"
 
 #include "console/CommandLine.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 namespace {
 // How long a stopped program gets to end before its runner is freed.

@@ -3,7 +3,7 @@
 #include "html/DialogParts.h"
 #include "html/ImageMap.h"
 #include "platform/Instance.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "html/frmCharMap.h"
 
-#include "shell/base/MenuItems.h"
+#include "ui/MenuItems.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

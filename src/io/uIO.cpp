@@ -3,10 +3,10 @@
 #include "io/SafeWriter.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 

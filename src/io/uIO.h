@@ -5,7 +5,7 @@
 
 #include "io/TextCodec.h"
 #include "platform/FileSystem.h"
-#include "shell/base/uShare.h"
+#include "document/uShare.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "printing/EditorStyles.h"
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include <Qsci/qscilexer.h>
 #include <algorithm>

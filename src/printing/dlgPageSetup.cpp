@@ -2,7 +2,7 @@
 
 #include "common/std/NumberText.h"
 #include "printing/PrintPictures.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>

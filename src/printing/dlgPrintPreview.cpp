@@ -3,8 +3,8 @@
 #include "common/ShortcutText.h"
 #include "printing/PageRenderer.h"
 #include "printing/PrintPictures.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QApplication>

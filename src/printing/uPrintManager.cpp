@@ -4,8 +4,8 @@
 #include "printing/EditorStyles.h"
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/SynEdit.h"
 
 #include <QPageSize>
 #include <QPrintDialog>

@@ -3,7 +3,7 @@
 // description that lives as long as the window.
 
 #include "printing/PageRenderer.h"
-#include "shell/base/uShare.h"
+#include "document/uShare.h"
 
 #include <QPointer>
 #include <functional>

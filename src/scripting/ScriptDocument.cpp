@@ -1,6 +1,6 @@
 #include "scripting/ScriptDocument.h"
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 // ---- the editor control ----
 

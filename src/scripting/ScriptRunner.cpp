@@ -8,7 +8,7 @@
 #include "platform/NativeFileName.h"
 #include "scripting/uScriptManager.h"
 #include "scripting/uScriptTools.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 namespace {
 enum TExitCode { exOk = 0, exCompile = 1, exRun = 2, exUsage = 3 };

@@ -4,9 +4,9 @@
 #include "pascal/Engine.h"
 #include "platform/DesktopWindows.h"
 #include "scripting/uAppHotKey.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
-#include "shell/base/uShare.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
+#include "document/uShare.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // engine from the exact declaration texts of the script interface.
 
 #include "scripting/ScriptDocument.h"
-#include "shell/base/Exceptions.h"
+#include "ui/Exceptions.h"
 
 #include <QString>
 

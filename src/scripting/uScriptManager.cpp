@@ -10,8 +10,8 @@
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptTools.h"
 #include "scripting/uSysFolderLocation.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>

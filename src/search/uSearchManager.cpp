@@ -1,9 +1,9 @@
 #include "search/uSearchManager.h"
 
 #include "search/dlgSearch.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include "common/ShortcutText.h"
 #include "io/uIO.h"
-#include "shell/base/SynEdit.h"
-#include "shell/base/uShare.h"
+#include "ui/SynEdit.h"
+#include "document/uShare.h"
 
 #include <QMainWindow>
 #include <QStringList>

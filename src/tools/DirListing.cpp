@@ -4,7 +4,7 @@
 #include "common/std/ConvertError.h"
 #include "common/std/Format.h"
 #include "common/std/NumberText.h"
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "tools/dlgDirList.h"
 
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "tools/DirListing.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "view/SynLexerAdapter.h"
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <cstring>

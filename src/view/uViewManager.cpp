@@ -1,8 +1,8 @@
 #include "view/uViewManager.h"
 
 #include "common/std/FileNames.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"

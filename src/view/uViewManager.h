@@ -3,7 +3,7 @@
 // menu, the choice of a highlighter whenever the document's file name changes, and the view commands
 // (font size steps, word wrap, visible special characters).
 
-#include "shell/base/uShare.h"
+#include "document/uShare.h"
 
 #include <QString>
 #include <QStringList>

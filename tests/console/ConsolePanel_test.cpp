@@ -2,8 +2,8 @@
 
 #include "ConsoleLog.h"
 #include "console/ConsoleRunner.h"
-#include "shell/base/Prompts.h"
-#include "shell/OutputMemo.h"
+#include "ui/Prompts.h"
+#include "ui/OutputMemo.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 

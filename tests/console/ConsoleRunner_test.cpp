@@ -2,7 +2,7 @@
 
 #include "ConsoleLog.h"
 #include "console/ConsoleRunner.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QDir>

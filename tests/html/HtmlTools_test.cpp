@@ -2,7 +2,7 @@
 #include "html/dlgHtmlFrame.h"
 #include "html/dlgImageMap.h"
 #include "html/dlgMetaTag.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/ModalDriver.h"

@@ -1,7 +1,7 @@
 #include "html/HtmlSettings.h"
 #include "html/MetaTags.h"
 #include "html/dlgMetaTag.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The colour dialog without a screen: text in and out, number fields, swatches, field, sample.
 
 #include "html/dlgColorEx.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 

@@ -1,6 +1,6 @@
 #include "html/ImageMap.h"
 #include "html/dlgImageMap.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QAction>

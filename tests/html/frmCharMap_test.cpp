@@ -1,8 +1,8 @@
 // The character map window: block menu, status panels, insertion, options and closing.
 
 #include "html/frmCharMap.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/uToolsManager.h"

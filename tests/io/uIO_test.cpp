@@ -1,8 +1,8 @@
 #include "io/uIO.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 #include "support/VxTest.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "printing/EditorStyles.h"
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 

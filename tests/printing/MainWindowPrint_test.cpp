@@ -3,7 +3,7 @@
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "view/uViewManager.h"

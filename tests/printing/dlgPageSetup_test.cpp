@@ -1,6 +1,6 @@
 #include "printing/dlgPageSetup.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "common/ShortcutText.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/MenuItems.h"
+#include "ui/MenuItems.h"
 #include "support/VxTest.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 #include "support/VxTest.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "ScriptWindow.h"
 #include "io/uIO.h"
 #include "scripting/uScriptEditor.h"
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "support/VxTest.h"
 
 #include <QAction>

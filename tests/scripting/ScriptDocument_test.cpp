@@ -3,7 +3,7 @@
 
 #include "scripting/ScriptDocument.h"
 #include "scripting/uScriptInterfaces.h"
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "support/VxTest.h"
 
 #include <gtest/gtest.h>

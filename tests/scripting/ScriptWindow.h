@@ -3,7 +3,7 @@
 // per-user configuration folder of the test run (where the window finds it first) and replaced by an
 // empty script again afterwards.
 
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "platform/ShellOpen.h"
 #include "scripting/uAppHotKey.h"
 #include "scripting/uFindApp.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "ScriptWindow.h"
 #include "common/ShortcutText.h"
 #include "scripting/uScriptEditor.h"
-#include "shell/base/MenuItems.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QMenu>

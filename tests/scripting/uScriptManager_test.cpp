@@ -6,9 +6,9 @@
 #include "pascal/Engine.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
-#include "shell/OutputMemo.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
+#include "ui/OutputMemo.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "pascal/Engine.h"
 #include "scripting/ScriptRunner.h"
 #include "scripting/uScriptTools.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "search/dlgSearch.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 
 #include <QApplication>

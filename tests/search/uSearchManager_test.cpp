@@ -1,8 +1,8 @@
 #include "search/dlgSearch.h"
 #include "search/uSearchManager.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 

@@ -1,5 +1,5 @@
-#include "shell/base/Prompts.h"
-#include "shell/OutputMemo.h"
+#include "ui/Prompts.h"
+#include "ui/OutputMemo.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 

@@ -1,5 +1,5 @@
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 

@@ -1,4 +1,4 @@
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 #include "tools/DirListing.h"
 #include "tools/dlgDirList.h"

@@ -1,4 +1,4 @@
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "support/VxTest.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"

@@ -2,7 +2,7 @@
 // editor's look under every highlighter.
 
 #include "io/uIO.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "view/SynLexerAdapter.h"

@@ -1,5 +1,5 @@
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 #include "support/VxTest.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"

@@ -4,7 +4,7 @@
 // editor's offsets (UTF-16, line breaks CR LF), which its line index gives at once; the editor
 // reports its changes and caret moves here (see TSynEdit::FlushChanges).
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

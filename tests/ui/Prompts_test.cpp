@@ -1,7 +1,7 @@
 // The Qt message box: its buttons stand in the program's order, whatever order the desktop's
 // conventions would give them, and each answers with its own result.
 
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 #include "support/VxTest.h"
 #include "tools/ModalDriver.h"
 

@@ -1,7 +1,7 @@
 // The editor's change reports: every change once, in order, with the text as it stands right after
 // that change; accessibility reports in the editor's UTF-16 offsets.
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "support/VxTest.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "shell/base/uShare.h"
+#include "document/uShare.h"
 
 void TNotifyEventList::Add(TNotifyEvent Handler) {
     FItems.push_back(std::make_unique<TNotifyEvent>(std::move(Handler)));

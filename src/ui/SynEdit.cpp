@@ -1,4 +1,4 @@
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include "common/Utf8Text.h"
 

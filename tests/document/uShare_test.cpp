@@ -1,4 +1,4 @@
-#include "shell/base/uShare.h"
+#include "document/uShare.h"
 #include "support/VxTest.h"
 
 #include <QStringList>
