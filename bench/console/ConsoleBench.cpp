@@ -7,9 +7,9 @@
 #include "console/CommandLine.h"
 #include "console/ConsoleRunner.h"
 #include "document/uShare.h"
-#include "ui/OutputMemo.h"
 #include "shell/frmMain.h"
 #include "support/BenchReport.h"
+#include "ui/OutputMemo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

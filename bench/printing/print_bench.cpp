@@ -8,8 +8,8 @@
 #include "printing/EditorStyles.h"
 #include "printing/PageRenderer.h"
 #include "printing/uPrintManager.h"
-#include "ui/SynEdit.h"
 #include "support/BenchReport.h"
+#include "ui/SynEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // wrote the same bytes, and prints times, ratios and memory.
 
 #include "search/uSearchManager.h"
+#include "support/BenchReport.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
-#include "support/BenchReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 #include "Samples.h"
 #include "TypingBench.h"
 
-#include "ui/SynEdit.h"
 #include "shell/frmMain.h"
 #include "support/BenchReport.h"
+#include "ui/SynEdit.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"

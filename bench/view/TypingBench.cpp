@@ -7,8 +7,8 @@
 
 #include "Samples.h"
 
-#include "ui/SynEdit.h"
 #include "support/BenchReport.h"
+#include "ui/SynEdit.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 

@@ -3,9 +3,9 @@
 // save as, line-break style and encoding), the question whether unsaved changes may go, the check for
 // changes made to the file by other programs, and further processes of the program.
 
+#include "document/uShare.h"
 #include "io/TextCodec.h"
 #include "platform/FileSystem.h"
-#include "document/uShare.h"
 
 #include <QString>
 #include <functional>

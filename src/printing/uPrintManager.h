@@ -2,8 +2,8 @@
 // The File menu's print entries: page setup, printing and the preview, all working on the one job
 // description that lives as long as the window.
 
-#include "printing/PageRenderer.h"
 #include "document/uShare.h"
+#include "printing/PageRenderer.h"
 
 #include <QPointer>
 #include <functional>

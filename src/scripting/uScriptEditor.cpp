@@ -1,12 +1,12 @@
 #include "scripting/uScriptEditor.h"
 
 #include "common/ShortcutText.h"
+#include "document/uShare.h"
 #include "pascal/Engine.h"
 #include "platform/DesktopWindows.h"
 #include "scripting/uAppHotKey.h"
 #include "ui/MenuItems.h"
 #include "ui/SynEdit.h"
-#include "document/uShare.h"
 
 #include <QAction>
 #include <QMenu>

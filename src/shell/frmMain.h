@@ -3,9 +3,9 @@
 // creates every manager in a fixed order and attaches the menu entries to their operations.
 
 #include "common/ShortcutText.h"
+#include "document/uShare.h"
 #include "io/uIO.h"
 #include "ui/SynEdit.h"
-#include "document/uShare.h"
 
 #include <QMainWindow>
 #include <QStringList>

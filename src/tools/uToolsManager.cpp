@@ -1,15 +1,15 @@
 #include "tools/uToolsManager.h"
 
 #include "common/ShortcutText.h"
-#include "platform/Instance.h"
-#include "ui/Exceptions.h"
-#include "ui/MenuItems.h"
-#include "ui/SynEdit.h"
 #include "document/uShare.h"
+#include "platform/Instance.h"
 #include "tools/SourceScanner.h"
 #include "tools/dlgDirList.h"
 #include "tools/dlgProcList.h"
 #include "tools/frmLineal.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // the program through character offsets in which every line break counts as the two characters CR LF
 // and every character as its UTF-16 code units.
 
-#include <Qsci/qsciscintilla.h>
 #include <QStringList>
+#include <Qsci/qsciscintilla.h>
 #include <functional>
 
 class QMenu;

@@ -2,8 +2,8 @@
 
 #include "ConsoleLog.h"
 #include "console/ConsoleRunner.h"
-#include "ui/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>

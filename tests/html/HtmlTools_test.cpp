@@ -2,10 +2,10 @@
 #include "html/dlgHtmlFrame.h"
 #include "html/dlgImageMap.h"
 #include "html/dlgMetaTag.h"
-#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/ModalDriver.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QComboBox>

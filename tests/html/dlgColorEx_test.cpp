@@ -1,9 +1,9 @@
 // The colour dialog without a screen: text in and out, number fields, swatches, field, sample.
 
 #include "html/dlgColorEx.h"
-#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The character map window: block menu, status panels, insertion, options and closing.
 
 #include "html/frmCharMap.h"
-#include "ui/MenuItems.h"
-#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/uToolsManager.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,9 +1,9 @@
 #include "io/uIO.h"
+#include "support/VxTest.h"
 #include "ui/Exceptions.h"
 #include "ui/MenuItems.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
-#include "support/VxTest.h"
 
 #include <QAction>
 #include <QDateTime>

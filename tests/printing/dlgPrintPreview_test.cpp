@@ -1,8 +1,8 @@
 #include "common/ShortcutText.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
-#include "ui/MenuItems.h"
 #include "support/VxTest.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QApplication>

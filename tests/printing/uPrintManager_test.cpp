@@ -2,10 +2,10 @@
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
+#include "support/VxTest.h"
 #include "ui/Exceptions.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
-#include "support/VxTest.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "ScriptWindow.h"
 #include "io/uIO.h"
 #include "scripting/uScriptEditor.h"
-#include "ui/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QFile>

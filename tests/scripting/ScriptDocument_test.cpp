@@ -3,8 +3,8 @@
 
 #include "scripting/ScriptDocument.h"
 #include "scripting/uScriptInterfaces.h"
-#include "ui/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,8 +3,8 @@
 // per-user configuration folder of the test run (where the window finds it first) and replaced by an
 // empty script again afterwards.
 
-#include "ui/Prompts.h"
 #include "shell/frmMain.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QFile>

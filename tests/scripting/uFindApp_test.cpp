@@ -4,8 +4,8 @@
 #include "platform/ShellOpen.h"
 #include "scripting/uAppHotKey.h"
 #include "scripting/uFindApp.h"
-#include "ui/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "pascal/Engine.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
-#include "ui/OutputMemo.h"
 #include "ui/MenuItems.h"
+#include "ui/OutputMemo.h"
 #include "ui/SynEdit.h"
 
 #include <QAction>

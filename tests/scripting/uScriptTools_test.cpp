@@ -4,8 +4,8 @@
 #include "pascal/Engine.h"
 #include "scripting/ScriptRunner.h"
 #include "scripting/uScriptTools.h"
-#include "ui/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QImage>

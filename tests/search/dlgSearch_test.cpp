@@ -1,7 +1,7 @@
 #include "search/dlgSearch.h"
+#include "support/VxTest.h"
 #include "ui/MenuItems.h"
 #include "ui/Prompts.h"
-#include "support/VxTest.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "search/dlgSearch.h"
 #include "search/uSearchManager.h"
+#include "shell/frmMain.h"
+#include "support/VxTest.h"
 #include "ui/Exceptions.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
-#include "shell/frmMain.h"
-#include "support/VxTest.h"
 
 #include <QAction>
 #include <QApplication>

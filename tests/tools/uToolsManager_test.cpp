@@ -1,15 +1,15 @@
 #include "ModalDriver.h"
 #include "common/ShortcutText.h"
-#include "platform/Instance.h"
-#include "ui/MenuItems.h"
-#include "ui/SynEdit.h"
 #include "document/uShare.h"
+#include "platform/Instance.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/dlgDirList.h"
 #include "tools/dlgProcList.h"
 #include "tools/frmLineal.h"
 #include "tools/uToolsManager.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QApplication>

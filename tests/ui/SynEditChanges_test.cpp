@@ -1,8 +1,8 @@
 // The editor's change reports: every change once, in order, with the text as it stands right after
 // that change; accessibility reports in the editor's UTF-16 offsets.
 
-#include "ui/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,5 +1,5 @@
-#include "ui/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"

@@ -2,9 +2,9 @@
 // editor's look under every highlighter.
 
 #include "io/uIO.h"
-#include "ui/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 #include "view/SynLexerAdapter.h"
 #include "view/uViewManager.h"
 

@@ -1,6 +1,6 @@
+#include "support/VxTest.h"
 #include "ui/MenuItems.h"
 #include "ui/SynEdit.h"
-#include "support/VxTest.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 #include "view/uViewManager.h"
