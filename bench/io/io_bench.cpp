@@ -106,7 +106,7 @@ struct TRun {
 TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     TShare share;
     TIO io(&Editor, share);
-    Editor.ClearAll();
+    Editor.Document().Clear();
     const qint64 before = statusKb("VmRSS:");
     resetPeak();
     const double cpu = ownCpuSeconds();
@@ -122,7 +122,7 @@ TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     const qint64 peak = statusKb("VmHWM:");
     run.PeakMb = peak / 1024.0;
     run.AddedMb = (peak - before) / 1024.0;
-    Editor.ClearAll();
+    Editor.Document().Clear();
     return run;
 }
 

@@ -13,18 +13,18 @@ void TNotifyEventList::Broadcast(void* Sender) const {
     }
 }
 
+TShare::TShare() {
+    // Whoever changes the file state, Share's handlers follow.
+    QObject::connect(&FFile, &TFileState::FileNameChanged, [this] { OnFileNameChange.Broadcast(this); });
+    QObject::connect(&FFile, &TFileState::ModifiedChanged, [this] { OnModifiedChange.Broadcast(this); });
+}
+
 void TShare::SetFileName(const QString& Value) {
-    if (Value == FFileName)
-        return;
-    FFileName = Value;
-    OnFileNameChange.Broadcast(this);
+    FFile.SetFileName(Value);
 }
 
 void TShare::SetModified(bool Value) {
-    if (Value == FModified)
-        return;
-    FModified = Value;
-    OnModifiedChange.Broadcast(this);
+    FFile.SetModified(Value);
 }
 
 void TShare::SetHotKey(const QString& Value) {

@@ -1,6 +1,8 @@
 #pragma once
 // The one process-wide document state: file name, modified flag and hot-key text, each with the
-// handlers that follow its changes.
+// handlers that follow its changes. Name and flag are those of the window's document (its file state).
+
+#include "document/FileState.h"
 
 #include <QString>
 #include <functional>
@@ -26,8 +28,16 @@ private:
 
 class TShare {
 public:
-    const QString& FileName() const { return FFileName; }
-    bool Modified() const { return FModified; }
+    TShare();
+    TShare(const TShare&) = delete;
+    TShare& operator=(const TShare&) = delete;
+
+    // The file state of the process's document, which FileName and Modified are.
+    TFileState& File() { return FFile; }
+    const TFileState& File() const { return FFile; }
+
+    const QString& FileName() const { return FFile.FileName(); }
+    bool Modified() const { return FFile.Modified(); }
     const QString& HotKey() const { return FHotKey; }
 
     void SetFileName(const QString& Value);
@@ -43,8 +53,7 @@ public:
     TNotifyEventList OnHotKeyChange;
 
 private:
-    QString FFileName;
-    bool FModified = false;
+    TFileState FFile;
     QString FHotKey;
 };
 

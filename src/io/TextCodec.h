@@ -3,6 +3,8 @@
 // editor's text and the editor's text back into bytes. The editor's text is UTF-8 in which every line
 // break is CR LF. Pure code on byte strings; reading and writing files is the document manager's.
 
+#include "document/TextFormat.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <functional>
@@ -10,15 +12,12 @@
 
 namespace TextCodec {
 
-// Line-break styles, as the document remembers them.
-enum TLineBreak : quint8 { lbNone = 0, lbDos = 1, lbUnix = 2, lbMac = 3 };
-// Encodings.
-enum TCharset : quint8 { csCp1252 = 0, csUtf8 = 1, csUtf8Bom = 2 };
-
-struct TFormat {
-    quint8 LineBreak = lbNone;
-    quint8 Charset = csCp1252;
-};
+// The formats are the document's (document/TextFormat.h); the codec names them as its own.
+using ::TCharset;
+using ::TLineBreak;
+using enum ::TCharset;
+using enum ::TLineBreak;
+using TFormat = ::TTextFormat;
 
 // The first line break decides: LF is Unix, CR LF is DOS, a CR followed by anything else (or last) is
 // Mac; none at all is lbNone.

@@ -62,7 +62,7 @@ void TIO::clearDocument(const QString& FileName) {
     // A named document without a file: a file that appears under its name is another program's.
     FIdentity = FileName.isEmpty() ? std::nullopt : std::optional(TFileIdentity());
     FIdentityName = FileName;
-    FEditor->ClearAll();
+    FEditor->Document().Clear();
     FLineBreak = lbDos;
     FCharset = csCp1252;
 }
@@ -70,7 +70,7 @@ void TIO::clearDocument(const QString& FileName) {
 // ---- lifecycle ----
 
 bool TIO::CloseQuery() {
-    if (!FEditor->Modified()) return true;
+    if (!FEditor->Document().Modified()) return true;
     const QString fileName = FShare.FileName();
     const QString question =
         fileName.isEmpty()
@@ -116,7 +116,7 @@ void TIO::OpenFile(const QString& Path) {
                              mtWarning, mbOK);
         clearDocument(path);
     }
-    FEditor->SetModified(false);
+    FEditor->Document().SetModified(false);
     update();
 }
 
@@ -124,7 +124,7 @@ void TIO::Reload() {
     if (!CloseQuery()) return;
     LoadFromFile();
     RememberFileTime();
-    FEditor->SetModified(false);
+    FEditor->Document().SetModified(false);
     update();
 }
 
@@ -133,7 +133,7 @@ bool TIO::Save() {
     if (!confirmOverwrite()) return false;
     if (!SaveToFile()) return false;
     RememberFileTime();
-    FEditor->SetModified(false);
+    FEditor->Document().SetModified(false);
     return true;
 }
 
@@ -216,11 +216,12 @@ void TIO::LoadFromFile() {
     const TFormat format = scanner.Format();
     bool loaded = false;
     try {
-        loaded = FEditor->LoadUtf8(scanner.DecodedSize(), [&](const TSynEdit::TUtf8Sink& Append) {
-            TDecoder decoder(format.Charset, Append, scanner.DecodedSize());
-            readPieces(file, fileName, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
-            decoder.Finish();
-        });
+        loaded =
+            FEditor->Document().LoadUtf8(scanner.DecodedSize(), [&](const TTextDocument::TUtf8Sink& Append) {
+                TDecoder decoder(format.Charset, Append, scanner.DecodedSize());
+                readPieces(file, fileName, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
+                decoder.Finish();
+            });
     } catch (...) {
         loaded = false;
         abandonDocument();
@@ -244,7 +245,7 @@ void TIO::abandonDocument() {
 
 bool TIO::SaveToFile() {
     bool replace = false;
-    if (FCharset == csCp1252 && FirstUnencodable(FEditor->Utf8View()) >= 0) {
+    if (FCharset == csCp1252 && FirstUnencodable(FEditor->Document().Utf8View()) >= 0) {
         const int answer = Prompts().MessageDlg(
             QStringLiteral("Der Text enthält Zeichen, die Codepage 1252 nicht darstellen kann.\r\n\r\n"
                            "Ja: als UTF-8 speichern\r\n"
@@ -261,7 +262,7 @@ bool TIO::SaveToFile() {
         }
     }
     remember(WriteFileSafely(FShare.FileName(), [this](const TWriteSink& Sink) {
-        Encode(FEditor->Utf8View(), FLineBreak, FCharset, Sink);
+        Encode(FEditor->Document().Utf8View(), FLineBreak, FCharset, Sink);
     }));
     // What the file holds now is what the editor shows.
     if (replace) replaceUnencodable();
@@ -271,16 +272,16 @@ bool TIO::SaveToFile() {
 // The characters written as "?" become "?" in the editor too, as one step the user can undo.
 void TIO::replaceUnencodable() {
     std::vector<std::pair<qsizetype, qsizetype>> found;
-    ForEachUnencodable(FEditor->Utf8View(),
+    ForEachUnencodable(FEditor->Document().Utf8View(),
                        [&found](qsizetype Start, qsizetype Length) { found.emplace_back(Start, Length); });
     if (found.empty()) return;
-    FEditor->beginUndoAction();
-    FEditor->BeginBulkChange();
+    FEditor->Document().BeginUndoGroup();
+    FEditor->Document().BeginBulkChange();
     // From the end, so the positions still to come stay valid.
     for (auto it = found.rbegin(); it != found.rend(); ++it)
-        FEditor->ReplaceRange(it->first, it->first + it->second, QByteArrayLiteral("?"));
-    FEditor->EndBulkChange();
-    FEditor->endUndoAction();
+        FEditor->Document().ReplaceBytes(it->first, it->first + it->second, QByteArrayLiteral("?"));
+    FEditor->Document().EndBulkChange();
+    FEditor->Document().EndUndoGroup();
 }
 
 // ---- menu handlers ----

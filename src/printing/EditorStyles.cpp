@@ -12,7 +12,7 @@ void TEditorStyleSource::Reset() {
     FStyles.fill(std::nullopt);
     if (!FEditor || !FEditor->lexer()) return;
     QsciLexer* lexer = FEditor->lexer();
-    const qint64 length = FEditor->ByteLength();
+    const qint64 length = FEditor->Document().ByteLength();
     // A lexer that styles in slices leaves the rest for later; asking again goes on where it stopped.
     // Each request reaches only a step beyond the styled text: a lexer may hand a request far ahead
     // to the event loop instead of styling it now.
@@ -49,10 +49,10 @@ void TEditorStyleSource::Reset() {
 std::vector<TPrintRun> TEditorStyleSource::NextLine(const QString& Line) {
     std::vector<TPrintRun> runs;
     const int line = FLine++;
-    if (!FEditor || !FEditor->lexer() || line >= FEditor->LinesCount()) return runs;
+    if (!FEditor || !FEditor->lexer() || line >= FEditor->Document().LinesCount()) return runs;
     const qint64 start = FEditor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
     const qint64 end = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-    const char* bytes = FEditor->RangePointer(start, end - start);
+    const char* bytes = FEditor->Document().RangePointer(start, end - start);
     if (!bytes) return runs;
     // Byte positions become code units of the line: a character of four UTF-8 bytes is two units.
     int unit = 0;

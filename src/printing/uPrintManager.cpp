@@ -55,10 +55,10 @@ QPrinter& TPrintManager::Printer() {
 void TPrintManager::takeEditor() {
     FPrint->Lines.clear();
     if (FSynEdit) {
-        const int count = FSynEdit->LinesCount();
+        const int count = FSynEdit->Document().LinesCount();
         FPrint->Lines.reserve(count);
         for (int i = 0; i < count; ++i)
-            FPrint->Lines << FSynEdit->Lines(i);
+            FPrint->Lines << FSynEdit->Document().Lines(i);
         // The widget's font follows the view's font steps, with a highlighter or without.
         FPrint->Font = FSynEdit->font();
         FPrint->TabWidth = FSynEdit->tabWidth();

@@ -1,12 +1,12 @@
 #include "scripting/uScriptEditor.h"
 
 #include "common/ShortcutText.h"
+#include "document/TextDocument.h"
 #include "document/uShare.h"
 #include "pascal/Engine.h"
 #include "platform/DesktopWindows.h"
 #include "scripting/uAppHotKey.h"
 #include "ui/MenuItems.h"
-#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,9 +49,9 @@ TMenuList* TSyntaxCondMenuList::FindMenus(const QString& SyntaxName) const {
 // ---- TScriptEditor ----
 
 TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner,
-                             QMenuBar* MenuRoot, TSynEdit* SynEdit, TShare& Share)
-    : TDocumentScriptEditor(FEditorDocument), FScript(Script), FEditorDocument(SynEdit), FSynEdit(SynEdit),
-      FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share), FConsole(BatchFile) {
+                             QMenuBar* MenuRoot, TTextView& View, TShare& Share)
+    : TDocumentScriptEditor(View), FScript(Script), FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share),
+      FConsole(BatchFile) {
     FHotKey = new TAppHotKey(Owner);
     FHotKey->OnHotKey = [this](QObject* Sender) { HotKeyPressed(Sender); };
 }
@@ -134,16 +134,21 @@ void TScriptEditor::ScriptMenuClick(QAction* Sender) {
     if (!Sender) return;
     const QString procName =
         Sender->objectName().chopped(qMin(scriptMenuSuffixLength, int(Sender->objectName().size())));
-    // Everything the procedure changes is one Undo; the group closes also when the procedure fails.
-    FDocument.BeginScriptChange();
+    // Everything the procedure changes is one Undo, shown once it is done; the group closes also when
+    // the procedure fails.
+    TTextDocument& document = FView.Document();
+    document.BeginUndoGroup();
+    FView.BeginUpdate();
     vx::pascal::RunResult result;
     try {
         result = FScript->Call(procName.toStdU16String());
     } catch (...) {
-        FDocument.EndScriptChange();
+        FView.EndUpdate();
+        document.EndUndoGroup();
         throw;
     }
-    FDocument.EndScriptChange();
+    FView.EndUpdate();
+    document.EndUndoGroup();
     throwRunError(result);
 }
 

@@ -21,7 +21,6 @@ class QObject;
 class QWidget;
 class TAppHotKey;
 class TShare;
-class TSynEdit;
 namespace vx::pascal {
 class Engine;
 }
@@ -58,8 +57,9 @@ class TScriptEditor : public TDocumentScriptEditor {
 public:
     // Script: the engine that runs the user script (not owned). Owner: the main window, owner of every
     // menu entry made here and of the hot key. MenuRoot: the main menu, where parent menus are looked for.
+    // View: the window's view of the document, which the script's text operations work on.
     TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner, QMenuBar* MenuRoot,
-                  TSynEdit* SynEdit, TShare& Share);
+                  TTextView& View, TShare& Share);
     ~TScriptEditor() override;
 
     // ---- script operations ----
@@ -110,8 +110,6 @@ private:
     void addEntry(QAction* Parent, QAction* Entry);
 
     vx::pascal::Engine* FScript;
-    TSynEditDocument FEditorDocument;
-    TSynEdit* FSynEdit;
     QMenuBar* FMenuRoot;
     QWidget* FOwner;
     TShare& FShare;

@@ -146,12 +146,12 @@ void TSearchManager::prepareStart(bool Again, bool Backward) {
 
 TSearchManager::THit TSearchManager::locate(qint64 SelStart, qint64 SelEnd, bool Backward) {
     const TTextMatcher& m = matcher();
-    const qint64 length = FEditor->ByteLength();
+    const qint64 length = FEditor->Document().ByteLength();
     THit hit;
     if (!Backward) {
         const qint64 from = FRange.Active ? std::max(SelEnd, FRange.Start) : SelEnd;
-        const TTextMatcher::TSpan span{FEditor->RangePointer(from, length - from), length - from,
-                                       FEditor->ByteAt(from - 1), -1};
+        const TTextMatcher::TSpan span{FEditor->Document().RangePointer(from, length - from), length - from,
+                                       FEditor->Document().ByteAt(from - 1), -1};
         const TTextMatcher::TMatch found = m.FindFirst(span);
         if (!found.Found()) return hit;
         hit.Start = from + found.Start;
@@ -162,7 +162,8 @@ TSearchManager::THit TSearchManager::locate(qint64 SelStart, qint64 SelEnd, bool
     qint64 limit = FRange.Active ? std::min(SelStart, FRange.End) : SelStart;
     if (FOptions.Mode == smReplace && FInserted.Active && SelStart == SelEnd && SelStart == FInserted.End)
         limit = std::min(limit, FInserted.Start);
-    const TTextMatcher::TSpan span{FEditor->RangePointer(0, limit), limit, -1, FEditor->ByteAt(limit)};
+    const TTextMatcher::TSpan span{FEditor->Document().RangePointer(0, limit), limit, -1,
+                                   FEditor->Document().ByteAt(limit)};
     const TTextMatcher::TMatch found = m.FindLast(span);
     if (!found.Found()) return hit;
     hit.Start = found.Start;
@@ -193,15 +194,15 @@ bool TSearchManager::DoSearch(bool Again, bool Reverse) {
 void TSearchManager::replaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
     // Even a single replacement skips the control's per-change reports, which cost the whole text.
     FReplacing = true;
-    FEditor->BeginBulkChange();
+    FEditor->Document().BeginBulkChange();
     try {
-        FEditor->ReplaceRange(Start, End, Utf8);
+        FEditor->Document().ReplaceBytes(Start, End, Utf8);
     } catch (...) {
-        FEditor->EndBulkChange();
+        FEditor->Document().EndBulkChange();
         FReplacing = false;
         throw;
     }
-    FEditor->EndBulkChange();
+    FEditor->Document().EndBulkChange();
     FReplacing = false;
     // Other edits at the range's end count as outside it; a replaced occurrence stays inside.
     const qint64 delta = Utf8.size() - (End - Start);
@@ -215,7 +216,7 @@ bool TSearchManager::replaceSelection() {
     // the occurrence selected.
     if (FEditor->isReadOnly()) return false;
     const qint64 start = FEditor->SelStartPosition();
-    const QByteArray utf8 = TSynEdit::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
+    const QByteArray utf8 = TTextDocument::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
     replaceRange(start, FEditor->SelEndPosition(), utf8);
     FEditor->SetCaretPosition(start + utf8.size());
     return true;
@@ -256,13 +257,13 @@ void TSearchManager::replaceRest(bool Again) {
     // The steps of the run, fused: find the next occurrence in place and replace it as its own undo
     // step. While repainting is held nobody sees the selection in between, so the caret is placed
     // once at the end, where the single steps would have left it.
-    FEditor->BeginBulkChange();
+    FEditor->Document().BeginBulkChange();
     try {
         const bool backward = FOptions.Backward;
         prepareStart(Again, backward);
         qint64 selStart = FEditor->SelStartPosition();
         qint64 selEnd = FEditor->SelEndPosition();
-        const QByteArray replacement = TSynEdit::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
+        const QByteArray replacement = TTextDocument::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
         bool replaced = false;
         THit hit;
         for (;;) {
@@ -279,11 +280,11 @@ void TSearchManager::replaceRest(bool Again) {
         else if (replaced)
             FEditor->SetCaretPosition(selEnd);
     } catch (...) {
-        FEditor->EndBulkChange();
+        FEditor->Document().EndBulkChange();
         FEditor->EndUpdate();
         throw;
     }
-    FEditor->EndBulkChange();
+    FEditor->Document().EndBulkChange();
     FEditor->EndUpdate();
     Prompts().ShowMessage(
         QStringLiteral("%1 Vorkommen von %2 ersetzt.").arg(QString::number(FReplaceCount), quoted()));

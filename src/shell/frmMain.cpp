@@ -129,7 +129,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
 
     // 5. Script host: compiles the user script and runs its main block, which may add menus already.
-    FScriptManager = std::make_unique<TScriptManager>(SynEdit, this, menuBar(), FShare);
+    FScriptManager = std::make_unique<TScriptManager>(*SynEdit, this, menuBar(), FShare);
     // 6. Save requests and console output of scripts; console input and stops go to its runner.
     TScriptEditor* scriptEditor = FScriptManager->ScriptEditor();
     scriptEditor->OnSave = [this](void* Sender, bool& Saved) { Saved = ScriptEditorSave(Sender); };
@@ -488,7 +488,7 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         // show as one more, empty line in this editor.
         QString list = FViewManager->HighlighterList();
         if (list.endsWith(QLatin1String("\r\n"))) list.chop(2);
-        SynEdit->LoadText(list);
+        SynEdit->Document().LoadText(list);
         return;
     }
     RunGuarded([&] { FIO->OpenFile(argument); });
@@ -502,8 +502,7 @@ void TMainForm::TitleUpdate(void*) {
         title += QLatin1Char('[') + FShare.HotKey() + QLatin1String("] ");
     if (!FShare.FileName().isEmpty()) {
         title += DisplayFileName(QFileInfo(FShare.FileName()).fileName());
-        if (SynEdit && SynEdit->Modified())
-            title += QLatin1Char('*');
+        if (SynEdit && SynEdit->Document().Modified()) title += QLatin1Char('*');
         title += QLatin1String(" - ");
     }
     title += QLatin1String("Vellumix ") + FVersion;
@@ -514,9 +513,10 @@ void TMainForm::TitleUpdate(void*) {
 // ---- the text under the caret, dropped files ----
 
 void TMainForm::OpenSelectionMenuClick() {
-    const QString text = SynEdit->SelLength() > 0
-                             ? SynEdit->SelText()
-                             : TextUnderCaret(SynEdit->Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
+    const QString text =
+        SynEdit->SelLength() > 0
+            ? SynEdit->SelText()
+            : TextUnderCaret(SynEdit->Document().Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
     if (text.isEmpty()) {
         Prompts().MessageDlg(QStringLiteral("keine Markierung"), mtWarning, mbOK);
         return;
@@ -562,13 +562,13 @@ void TMainForm::SynEditStatusChange(TSynEdit*, TSynStatusChanges Changes) {
         SetStatusText(2, SynEdit->InsertMode() ? QStringLiteral("Einfügen") : QStringLiteral("Überschreiben"));
     if (Changes & (scAll | scModified)) {
         CheckEditMenuStatus();
-        FShare.SetModified(SynEdit->Modified());
+        FShare.SetModified(SynEdit->Document().Modified());
     }
 }
 
 void TMainForm::CheckEditMenuStatus() {
-    const bool canUndo = SynEdit->CanUndo();
-    const bool canRedo = SynEdit->CanRedo();
+    const bool canUndo = SynEdit->Document().CanUndo();
+    const bool canRedo = SynEdit->Document().CanRedo();
     const bool canPaste = SynEdit->CanPaste();
     for (const char* name : {"UndoMenu", "PopupUndoMenu"})
         if (QAction* a = MenuItem(QString::fromLatin1(name)))

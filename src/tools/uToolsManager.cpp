@@ -79,9 +79,9 @@ TToolsManager::~TToolsManager() {
 // ---- operations handed to the tools ----
 
 void TToolsManager::InsertText(const QString& Text) {
-    FEditor->beginUndoAction();
+    FEditor->Document().BeginUndoGroup();
     FEditor->SetSelText(Text);
-    FEditor->endUndoAction();
+    FEditor->Document().EndUndoGroup();
 }
 
 void TToolsManager::CharMapClosed(void*) {
@@ -151,15 +151,15 @@ void TToolsManager::HtmlFrameClick() {
     QString html;
     if (!HtmlFrameTool(FOwner, html)) return;
     // The skeleton ends so that 18 characters back is the empty line inside the body.
-    FEditor->beginUndoAction();
+    FEditor->Document().BeginUndoGroup();
     InsertText(html);
     FEditor->SetSelStart(FEditor->SelStart() - 18);
-    FEditor->endUndoAction();
+    FEditor->Document().EndUndoGroup();
 }
 
 void TToolsManager::ProcListClick() {
     TProcListDialog dialog(FOwner);
-    for (const TScannedProc& proc : ScanSource(FEditor->Text()))
+    for (const TScannedProc& proc : ScanSource(FEditor->Document().Text()))
         dialog.AddProc(proc.Name, proc.Line, proc.Kind, proc.Position);
     dialog.OnGoto = [this](TProcElement* Element, TProcListDialog* Sender) { GotoProc(Element, Sender); };
     const int selStart = FEditor->SelStart();

@@ -1,6 +1,6 @@
 #include "ui/SynEdit.h"
 
-#include "common/Utf8Text.h"
+#include "document/ScintillaMessages.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,9 +19,13 @@
 #include <exception>
 
 namespace {
-constexpr unsigned long utf16 = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
-
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// The document speaks Scintilla's messages by number; they must be the control's.
+#define VX_CHECK_SCINTILLA_CONSTANT(Name, Value)                                                             \
+    static_assert(QsciScintillaBase::Name == Value, #Name " differs from the control's");
+VX_SCINTILLA_MESSAGES(VX_CHECK_SCINTILLA_CONSTANT)
+#undef VX_CHECK_SCINTILLA_CONSTANT
 } // namespace
 
 // SynEditAccessible.cpp: the accessibility interface and its change reports (offsets, not bytes).
@@ -29,40 +33,40 @@ void InstallSynEditAccessible();
 void ReportAccessibleChange(TSynEdit* Editor, int Offset, const QString& Removed, const QString& Inserted);
 void ReportAccessibleCaret(TSynEdit* Editor, int Offset);
 
-namespace {
-using Sci = QsciScintillaBase;
-// Everything but the notifications after a text change (and the flags that come with them, any of
-// which would let those notifications through).
-constexpr unsigned long textAfterEvents =
-    Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT | Sci::SC_PERFORMED_USER | Sci::SC_PERFORMED_UNDO |
-    Sci::SC_PERFORMED_REDO | Sci::SC_MULTISTEPUNDOREDO | Sci::SC_LASTSTEPINUNDOREDO | Sci::SC_STARTACTION |
-    Sci::SC_MULTILINEUNDOREDO;
-constexpr unsigned long editorEventMask = Sci::SC_MODEVENTMASKALL & ~textAfterEvents;
-constexpr unsigned long bulkEventMask = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
-} // namespace
-
 TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     InstallSynEditAccessible();
     setObjectName(QStringLiteral("SynEdit"));
     setUtf8(true);
     setEolMode(EolWindows);
     sci(SCI_SETPASTECONVERTENDINGS, 1);
-    // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them for us.
-    sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     // Any line can be the top line, also one of the last screenful: the view scrolls past the end.
     sci(SCI_SETENDATLASTLINE, 0);
 
-    // Change reports: see FlushChanges. Styling must see every change, so the report comes first;
-    // this connection is made before any lexer's.
-    sci(SCI_SETMODEVENTMASK, editorEventMask);
+    // The control's changes reach the document's listeners through the document (see
+    // TScintillaDocument). Styling must see every change, so the control's own report comes first;
+    // these connections are made before any lexer's.
+    FDocument = std::make_unique<TScintillaDocument>(static_cast<const TScintillaChannel&>(*this));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int Position, int Type, const char* Text, int Length) {
-                modified(Position, Type, Text, Length);
+            [this](int Position, int Type, const char*, int Length) {
+                FDocument->ControlWillChange(Type, Position, Length);
             });
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &TSynEdit::FlushChanges);
-    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &TSynEdit::FlushChanges);
+    connect(FDocument.get(), &TScintillaDocument::ControlChanged, this,
+            [this](int Position, int Type, const char* Text, int Length, int LinesAdded) {
+                emit SCN_MODIFIED(Position, Type, Text, Length, LinesAdded, 0, 0, 0, 0, 0);
+            });
+    connect(FDocument.get(), &TTextDocument::Changed, this, &TSynEdit::documentChanged);
+    connect(FDocument.get(), &TTextDocument::BulkChanged, this, [this](qint64, int LinesAdded) {
+        emit textChanged();
+        if (LinesAdded != 0) emit linesChanged();
+    });
+    connect(FDocument.get(), &TTextDocument::Loaded, this, &TSynEdit::documentLoaded);
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, FDocument.get(), &TScintillaDocument::FlushChanges);
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, FDocument.get(), &TScintillaDocument::FlushChanges);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSynEdit::updateUI);
-    connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(scModified); });
+    connect(this, &QsciScintilla::modificationChanged, this, [this](bool Modified) {
+        ReportStatus(scModified);
+        FDocument->ControlModifiedChanged(Modified);
+    });
     connect(this, &QsciScintilla::linesChanged, this, [this] { UpdateGutterWidth(); });
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int) {
         if (FOptions & eoShowScrollHint)
@@ -70,8 +74,17 @@ TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     });
 }
 
+TSynEdit::~TSynEdit() {
+    // The control outlives this class and its document: nothing it reports after this reaches either.
+    disconnect(this, nullptr, this, nullptr);
+}
+
 qint64 TSynEdit::sci(unsigned int Msg, unsigned long W, long L) const {
     return const_cast<TSynEdit*>(this)->SendScintilla(Msg, W, L);
+}
+
+qint64 TSynEdit::SendMessage(unsigned Message, quint64 W, qint64 L) const {
+    return const_cast<TSynEdit*>(this)->SendScintilla(Message, static_cast<unsigned long>(W), long(L));
 }
 
 void TSynEdit::SetOptions(TSynEditorOptions Value) {
@@ -90,102 +103,16 @@ void TSynEdit::SetOptions(TSynEditorOptions Value) {
     setAcceptDrops(true);
 }
 
-// ---- text and offsets ----
-
-QByteArray TSynEdit::Utf8Text() const { return Utf8View().toByteArray(); }
-
-QByteArrayView TSynEdit::Utf8View() const {
-    const qint64 length = sci(SCI_GETLENGTH);
-    const char* data = reinterpret_cast<const char*>(sci(SCI_GETCHARACTERPOINTER));
-    return QByteArrayView(data, length);
-}
-
-QString TSynEdit::Text() const {
-    const qint64 length = sci(SCI_GETLENGTH);
-    const char* data = reinterpret_cast<const char*>(sci(SCI_GETCHARACTERPOINTER));
-    return StringFromUtf8(QByteArrayView(data, length));
-}
-
-int TSynEdit::LinesCount() const { return int(sci(SCI_GETLINECOUNT)); }
-
-int TSynEdit::TextLength() const {
-    const int last = LinesCount() - 1;
-    const qint64 lastStart = sci(SCI_POSITIONFROMLINE, last);
-    return int(sci(SCI_INDEXPOSITIONFROMLINE, last, utf16) +
-               sci(SCI_COUNTCODEUNITS, lastStart, sci(SCI_GETLENGTH)));
-}
-
-QString TSynEdit::Lines(int Line) const {
-    if (Line < 0 || Line >= LinesCount())
-        return QString();
-    const qint64 start = sci(SCI_POSITIONFROMLINE, Line);
-    const qint64 end = sci(SCI_GETLINEENDPOSITION, Line);
-    const char* data = reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, start, end - start));
-    return StringFromUtf8(QByteArrayView(data, end - start));
-}
-
-int TSynEdit::LineOffset(int Line) const {
-    if (Line <= 0)
-        return 0;
-    if (Line >= LinesCount())
-        return TextLength();
-    return int(sci(SCI_INDEXPOSITIONFROMLINE, Line, utf16));
-}
-
-int TSynEdit::LineLength(int Line) const {
-    if (Line < 0 || Line >= LinesCount())
-        return 0;
-    return int(sci(SCI_COUNTCODEUNITS, sci(SCI_POSITIONFROMLINE, Line), sci(SCI_GETLINEENDPOSITION, Line)));
-}
-
-int TSynEdit::LineFromOffset(int Offset) const {
-    if (Offset <= 0)
-        return 0;
-    return int(sci(SCI_LINEFROMINDEXPOSITION, Offset, utf16));
-}
-
-qint64 TSynEdit::PositionFromOffset(int Offset) const {
-    if (Offset <= 0)
-        return 0;
-    const int line = LineFromOffset(Offset);
-    const qint64 lineStart = sci(SCI_POSITIONFROMLINE, line);
-    const int rest = Offset - int(sci(SCI_INDEXPOSITIONFROMLINE, line, utf16));
-    if (rest <= 0)
-        return lineStart;
-    const qint64 pos = sci(SCI_POSITIONRELATIVECODEUNITS, lineStart, rest);
-    // Scintilla answers 0 when the offset lies past the end.
-    return pos > 0 ? pos : sci(SCI_GETLENGTH);
-}
-
-int TSynEdit::OffsetFromPosition(qint64 Position) const {
-    if (Position <= 0)
-        return 0;
-    const qint64 length = sci(SCI_GETLENGTH);
-    if (Position > length)
-        Position = length;
-    const int line = int(sci(SCI_LINEFROMPOSITION, Position));
-    return int(sci(SCI_INDEXPOSITIONFROMLINE, line, utf16) +
-               sci(SCI_COUNTCODEUNITS, sci(SCI_POSITIONFROMLINE, line), Position));
-}
-
-qint64 TSynEdit::ByteLength() const {
-    return sci(SCI_GETLENGTH);
-}
-
-const char* TSynEdit::RangePointer(qint64 Position, qint64 Length) const {
-    return reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, Position, Length));
-}
-
-int TSynEdit::ByteAt(qint64 Position) const {
-    if (Position < 0 || Position >= ByteLength()) return -1;
-    return int(sci(SCI_GETCHARAT, Position) & 0xFF);
-}
+// ---- caret and selection ----
 
 qint64 TSynEdit::SelStartPosition() const {
     return sci(SCI_GETSELECTIONSTART);
 }
 qint64 TSynEdit::SelEndPosition() const {
     return sci(SCI_GETSELECTIONEND);
+}
+qint64 TSynEdit::CaretPosition() const {
+    return sci(SCI_GETCURRENTPOS);
 }
 
 void TSynEdit::SelectPositions(qint64 Start, qint64 End) {
@@ -194,151 +121,6 @@ void TSynEdit::SelectPositions(qint64 Start, qint64 End) {
 
 void TSynEdit::SetCaretPosition(qint64 Position) {
     sci(SCI_GOTOPOS, Position);
-}
-
-void TSynEdit::ReplaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
-    // REPLACETARGET groups its deletion and insertion into one undo step and takes a length.
-    sci(SCI_SETTARGETRANGE, Start, End);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Utf8.size()), Utf8.constData());
-    FlushChanges();
-}
-
-QString TSynEdit::TextRange(int Start, int Length) const {
-    if (Length <= 0)
-        return QString();
-    const qint64 a = PositionFromOffset(Start);
-    const qint64 b = PositionFromOffset(Start + Length);
-    const char* data = reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, a, b - a));
-    return StringFromUtf8(QByteArrayView(data, b - a));
-}
-
-QString TSynEdit::NormalizeLineBreaks(const QString& Text) {
-    if (!Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r')))
-        return Text;
-    QString out;
-    out.reserve(Text.size() + Text.size() / 16);
-    const int n = int(Text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = Text[i];
-        if (c == QLatin1Char('\r')) {
-            out += QLatin1String("\r\n");
-            if (i + 1 < n && Text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\r\n");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-void TSynEdit::LoadUtf8(const QByteArray& Utf8) {
-    LoadUtf8(Utf8.size(), [&Utf8](const TUtf8Sink& Append) { Append(Utf8.constData(), Utf8.size()); });
-}
-
-bool TSynEdit::LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce) {
-    // No change notifications while the text is replaced: QScintilla answers each one with work that
-    // grows with the text (its accessibility hook converts the piece and counts characters from the
-    // start), which makes loading a large file in pieces quadratic. The state is reported once below.
-    BeginBulkChange();
-    sci(SCI_SETUNDOCOLLECTION, 0);
-    sci(SCI_CLEARALL);
-    // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
-    sci(SCI_RELEASELINECHARACTERINDEX, utf16);
-    bool loaded = true;
-    std::exception_ptr failure;
-    try {
-        // Room for the text and some typing: a buffer without a gap would be copied whole at once.
-        sci(SCI_ALLOCATE, static_cast<unsigned long>(Length + 65536));
-        // APPENDTEXT takes a length, so NUL characters inside the text survive.
-        Produce([this](const char* Data, qsizetype Size) {
-            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Size), Data);
-        });
-    } catch (const std::bad_alloc&) {
-        loaded = false;
-    } catch (...) {
-        loaded = false;
-        failure = std::current_exception();
-    }
-    if (!loaded || sci(SCI_GETSTATUS) == SC_STATUS_BADALLOC) {
-        // Never leave part of a text behind: it could be saved over the whole.
-        sci(SCI_SETSTATUS, SC_STATUS_OK);
-        sci(SCI_CLEARALL);
-        loaded = false;
-    }
-    sci(SCI_ALLOCATELINECHARACTERINDEX, utf16);
-    sci(SCI_SETUNDOCOLLECTION, 1);
-    EndBulkChange();
-    sci(SCI_EMPTYUNDOBUFFER);
-    sci(SCI_SETSAVEPOINT);
-    sci(SCI_GOTOPOS, 0);
-    UpdateGutterWidth();
-    ReportStatus(scAll);
-    if (failure)
-        std::rethrow_exception(failure);
-    return loaded;
-}
-
-void TSynEdit::LoadText(const QString& Text) { LoadUtf8(NormalizeLineBreaks(Text).toUtf8()); }
-
-void TSynEdit::ClearAll() { LoadUtf8(QByteArray()); }
-
-void TSynEdit::ClearUndo() { sci(SCI_EMPTYUNDOBUFFER); }
-
-// ---- caret and selection ----
-
-int TSynEdit::SelStart() const { return OffsetFromPosition(sci(SCI_GETSELECTIONSTART)); }
-
-int TSynEdit::SelLength() const {
-    const qint64 a = sci(SCI_GETSELECTIONSTART);
-    const qint64 b = sci(SCI_GETSELECTIONEND);
-    if (b <= a)
-        return 0;
-    return OffsetFromPosition(b) - OffsetFromPosition(a);
-}
-
-QString TSynEdit::SelText() const {
-    const qint64 a = sci(SCI_GETSELECTIONSTART);
-    const qint64 b = sci(SCI_GETSELECTIONEND);
-    if (b <= a)
-        return QString();
-    const char* data = reinterpret_cast<const char*>(sci(SCI_GETRANGEPOINTER, a, b - a));
-    return StringFromUtf8(QByteArrayView(data, b - a));
-}
-
-void TSynEdit::SetSelStart(int Offset) { sci(SCI_GOTOPOS, PositionFromOffset(Offset)); }
-
-void TSynEdit::SetSelLength(int Length) {
-    const int start = SelStart();
-    SetSelection(start, Length);
-}
-
-void TSynEdit::SetSelection(int Start, int Length) {
-    const qint64 anchor = PositionFromOffset(Start);
-    const qint64 caret = PositionFromOffset(Start + qMax(0, Length));
-    sci(SCI_SETSEL, anchor, caret);
-}
-
-void TSynEdit::SetSelText(const QString& Text) {
-    const QByteArray bytes = NormalizeLineBreaks(Text).toUtf8();
-    // TARGET + REPLACETARGET takes a length, so NUL characters survive; one undo step.
-    sci(SCI_BEGINUNDOACTION);
-    const qint64 a = sci(SCI_GETSELECTIONSTART);
-    const qint64 b = sci(SCI_GETSELECTIONEND);
-    sci(SCI_SETTARGETRANGE, a, b);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    sci(SCI_GOTOPOS, a + bytes.size());
-    sci(SCI_ENDUNDOACTION);
-    FlushChanges();
-}
-
-int TSynEdit::CaretLine() const { return int(sci(SCI_LINEFROMPOSITION, sci(SCI_GETCURRENTPOS))); }
-
-int TSynEdit::CaretCol() const {
-    const qint64 pos = sci(SCI_GETCURRENTPOS);
-    const int line = int(sci(SCI_LINEFROMPOSITION, pos));
-    return int(sci(SCI_COUNTCODEUNITS, sci(SCI_POSITIONFROMLINE, line), pos));
 }
 
 int TSynEdit::TopLine() const { return int(sci(SCI_GETFIRSTVISIBLELINE)); }
@@ -365,78 +147,24 @@ void TSynEdit::EndUpdate() {
     }
 }
 
-void TSynEdit::BeginBulkChange() {
-    if (FBulkCount++ > 0) return;
-    FlushChanges();
-    FBulkEventMask = sci(SCI_GETMODEVENTMASK);
-    // Only where the changes begin is noted.
-    sci(SCI_SETMODEVENTMASK, bulkEventMask);
-    FBulkLines = LinesCount();
-    FBulkFirst = -1;
-}
-
-void TSynEdit::EndBulkChange() {
-    if (FBulkCount == 0 || --FBulkCount > 0) return;
-    sci(SCI_SETMODEVENTMASK, FBulkEventMask);
-    if (FBulkFirst < 0) return;
-    emit textChanged();
-    if (LinesCount() != FBulkLines) emit linesChanged();
-    emit BulkChanged(FBulkFirst);
-}
-
 // ---- change reports ----
 
-void TSynEdit::modified(int Position, int Type, const char*, int Length) {
-    if (!(Type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
-    // The previous change is complete now.
-    FlushChanges();
-    if (FBulkCount > 0) {
-        FBulkFirst = FBulkFirst < 0 ? Position : qMin(FBulkFirst, qint64(Position));
-        return;
-    }
-    FPending.Active = true;
-    FPending.Type = (Type & ~(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) |
-                    ((Type & SC_MOD_BEFOREINSERT) ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT);
-    FPending.Position = Position;
-    FPending.Length = Length;
-    FPending.LinesBefore = LinesCount();
-    FPending.Deleted.clear();
-    if (Type & SC_MOD_BEFOREDELETE) {
-        FPending.Deleted = QByteArray(RangePointer(Position, Length), Length);
-        FPending.Offset = OffsetFromPosition(Position);
-    }
-    // Changes made outside an event of this control, through SendScintilla, are reported from the
-    // event loop at the latest.
-    if (!FFlushQueued) {
-        FFlushQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                FFlushQueued = false;
-                FlushChanges();
-            },
-            Qt::QueuedConnection);
-    }
+void TSynEdit::documentChanged(const TTextChange& Change) {
+    // Assistive tools, when present, hear of it in offsets; the cost follows the change, not the text.
+    if (!QAccessible::isActive()) return;
+    const int offset = FDocument->OffsetFromPosition(Change.Position);
+    const QString text = QString::fromUtf8(Change.Text);
+    if (Change.Inserted)
+        ReportAccessibleChange(this, offset, QString(), text);
+    else
+        ReportAccessibleChange(this, offset, text, QString());
 }
 
-void TSynEdit::FlushChanges() {
-    if (!FPending.Active) return;
-    // Taken out first: a listener may change the text again.
-    TPendingChange change = std::move(FPending);
-    FPending = TPendingChange();
-    const bool inserted = change.Type & SC_MOD_INSERTTEXT;
-    // The inserted bytes lie just before the buffer's gap, so pointing at them moves nothing.
-    const char* text = inserted ? RangePointer(change.Position, change.Length) : change.Deleted.constData();
-    // Assistive tools, when present, hear of it in offsets; the cost follows the change, not the text.
-    if (QAccessible::isActive()) {
-        if (inserted)
-            ReportAccessibleChange(this, OffsetFromPosition(change.Position), QString(),
-                                   QString::fromUtf8(text, change.Length));
-        else
-            ReportAccessibleChange(this, change.Offset, QString::fromUtf8(change.Deleted), QString());
-    }
-    emit SCN_MODIFIED(int(change.Position), change.Type, text, int(change.Length),
-                      LinesCount() - change.LinesBefore, 0, 0, 0, 0, 0);
+// A new text: the caret at its start, the gutter wide enough, everything shown anew.
+void TSynEdit::documentLoaded() {
+    sci(SCI_GOTOPOS, 0);
+    UpdateGutterWidth();
+    ReportStatus(scAll);
 }
 
 // ---- status ----
@@ -453,11 +181,11 @@ void TSynEdit::ReportStatus(TSynStatusChanges Changes) {
 }
 
 void TSynEdit::updateUI(int Updated) {
-    FlushChanges();
+    FDocument->FlushChanges();
     if (!(Updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)))
         return;
     if (QAccessible::isActive()) {
-        const int caret = OffsetFromPosition(sci(SCI_GETCURRENTPOS));
+        const int caret = FDocument->OffsetFromPosition(CaretPosition());
         if (caret != FAccessibleCaret) ReportAccessibleCaret(this, caret);
         FAccessibleCaret = caret;
     }
@@ -482,7 +210,7 @@ void TSynEdit::updateUI(int Updated) {
 
 void TSynEdit::UpdateGutterWidth(bool Force) {
     int digits = 1;
-    for (int n = LinesCount(); n >= 10; n /= 10)
+    for (int n = FDocument->LinesCount(); n >= 10; n /= 10)
         ++digits;
     digits = qMax(2, digits);
     if (digits == FLineNumberDigits && !Force)
@@ -502,17 +230,17 @@ bool TSynEdit::event(QEvent* E) {
             return false;
         }
     }
-    FlushChanges();
+    FDocument->FlushChanges();
     const bool result = QsciScintilla::event(E);
-    FlushChanges();
+    FDocument->FlushChanges();
     return result;
 }
 
 // Mouse, drops and painting arrive through the viewport.
 bool TSynEdit::viewportEvent(QEvent* E) {
-    FlushChanges();
+    FDocument->FlushChanges();
     const bool result = QsciScintilla::viewportEvent(E);
-    FlushChanges();
+    FDocument->FlushChanges();
     if (E->type() == QEvent::Paint && FLineEndsVisible) paintLineEnds(static_cast<QPaintEvent*>(E)->rect());
     return result;
 }
@@ -620,7 +348,7 @@ bool TSynEdit::smartTab() {
     int target = -1;
     // The nearest line above that reaches past the caret decides where the next word starts.
     for (int l = line - 1; l >= 0 && target < 0; --l) {
-        const QString above = Lines(l);
+        const QString above = FDocument->Lines(l);
         if (above.size() <= col)
             continue;
         int p = col;
@@ -650,14 +378,14 @@ bool TSynEdit::smartBackspace() {
     const int col = CaretCol();
     if (col == 0)
         return false;
-    const QString current = Lines(line);
+    const QString current = FDocument->Lines(line);
     for (int i = 0; i < col; ++i)
         if (current[i] != QLatin1Char(' '))
             return false;  // only in leading blanks
     // Back to the indentation of the nearest non-empty line above that is indented less.
     int target = 0;
     for (int l = line - 1; l >= 0; --l) {
-        const QString above = Lines(l);
+        const QString above = FDocument->Lines(l);
         int indent = 0;
         while (indent < above.size() && above[indent] == QLatin1Char(' '))
             ++indent;
@@ -668,7 +396,7 @@ bool TSynEdit::smartBackspace() {
             break;
         }
     }
-    const int start = LineOffset(line);
+    const int start = FDocument->LineOffset(line);
     SetSelection(start + target, col - target);
     SetSelText(QString());
     return true;
@@ -676,14 +404,14 @@ bool TSynEdit::smartBackspace() {
 
 bool TSynEdit::enhancedEnd(bool Extend) {
     const int line = CaretLine();
-    const QString text = Lines(line);
+    const QString text = FDocument->Lines(line);
     int last = int(text.size());
     while (last > 0 && isBlank(text[last - 1]))
         --last;
     const int col = CaretCol();
     // First press: after the last non-blank character; pressed there: the real end of the line.
     const int target = (col == last || last == 0) ? int(text.size()) : last;
-    const qint64 pos = PositionFromOffset(LineOffset(line) + target);
+    const qint64 pos = FDocument->PositionFromOffset(FDocument->LineOffset(line) + target);
     if (Extend)
         sci(SCI_SETSEL, sci(SCI_GETANCHOR), pos);
     else

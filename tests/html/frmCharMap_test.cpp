@@ -245,7 +245,7 @@ TEST(CharMapTool, ToolsMenuEntryTogglesTheWindowAndInsertsIntoTheEditor) {
     TScopedPrompts scope(prompts);
     TMainForm form(share);
     form.show();
-    form.SynEdit->LoadText(QStringLiteral("caf!"));
+    form.SynEdit->Document().LoadText(QStringLiteral("caf!"));
     form.SynEdit->SetSelection(3, 1);
     QAction* entry = form.MenuItem(QStringLiteral("CharMapMenu"));
     ASSERT_TRUE(entry);
@@ -259,12 +259,12 @@ TEST(CharMapTool, ToolsMenuEntryTogglesTheWindowAndInsertsIntoTheEditor) {
     charMap->JvCharMap->SetCharacter(0xE9);
     QTest::mouseDClick(charMap->JvCharMap->viewport(), Qt::LeftButton, {},
                        charMap->JvCharMap->CellRect(0xE9).center());
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("caf&eacute;"));
     charMap->CharInsertMenuItem->trigger();
     QTest::keyClick(charMap->JvCharMap, Qt::Key_Return);
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;é"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("caf&eacute;é"));
     form.SynEdit->undo();
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;")) << "one pick, one undo step";
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("caf&eacute;")) << "one pick, one undo step";
 
     // Its own close box hides it and removes the check mark; the entry brings back the same window.
     charMap->close();

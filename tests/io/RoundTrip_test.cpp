@@ -59,5 +59,5 @@ TEST_F(IOWindowTest, FailedSaveWhileClosingKeepsTheWindowOpenAndShowsTheError) {
     EXPECT_TRUE(
         prompts.Asked[1].Text.startsWith("Datei \"" + path("r.txt") + "\" kann nicht erstellt werden."));
     EXPECT_EQ(read("r.txt"), "alt");
-    EXPECT_TRUE(form->SynEdit->Modified());
+    EXPECT_TRUE(form->SynEdit->Document().Modified());
 }

@@ -37,7 +37,7 @@ TEST(MainWindowPrint, FileMenuEntriesRunPageSetupPrintAndPreview) {
         Printer.setOutputFileName(pdf);
         return true;
     };
-    form.SynEdit->LoadText(QStringLiteral("Hallo Drucker"));
+    form.SynEdit->Document().LoadText(QStringLiteral("Hallo Drucker"));
     share.SetFileName(QStringLiteral("/daten/gruss.txt"));
     form.MenuItem(QStringLiteral("PageSetupMenu"))->trigger();
     form.MenuItem(QStringLiteral("PrintPreviewMenu"))->trigger();

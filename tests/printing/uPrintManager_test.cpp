@@ -52,7 +52,7 @@ protected:
         QStringList lines;
         for (int i = 0; i < 2 * probe.RowsPerPage() + 3; ++i)
             lines << QStringLiteral("Zeile %1").arg(i + 1);
-        editor.LoadText(lines.join(QStringLiteral("\r\n")));
+        editor.Document().LoadText(lines.join(QStringLiteral("\r\n")));
     }
 
     TScriptedPrompts prompts;
@@ -94,7 +94,7 @@ TEST_F(PrintManagerTest, PrintsThePagesWithTheFileNameAsTitle) {
 }
 
 TEST_F(PrintManagerTest, UnnamedDocumentHasAnEmptyTitleAndCancelPrintsNothing) {
-    editor.LoadText(QStringLiteral("nur eine Zeile"));
+    editor.Document().LoadText(QStringLiteral("nur eine Zeile"));
     confirmPrint = false;
     manager.Print();
     EXPECT_EQ(printDialogs, 1);
@@ -110,7 +110,7 @@ TEST_F(PrintManagerTest, UnnamedDocumentHasAnEmptyTitleAndCancelPrintsNothing) {
 }
 
 TEST_F(PrintManagerTest, AFileThatCannotBeWrittenIsReportedInGerman) {
-    editor.LoadText(QStringLiteral("x"));
+    editor.Document().LoadText(QStringLiteral("x"));
     pdf = dir.filePath(QStringLiteral("fehlt/druck.pdf"));
     try {
         manager.Print();
@@ -121,7 +121,7 @@ TEST_F(PrintManagerTest, AFileThatCannotBeWrittenIsReportedInGerman) {
 }
 
 TEST_F(PrintManagerTest, PageSetupStoresOnOkOnlyAndABoldHeaderLinePrintsBold) {
-    editor.LoadText(QStringLiteral("Text"));
+    editor.Document().LoadText(QStringLiteral("Text"));
     share.SetFileName(QStringLiteral("/tmp/kopf.txt"));
     const TSynEditPrint before = [&] {
         TSynEditPrint copy;
@@ -207,7 +207,7 @@ TEST_F(PrintManagerTest, TheEditorsTabWidthAndSyntaxColoursReachThePage) {
     // The colouring is the editor's own: its lexer's styles, here with keywords in bold.
     auto& lexer = *new QsciLexerCPP(&editor);
     editor.setLexer(&lexer);
-    editor.LoadText(QStringLiteral("a\tb int"));
+    editor.Document().LoadText(QStringLiteral("a\tb int"));
     manager.Print();
     EXPECT_EQ(manager.Job().TabWidth, 4);
     EXPECT_EQ(manager.Job().Lines, QStringList{QStringLiteral("a\tb int")});
@@ -225,7 +225,7 @@ TEST_F(PrintManagerTest, TheEditorsTabWidthAndSyntaxColoursReachThePage) {
 TEST(PrintManagerDialog, ThePlatformPrintDialogPrintsToAPdfFile) {
     TShare share;
     TSynEdit editor;
-    editor.LoadText(QStringLiteral("aus dem Druckdialog"));
+    editor.Document().LoadText(QStringLiteral("aus dem Druckdialog"));
     share.SetFileName(QStringLiteral("/daten/dialog.txt"));
     TPrintManager manager(&editor, share);
     QTemporaryDir dir;

@@ -78,7 +78,7 @@ struct THarness {
     QStringList Trace; // "SelStart:SelLength" after each step
 
     THarness(const char* Text, int SelStart, int SelLength) {
-        Editor.LoadText(QString::fromUtf8(Text));
+        Editor.Document().LoadText(QString::fromUtf8(Text));
         Editor.SetSelection(SelStart, SelLength);
         useScriptedDialogs(Manager, Dialogs);
     }
@@ -193,8 +193,8 @@ TEST(SearchManager, EdgeCasesOnTheEditor) {
         EXPECT_EQ(h.Trace.join(QLatin1Char(' ')), QString::fromLatin1(row.trace)) << row.name;
         EXPECT_EQ(h.Prompts.Messages(), row.messages) << row.name;
         EXPECT_TRUE(h.Prompts.Answers.empty()) << row.name << ": answers left over";
-        EXPECT_EQ(h.Editor.Text(),
-                  TSynEdit::NormalizeLineBreaks(QString::fromUtf8(row.result ? row.result : row.text)))
+        EXPECT_EQ(h.Editor.Document().Text(),
+                  TTextDocument::NormalizeLineBreaks(QString::fromUtf8(row.result ? row.result : row.text)))
             << row.name;
         EXPECT_EQ(h.Editor.UpdateCount(), 0) << row.name << ": repainting left suspended";
     }
@@ -223,7 +223,7 @@ TEST(SearchManager, AnswerAllClearsConfirmationInTheRememberedOptions) {
     h.Prompts.Answer(mrAll);
     h.Dialogs.Queue.push_back({mrAll, with("x", "K", "y")});
     h.Manager.Replace();
-    EXPECT_EQ(h.Editor.Text(), QStringLiteral("y y"));
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("y y"));
     h.Dialogs.Queue.push_back({mrCancel, nullptr});
     h.Manager.Replace();
     EXPECT_FALSE(h.Dialogs.Shown.last().Confirm);
@@ -234,13 +234,13 @@ TEST(SearchManager, EachReplacementIsItsOwnUndoStep) {
     THarness h("x x x", 0, 0);
     h.Dialogs.Queue.push_back({mrAll, with("x", "", "yy")});
     h.Manager.Replace();
-    ASSERT_EQ(h.Editor.Text(), QStringLiteral("yy yy yy"));
+    ASSERT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy yy"));
     h.Editor.undo();
-    EXPECT_EQ(h.Editor.Text(), QStringLiteral("yy yy x"));
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy x"));
     h.Editor.undo();
     h.Editor.undo();
-    EXPECT_EQ(h.Editor.Text(), QStringLiteral("x x x"));
-    EXPECT_FALSE(h.Editor.CanUndo());
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("x x x"));
+    EXPECT_FALSE(h.Editor.Document().CanUndo());
 }
 
 TEST(SearchManager, RangeFollowsEditsBetweenSteps) {
@@ -281,7 +281,7 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     ASSERT_NE(form.SearchManager(), nullptr);
     TScriptedDialogs dialogs;
     useScriptedDialogs(*form.SearchManager(), dialogs);
-    form.SynEdit->LoadText(QStringLiteral("eins zwei eins"));
+    form.SynEdit->Document().LoadText(QStringLiteral("eins zwei eins"));
 
     form.MenuItem(QStringLiteral("SearchNextMenu"))->trigger();
     EXPECT_EQ(prompts.Messages(), QStringList{notFound("")});
@@ -296,7 +296,7 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     form.SynEdit->SetSelStart(0); // a selected occurrence would be skipped: the search starts after it
     dialogs.Queue.push_back({mrAll, with("eins", "", "drei")});
     form.MenuItem(QStringLiteral("ReplaceMenu"))->trigger();
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("drei zwei drei"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("drei zwei drei"));
 
     // The in-files entries are hidden; their operations end in the error box.
     dialogs.Queue.push_back({mrOk, [](TSearchOptions& O) { O.Mode = smFilesReplace; }});
@@ -310,7 +310,7 @@ TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
     TScriptedPrompts prompts;
     TScopedPrompts scope(prompts);
     TSynEdit editor;
-    editor.LoadText(QStringLiteral("a\tb a\tb"));
+    editor.Document().LoadText(QStringLiteral("a\tb a\tb"));
     editor.SetSelection(0, 3);
     TSearchManager manager(&editor);
     QString shownSearch;
@@ -332,7 +332,7 @@ TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
     manager.Replace();
     EXPECT_EQ(shownSearch, QStringLiteral("a\\tb"));
     EXPECT_TRUE(allEnabled);
-    EXPECT_EQ(editor.Text(), QStringLiteral("\\n \\n"));
+    EXPECT_EQ(editor.Document().Text(), QStringLiteral("\\n \\n"));
     EXPECT_EQ(prompts.Messages(), QStringList{QStringLiteral("2 Vorkommen von \"a\tb\" ersetzt.")});
     EXPECT_EQ(manager.Options().Mode, smReplace);
     EXPECT_FALSE(manager.Options().FromCursor);
@@ -345,7 +345,7 @@ TEST(SearchManager, ReadOnlyTextEndsReplaceAllWithoutChange) {
         h.Prompts.Answer(mrAll); // "mit Bestätigung": the answer that switches to the run without asking
         h.Dialogs.Queue.push_back({mrAll, with("x", flags, "")});
         h.Manager.Replace();
-        EXPECT_EQ(h.Editor.Text(), QStringLiteral("xax")) << flags;
+        EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("xax")) << flags;
         EXPECT_EQ(h.Prompts.Messages().last(), replaced(0, "x")) << flags;
         EXPECT_EQ(h.Editor.UpdateCount(), 0) << flags;
     }
