@@ -5,6 +5,7 @@
 //
 // VX_BENCH_MB sets another file size in MB (for a quick look); VX_BENCH_RUNS the runs per tool.
 
+#include "document/uShare.h"
 #include "io/TextCodec.h"
 #include "io/uIO.h"
 #include "ui/SynEdit.h"
@@ -105,7 +106,7 @@ struct TRun {
 
 TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     TShare share;
-    TIO io(&Editor, share);
+    TIO io(Editor.Document(), share.File());
     Editor.Document().Clear();
     const qint64 before = statusKb("VmRSS:");
     resetPeak();

@@ -142,7 +142,7 @@ int runCase(const QString& In, const QString& Out, const QString& Report, bool U
     const double load = timer.nsecsElapsed() / 1e9;
     if (!Undo) editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL, 0L);
 
-    TSearchManager manager(&editor);
+    TSearchManager manager(editor);
     manager.DialogFactory = [] { return std::make_unique<TReplaceAllDialog>(); };
     const qint64 heapBefore = heapInUse();
     timer.restart();

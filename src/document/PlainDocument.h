@@ -84,6 +84,7 @@ public:
     void SetTopLine(int Line) override { FTopLine = qMax(0, Line); }
     void BeginUpdate() override { ++FUpdateCount; }
     void EndUpdate() override { FUpdateCount = qMax(0, FUpdateCount - 1); }
+    int UpdateCount() const override { return FUpdateCount; }
 
 private:
     qint64 clamp(qint64 Position) const;

@@ -41,4 +41,5 @@ public:
     // Repaints are held while the counter is above zero (a view without a window only counts).
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
+    virtual int UpdateCount() const = 0;
 };

@@ -9,6 +9,7 @@
 #include "io/Backup.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
+#include "printing/EditorStyles.h"
 #include "printing/uPrintManager.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
@@ -140,7 +141,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     KillConsoleApp = [scriptEditor] { scriptEditor->KillConsoleApp(); };
     SynEdit->OnKeyPress = [this](TSynEdit*, QChar Key, bool& Handled) { SynEditKeyPress(Key, Handled); };
     // 7. Document manager.
-    FIO = std::make_unique<TIO>(SynEdit, FShare);
+    FIO = std::make_unique<TIO>(SynEdit->Document(), FShare.File());
     FIO->OnUpdate = [this](TIO* Sender) { IOUpdate(Sender); };
     attach("NewMenu", [this](QAction* Sender) { FIO->NewMenuClick(Sender); });
     attach("OpenMenu", [this](QAction* Sender) { FIO->OpenMenuClick(Sender); });
@@ -181,7 +182,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
     // 12. Tools manager: fills the Tools menu.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
-    FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    FToolsManager = std::make_unique<TToolsManager>(*SynEdit, toolsMenu, this, FShare);
     FToolsManager->ColorTool = ExecuteColorDialog;
     FToolsManager->CharMapFactory = CreateCharMapForm;
     FToolsManager->ImageMapTool = [this](QWidget* Owner, QString& Text) {
@@ -191,7 +192,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
     assignMnemonics(MenuEntries(toolsMenu));
     // 13. Search manager.
-    FSearchManager = std::make_unique<TSearchManager>(SynEdit);
+    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this);
     using TSearchHandler = void (TSearchManager::*)(QObject*);
     const std::pair<const char*, TSearchHandler> searchEntries[] = {
         {"SearchMenu", &TSearchManager::Find},
@@ -207,7 +208,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
         });
     }
     // 14. Print manager.
-    FPrintManager = std::make_unique<TPrintManager>(SynEdit, FShare);
+    FPrintManager = std::make_unique<TPrintManager>(SynEdit->Document(), this, FShare);
+    FPrintManager->Look = [editor = QPointer<TSynEdit>(SynEdit)] { return EditorPrintLook(editor); };
     attach("PrintMenu", [this](QAction*) { FPrintManager->Print(); });
     attach("PrintPreviewMenu", [this](QAction*) { FPrintManager->Preview(); });
     attach("PageSetupMenu", [this](QAction*) { FPrintManager->PageSetup(); });

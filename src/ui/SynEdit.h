@@ -69,7 +69,7 @@ public:
     // Repaints are held while the counter is above zero.
     void BeginUpdate() override;
     void EndUpdate() override;
-    int UpdateCount() const { return FUpdateCount; }
+    int UpdateCount() const override { return FUpdateCount; }
 
     // ---- events, each a single bound handler ----
     std::function<void(TSynEdit* Sender, TSynStatusChanges Changes)> OnStatusChange;

@@ -1,3 +1,4 @@
+#include "document/uShare.h"
 #include "io/uIO.h"
 #include "support/VxTest.h"
 #include "ui/Exceptions.h"
@@ -73,7 +74,7 @@ protected:
     QAction entry;
     TShare share;
     TSynEdit editor;
-    TIO io{&editor, share};
+    TIO io{editor.Document(), share.File()};
     TScriptedPrompts prompts;
     TScopedPrompts scope{prompts};
     int updates = 0;

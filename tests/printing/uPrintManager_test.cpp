@@ -1,4 +1,5 @@
 #include "PdfSupport.h"
+#include "printing/EditorStyles.h"
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
@@ -26,6 +27,7 @@ class PrintManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         editor.setFont(QFont(QStringLiteral("Courier New"), 10));
+        manager.Look = [this] { return EditorPrintLook(&editor); };
         manager.ExecPrintDialog = [this](QPrinter& Printer, QWidget*) {
             ++printDialogs;
             if (!confirmPrint) return false;
@@ -61,7 +63,7 @@ protected:
     QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
     TShare share;
     TSynEdit editor;
-    TPrintManager manager{&editor, share};
+    TPrintManager manager{editor.Document(), &editor, share};
     int printDialogs = 0;
     bool confirmPrint = true;
     std::function<int(QDialog&)> onDialog;
@@ -227,7 +229,8 @@ TEST(PrintManagerDialog, ThePlatformPrintDialogPrintsToAPdfFile) {
     TSynEdit editor;
     editor.Document().LoadText(QStringLiteral("aus dem Druckdialog"));
     share.SetFileName(QStringLiteral("/daten/dialog.txt"));
-    TPrintManager manager(&editor, share);
+    TPrintManager manager(editor.Document(), &editor, share);
+    manager.Look = [&editor] { return EditorPrintLook(&editor); };
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("datei.pdf"));
     bool answered = false;

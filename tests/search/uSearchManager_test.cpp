@@ -1,3 +1,4 @@
+#include "document/PlainDocument.h"
 #include "search/dlgSearch.h"
 #include "search/uSearchManager.h"
 #include "shell/frmMain.h"
@@ -68,21 +69,26 @@ std::function<void(TSearchOptions&)> with(const char* Search, const char* Flags 
     };
 }
 
-// The real editor control with a manager, scripted prompts and scripted dialogs.
+// A manager on the real editor control, or on a plain document without a window, with scripted prompts
+// and scripted dialogs.
 struct THarness {
     TSynEdit Editor;
+    TPlainDocument Plain;
+    TPlainView PlainView{Plain};
+    TTextView& View; // the one searched: Editor or PlainView
     TScriptedPrompts Prompts;
     TScopedPrompts Scope{Prompts};
-    TSearchManager Manager{&Editor};
+    TSearchManager Manager{View};
     TScriptedDialogs Dialogs;
     QStringList Trace; // "SelStart:SelLength" after each step
 
-    THarness(const char* Text, int SelStart, int SelLength) {
-        Editor.Document().LoadText(QString::fromUtf8(Text));
-        Editor.SetSelection(SelStart, SelLength);
+    THarness(const char* Text, int SelStart, int SelLength, bool OnPlain = false)
+        : View(OnPlain ? static_cast<TTextView&>(PlainView) : Editor) {
+        View.Document().LoadText(QString::fromUtf8(Text));
+        View.SetSelection(SelStart, SelLength);
         useScriptedDialogs(Manager, Dialogs);
     }
-    void record() { Trace << QStringLiteral("%1:%2").arg(Editor.SelStart()).arg(Editor.SelLength()); }
+    void record() { Trace << QStringLiteral("%1:%2").arg(View.SelStart()).arg(View.SelLength()); }
 };
 
 using TStep = std::function<void(THarness&)>;
@@ -117,7 +123,7 @@ QString question(const char* X) {
 }
 } // namespace
 
-TEST(SearchManager, EdgeCasesOnTheEditor) {
+TEST(SearchManager, EdgeCasesOnTheEditorAndOnAPlainDocument) {
     struct Row {
         const char* name;
         const char* text;
@@ -182,21 +188,24 @@ TEST(SearchManager, EdgeCasesOnTheEditor) {
          "5:0", {replaced(2, "x")}, "xx xx"},
     };
     // clang-format on
-    for (const Row& row : rows) {
-        THarness h(row.text, row.selStart, row.selLength);
-        for (int a : row.answers)
-            h.Prompts.Answer(a);
-        for (const TStep& step : row.steps) {
-            step(h);
-            h.record();
+    for (const bool plain : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(plain ? "plain document" : "editor control");
+            THarness h(row.text, row.selStart, row.selLength, plain);
+            for (int a : row.answers)
+                h.Prompts.Answer(a);
+            for (const TStep& step : row.steps) {
+                step(h);
+                h.record();
+            }
+            EXPECT_EQ(h.Trace.join(QLatin1Char(' ')), QString::fromLatin1(row.trace)) << row.name;
+            EXPECT_EQ(h.Prompts.Messages(), row.messages) << row.name;
+            EXPECT_TRUE(h.Prompts.Answers.empty()) << row.name << ": answers left over";
+            EXPECT_EQ(h.View.Document().Text(), TTextDocument::NormalizeLineBreaks(
+                                                    QString::fromUtf8(row.result ? row.result : row.text)))
+                << row.name;
+            EXPECT_EQ(h.View.UpdateCount(), 0) << row.name << ": repainting left suspended";
         }
-        EXPECT_EQ(h.Trace.join(QLatin1Char(' ')), QString::fromLatin1(row.trace)) << row.name;
-        EXPECT_EQ(h.Prompts.Messages(), row.messages) << row.name;
-        EXPECT_TRUE(h.Prompts.Answers.empty()) << row.name << ": answers left over";
-        EXPECT_EQ(h.Editor.Document().Text(),
-                  TTextDocument::NormalizeLineBreaks(QString::fromUtf8(row.result ? row.result : row.text)))
-            << row.name;
-        EXPECT_EQ(h.Editor.UpdateCount(), 0) << row.name << ": repainting left suspended";
     }
 }
 
@@ -312,7 +321,7 @@ TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
     TSynEdit editor;
     editor.Document().LoadText(QStringLiteral("a\tb a\tb"));
     editor.SetSelection(0, 3);
-    TSearchManager manager(&editor);
+    TSearchManager manager(editor, editor.window());
     QString shownSearch;
     bool allEnabled = false;
     // The dialog is modal; a timer plays the user once it is up (and closes anything else it finds).

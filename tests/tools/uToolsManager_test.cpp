@@ -56,7 +56,7 @@ protected:
         owner.resize(500, 260);
         owner.show();
         QApplication::processEvents();
-        manager = std::make_unique<TToolsManager>(editor, menu->menuAction(), &owner, share);
+        manager = std::make_unique<TToolsManager>(*editor, menu->menuAction(), &owner, share);
     }
     QAction* toolsMenu() const { return FindMenuItem(owner.menuBar(), QStringLiteral("ToolsMenu")); }
     // "Prozedurliste...": types Search into the list's search field and closes it with Enter; whether
