@@ -1,22 +1,9 @@
 #include "document/uShare.h"
 
-void TNotifyEventList::Add(TNotifyEvent Handler) {
-    FItems.push_back(std::make_unique<TNotifyEvent>(std::move(Handler)));
-}
-
-void TNotifyEventList::Broadcast(void* Sender) const {
-    const std::size_t count = FItems.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TNotifyEvent& handler = *FItems[i];
-        if (handler)
-            handler(Sender);
-    }
-}
-
 TShare::TShare() {
     // Whoever changes the file state, Share's handlers follow.
-    QObject::connect(&FFile, &TFileState::FileNameChanged, [this] { OnFileNameChange.Broadcast(this); });
-    QObject::connect(&FFile, &TFileState::ModifiedChanged, [this] { OnModifiedChange.Broadcast(this); });
+    connect(&FFile, &TFileState::FileNameChanged, this, [this] { emit OnFileNameChange(this); });
+    connect(&FFile, &TFileState::ModifiedChanged, this, [this] { emit OnModifiedChange(this); });
 }
 
 void TShare::SetFileName(const QString& Value) {
@@ -28,10 +15,9 @@ void TShare::SetModified(bool Value) {
 }
 
 void TShare::SetHotKey(const QString& Value) {
-    if (Value == FHotKey)
-        return;
+    if (Value == FHotKey) return;
     FHotKey = Value;
-    OnHotKeyChange.Broadcast(this);
+    emit OnHotKeyChange(this);
 }
 
 namespace {

@@ -4,33 +4,13 @@
 
 #include "document/FileState.h"
 
+#include <QObject>
 #include <QString>
-#include <functional>
-#include <memory>
-#include <vector>
 
-// A bound notify handler; its only argument is the sender.
-using TNotifyEvent = std::function<void(void* Sender)>;
-
-class TNotifyEventList {
-public:
-    void Add(TNotifyEvent Handler);
-    // Calls every handler in the order it was added. The count is read once, so a handler added
-    // while broadcasting runs from the next broadcast on.
-    void Broadcast(void* Sender) const;
-    int Count() const { return int(FItems.size()); }
-    void Clear() { FItems.clear(); }
-
-private:
-    // Each entry is a small record the list owns.
-    std::vector<std::unique_ptr<TNotifyEvent>> FItems;
-};
-
-class TShare {
+class TShare : public QObject {
+    Q_OBJECT
 public:
     TShare();
-    TShare(const TShare&) = delete;
-    TShare& operator=(const TShare&) = delete;
 
     // The file state of the process's document, which FileName and Modified are.
     TFileState& File() { return FFile; }
@@ -40,17 +20,31 @@ public:
     bool Modified() const { return FFile.Modified(); }
     const QString& HotKey() const { return FHotKey; }
 
+    // Each stores the value and runs the handlers of its event, only when the value differs from the
+    // stored one (texts compared exactly, letter case counts).
     void SetFileName(const QString& Value);
     void SetModified(bool Value);
     void SetHotKey(const QString& Value);
 
-    void AddFileNameHandler(TNotifyEvent Handler) { OnFileNameChange.Add(std::move(Handler)); }
-    void AddModifiedHandler(TNotifyEvent Handler) { OnModifiedChange.Add(std::move(Handler)); }
-    void AddHotKeyHandler(TNotifyEvent Handler) { OnHotKeyChange.Add(std::move(Handler)); }
+    // Handlers run in the order they were added, each with Share as the sender; a handler added while
+    // the event runs is called from its next run on. Receiver ends the handler when it is destroyed.
+    template <class TReceiver, class THandler>
+    void AddFileNameHandler(const TReceiver* Receiver, THandler Handler) {
+        connect(this, &TShare::OnFileNameChange, Receiver, std::move(Handler));
+    }
+    template <class TReceiver, class THandler>
+    void AddModifiedHandler(const TReceiver* Receiver, THandler Handler) {
+        connect(this, &TShare::OnModifiedChange, Receiver, std::move(Handler));
+    }
+    template <class TReceiver, class THandler>
+    void AddHotKeyHandler(const TReceiver* Receiver, THandler Handler) {
+        connect(this, &TShare::OnHotKeyChange, Receiver, std::move(Handler));
+    }
 
-    TNotifyEventList OnFileNameChange;
-    TNotifyEventList OnModifiedChange;
-    TNotifyEventList OnHotKeyChange;
+signals:
+    void OnFileNameChange(TShare* Sender);
+    void OnModifiedChange(TShare* Sender);
+    void OnHotKeyChange(TShare* Sender);
 
 private:
     TFileState FFile;

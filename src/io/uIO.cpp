@@ -53,7 +53,7 @@ void readPieces(TFileHandle& File, const QString& FileName,
 TIO::TIO(TTextDocument& Document, TFileState& File) : FDocument(Document), FFile(File) {}
 
 void TIO::update() {
-    if (OnUpdate) OnUpdate(this);
+    emit OnUpdate(this);
 }
 
 void TIO::clearDocument(const QString& FileName) {

@@ -8,14 +8,14 @@
 #include "io/TextCodec.h"
 #include "platform/FileSystem.h"
 
+#include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
-class QObject;
 class TTextDocument;
 
-class TIO {
+class TIO : public QObject {
+    Q_OBJECT
 public:
     // Neither the text nor its file state is owned. The window passes its document and Share's file
     // state, so that Share's FileName is the document's name.
@@ -72,8 +72,9 @@ public:
     TTextDocument& Document() const { return FDocument; }
     TFileState& File() const { return FFile; }
 
+signals:
     // Raised when the state shown in the menus may have changed.
-    std::function<void(TIO* Sender)> OnUpdate;
+    void OnUpdate(TIO* Sender);
 
 private:
     void update();

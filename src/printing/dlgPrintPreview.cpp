@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -237,8 +238,8 @@ void TPrintPreviewDialog::ZoomCmdExecute() {
 }
 
 void TPrintPreviewDialog::PrintCmdExecute() {
-    if (!PrintCommand) return;
-    PrintCommand();
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TPrintPreviewDialog::OnPrint))) return;
+    emit OnPrint(this);
     // The print dialog may have chosen other paper.
     SynEditPrintPreview->updatePreview();
 }

@@ -91,6 +91,6 @@ void TPrintManager::Preview() {
     takeDocument();
     TPrintPreviewDialog dialog(&Printer(), FOwner);
     dialog.SetPrint(FPrint.get());
-    dialog.PrintCommand = [this] { Print(); };
+    QObject::connect(&dialog, &TPrintPreviewDialog::OnPrint, &dialog, [this] { Print(); });
     ExecDialog(dialog);
 }

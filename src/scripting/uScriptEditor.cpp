@@ -53,7 +53,7 @@ TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFil
     : TDocumentScriptEditor(View), FScript(Script), FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share),
       FConsole(BatchFile) {
     FHotKey = new TAppHotKey(Owner);
-    FHotKey->OnHotKey = [this](QObject* Sender) { HotKeyPressed(Sender); };
+    connect(FHotKey, &TAppHotKey::OnHotKey, this, &TScriptEditor::HotKeyPressed);
 }
 
 TScriptEditor::~TScriptEditor() = default;
@@ -124,8 +124,7 @@ void TScriptEditor::RegisterScript(const QString& ParentMenuName, const QString&
     auto* entry = new QAction(ScriptTitle, FOwner);
     entry->setShortcut(ShortCutToKeySequence(shortCut));
     SetMenuTag(entry, shortCut);
-    QObject::connect(entry, &QAction::triggered, entry,
-                     [this, entry] { RunGuarded([&] { ScriptMenuClick(entry); }); });
+    connect(entry, &QAction::triggered, this, [this, entry] { RunGuarded([&] { ScriptMenuClick(entry); }); });
     entry->setObjectName(name);
     addEntry(parent, entry);
 }
@@ -211,7 +210,7 @@ void TScriptEditor::SetGlobalVellumixHotKey(const QString& Shortcut) {
         FShare.SetHotKey(QString());
 }
 
-void TScriptEditor::HotKeyPressed(QObject*) {
+void TScriptEditor::HotKeyPressed(TAppHotKey*) {
     BringWindowToFront(FOwner);
 }
 
@@ -223,7 +222,7 @@ void TScriptEditor::ApplicationActivated() {
 
 bool TScriptEditor::Save() {
     bool saved = false;
-    if (OnSave) OnSave(this, saved);
+    emit OnSave(this, saved);
     return saved;
 }
 

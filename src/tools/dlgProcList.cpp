@@ -390,7 +390,7 @@ bool TProcListDialog::SearchEditKeyDown(int Key) {
 
 void TProcListDialog::VSTChange() {
     TProcElement* element = SelectedElement();
-    if (element && OnGoto) OnGoto(element, this);
+    if (element) emit OnGoto(element, this);
 }
 
 void TProcListDialog::VSTDblClick() {

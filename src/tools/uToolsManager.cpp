@@ -162,7 +162,8 @@ void TToolsManager::ProcListClick() {
     TProcListDialog dialog(FOwner);
     for (const TScannedProc& proc : ScanSource(FView.Document().Text()))
         dialog.AddProc(proc.Name, proc.Line, proc.Kind, proc.Position);
-    dialog.OnGoto = [this](TProcElement* Element, TProcListDialog* Sender) { GotoProc(Element, Sender); };
+    QObject::connect(&dialog, &TProcListDialog::OnGoto, &dialog,
+                     [this](TProcElement* Element, TProcListDialog* Sender) { GotoProc(Element, Sender); });
     const int selStart = FView.SelStart();
     const int selLength = FView.SelLength();
     const int topLine = FView.TopLine();

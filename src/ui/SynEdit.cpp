@@ -176,8 +176,7 @@ void TSynEdit::ReportStatus(TSynStatusChanges Changes) {
         FLastSelStart = SelStart();
         FLastSelLength = SelLength();
     }
-    if (OnStatusChange)
-        OnStatusChange(this, Changes);
+    emit OnStatusChange(this, Changes);
 }
 
 void TSynEdit::updateUI(int Updated) {
@@ -222,9 +221,10 @@ void TSynEdit::UpdateGutterWidth(bool Force) {
 // ---- keys ----
 
 bool TSynEdit::event(QEvent* E) {
-    if (E->type() == QEvent::ShortcutOverride && IsWindowShortcut) {
-        auto* key = static_cast<QKeyEvent*>(E);
-        if (IsWindowShortcut(key->keyCombination())) {
+    if (E->type() == QEvent::ShortcutOverride) {
+        bool taken = false;
+        emit AskWindowShortcut(static_cast<QKeyEvent*>(E)->keyCombination(), taken);
+        if (taken) {
             // Leave the key to the window's menu entry.
             E->ignore();
             return false;
@@ -309,9 +309,9 @@ void TSynEdit::keyPressEvent(QKeyEvent* E) {
         if (!E->text().isEmpty() && E->text()[0].isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
             typed = E->text()[0];
     }
-    if (!typed.isNull() && OnKeyPress && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!typed.isNull() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         bool handled = false;
-        OnKeyPress(this, typed, handled);
+        emit OnKeyPress(this, typed, handled);
         if (handled) {
             E->accept();
             return;
@@ -439,8 +439,7 @@ void TSynEdit::mousePressEvent(QMouseEvent* E) {
 
 void TSynEdit::mouseReleaseEvent(QMouseEvent* E) {
     QsciScintilla::mouseReleaseEvent(E);
-    if (OnMouseUp)
-        OnMouseUp(this, E->button(), E->modifiers(), E->position().toPoint());
+    emit OnMouseUp(this, E->button(), E->modifiers(), E->position().toPoint());
 }
 
 void TSynEdit::contextMenuEvent(QContextMenuEvent* E) {
@@ -488,8 +487,7 @@ void TSynEdit::dropEvent(QDropEvent* E) {
     const QStringList files = localFiles(E->mimeData());
     if ((FOptions & eoDropFiles) && !files.isEmpty()) {
         E->acceptProposedAction();
-        if (OnDropFiles)
-            OnDropFiles(this, E->position().toPoint(), files);
+        emit OnDropFiles(this, E->position().toPoint(), files);
         return;
     }
     QsciScintilla::dropEvent(E);

@@ -71,17 +71,6 @@ public:
     void EndUpdate() override;
     int UpdateCount() const override { return FUpdateCount; }
 
-    // ---- events, each a single bound handler ----
-    std::function<void(TSynEdit* Sender, TSynStatusChanges Changes)> OnStatusChange;
-    // A character typed; set Handled to swallow it.
-    std::function<void(TSynEdit* Sender, QChar Key, bool& Handled)> OnKeyPress;
-    std::function<void(TSynEdit* Sender, QPoint Position, const QStringList& Files)> OnDropFiles;
-    std::function<void(TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers, QPoint Position)>
-        OnMouseUp;
-    // Asked for every key combination while the editor has the focus: true when a menu entry of the
-    // window owns it, so the editor's own key bindings must not take it.
-    std::function<bool(QKeyCombination Key)> IsWindowShortcut;
-
     // Context menu shown on a right click (after the caret moved there).
     QMenu* PopupMenu = nullptr;
 
@@ -96,6 +85,17 @@ public:
 
     // Reports a full refresh to OnStatusChange.
     void ReportStatus(TSynStatusChanges Changes);
+
+signals:
+    void OnStatusChange(TSynEdit* Sender, TSynStatusChanges Changes);
+    // A character typed; a handler sets Handled to swallow it.
+    void OnKeyPress(TSynEdit* Sender, QChar Key, bool& Handled);
+    void OnDropFiles(TSynEdit* Sender, QPoint Position, const QStringList& Files);
+    void OnMouseUp(TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers,
+                   QPoint Position);
+    // Asked for every key combination while the editor has the focus: a handler sets Taken when a menu
+    // entry of the window owns it, so the editor's own key bindings must not take it.
+    void AskWindowShortcut(QKeyCombination Key, bool& Taken);
 
 protected:
     bool event(QEvent* E) override;

@@ -30,7 +30,7 @@ bool hasChildren() {
 void runMany(int Count, TScriptedPrompts& Prompts, int* DescriptorsMidway = nullptr) {
     TConsoleLog log;
     TConsoleRunner runner;
-    runner.OnOutputUpdate = log.Handler();
+    log.Follow(runner);
     int finals = 0;
     for (int i = 0; i < Count; ++i) {
         switch (i % 4) {

@@ -178,4 +178,12 @@ TEST(PlainView, CaretAndSelectionFollowTheEditsOfOthersAndNeverSplitALineBreak) 
     document.LoadText(QStringLiteral("neu"));
     EXPECT_EQ(view.SelStart(), 0);
     EXPECT_EQ(view.SelLength(), 0);
+    // A view that is gone no longer follows the document it showed.
+    {
+        TPlainView gone(document);
+        gone.SetSelStart(2);
+    }
+    document.ReplaceBytes(0, 0, "x");
+    document.Clear();
+    EXPECT_EQ(view.SelStart(), 0);
 }

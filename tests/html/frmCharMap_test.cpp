@@ -20,11 +20,12 @@ namespace {
 class CharMapForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        Form.OnInsertText = [this](TCharMapForm* Sender, const QString& Text) {
-            EXPECT_EQ(Sender, &Form);
-            Inserted << Text;
-        };
-        Form.OnClosed = [this](TCharMapForm*) { ++Closed; };
+        QObject::connect(&Form, &TCharMapForm::OnInsertText,
+                         [this](TCharMapForm* Sender, const QString& Text) {
+                             EXPECT_EQ(Sender, &Form);
+                             Inserted << Text;
+                         });
+        QObject::connect(&Form, &TCharMapForm::OnClosed, [this] { ++Closed; });
     }
     QAction* filterItem(const char* Caption) {
         for (QAction* item : Form.FilterGroup->actions())
@@ -114,8 +115,9 @@ TEST_F(CharMapForm, DoubleClickAndEnterInsertInTheChosenForm) {
     EXPECT_EQ(Inserted.size(), 1) << "a lone surrogate is not inserted";
 
     // Without a handler nothing happens.
-    Form.OnInsertText = nullptr;
+    QObject::disconnect(&Form, &TCharMapForm::OnInsertText, nullptr, nullptr);
     doubleClick(Form.JvCharMap->Character());
+    EXPECT_EQ(Inserted.size(), 1);
 }
 
 TEST_F(CharMapForm, BlockMenuShowsTheBlockAndFitsTheWindow) {

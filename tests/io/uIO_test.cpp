@@ -28,10 +28,10 @@ class IOTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        io.OnUpdate = [this](TIO* Sender) {
+        QObject::connect(&io, &TIO::OnUpdate, [this](TIO* Sender) {
             EXPECT_EQ(Sender, &io);
             ++updates;
-        };
+        });
     }
     QString path(const QString& Name) const { return dir.filePath(Name); }
     void write(const QString& Name, const QByteArray& Bytes) {

@@ -172,7 +172,7 @@ TEST_F(PreviewTest, ShiftShowsTheMinusCursorWhereverTheFocusIs) {
 
 TEST_F(PreviewTest, PrintRunsTheMainPrintCommandAndTheCloseKeyCloses) {
     int printed = 0;
-    dialog->PrintCommand = [&] { ++printed; };
+    QObject::connect(dialog.get(), &TPrintPreviewDialog::OnPrint, [&] { ++printed; });
     QTest::keyClick(dialog.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed, 1);
     EXPECT_TRUE(dialog->isVisible());

@@ -85,7 +85,7 @@ TEST(AppServices, WithoutAnXServerNothingIsFoundOrArmed) {
     // The offscreen window system has no system-wide keys either.
     TAppHotKey hotKey;
     bool fired = false;
-    hotKey.OnHotKey = [&](QObject*) { fired = true; };
+    QObject::connect(&hotKey, &TAppHotKey::OnHotKey, [&] { fired = true; });
     EXPECT_FALSE(hotKey.Enabled());
     EXPECT_FALSE(hotKey.Rearm((Qt::CTRL | Qt::ALT | Qt::Key_H).toCombined()));
     hotKey.SetEnabled(true);

@@ -124,10 +124,10 @@ TEST_F(ScriptEditorTest, TriggerCharacterRunsOnlyUnderItsSyntaxAndTheFirstRegist
                                 "  Editor.RegisterActiveCharScript('<', 'SynHTML', 'Second');")));
     type("a<");
     EXPECT_EQ(Form->SynEdit->Document().Text(), "a<") << "plain text: typed as usual";
-    Form->ViewManagerHighlighterChange("SynHTML");
+    Form->ScriptEditor()->SyntaxChanged("SynHTML");
     type("<b");
     EXPECT_EQ(Form->SynEdit->Document().Text(), "a<<tag>b");
-    Form->ViewManagerHighlighterChange("synhtml");
+    Form->ScriptEditor()->SyntaxChanged("synhtml");
     type("<");
     EXPECT_EQ(Form->SynEdit->Document().Text(), "a<<tag>b<") << "the syntax name counts letter for letter";
 }
@@ -146,12 +146,12 @@ TEST_F(ScriptEditorTest, ConditionalShortcutsFollowTheSyntaxAndEntriesStayClicka
     EXPECT_TRUE(p->shortcut().isEmpty()) << "off at once";
     EXPECT_EQ(shortcutText(undo), "") << "the window's own Undo loses Strg+Z";
 
-    Form->ViewManagerHighlighterChange("SynHTML");
+    Form->ScriptEditor()->SyntaxChanged("SynHTML");
     EXPECT_EQ(shortcutText(p), "Strg+Umsch+P");
     QTest::keyClick(Form->SynEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Form->SynEdit->Document().Text(), "p");
 
-    Form->ViewManagerHighlighterChange("SynCSS");
+    Form->ScriptEditor()->SyntaxChanged("SynCSS");
     EXPECT_TRUE(p->shortcut().isEmpty());
     EXPECT_EQ(shortcutText(undo), "") << "tag 0: its designed shortcut never comes back";
     EXPECT_TRUE(p->isEnabled());

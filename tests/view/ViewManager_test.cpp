@@ -34,7 +34,8 @@ protected:
         menu->addAction(QStringLiteral("Schrift größer"))->setObjectName(QStringLiteral("IncFontMenu"));
         menu->addSeparator()->setObjectName(QStringLiteral("N5"));
         manager = std::make_unique<TViewManager>(editor, owner.get(), menu->menuAction(), share);
-        manager->OnHighlighterChange = [this](TViewManager*) { changes << manager->SyntaxName(); };
+        QObject::connect(manager.get(), &TViewManager::OnHighlighterChange,
+                         [this](TViewManager*) { changes << manager->SyntaxName(); });
     }
     QAction* entry(const QString& Name) {
         for (QAction* a : menu->actions())
