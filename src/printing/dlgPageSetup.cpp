@@ -229,9 +229,9 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
         edit->setFixedHeight(64);
         edit->setMinimumWidth(170);
         connect(edit, &QTextEdit::cursorPositionChanged, this,
-                [this, edit] { REHeaderLeftSelectionChange(edit); });
+                [this, edit] { FollowFieldCaret(edit); });
         connect(edit, &QTextEdit::selectionChanged, this,
-                [this, edit] { REHeaderLeftSelectionChange(edit); });
+                [this, edit] { FollowFieldCaret(edit); });
         return edit;
     };
     REHeaderLeft = richEdit("REHeaderLeft");
@@ -345,9 +345,9 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
     // The actions follow the keyboard focus: a field entered becomes the current one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
         if (auto* edit = qobject_cast<QTextEdit*>(Now); edit && richEdits().contains(edit))
-            REHeaderLeftEnter(edit);
+            MakeFieldCurrent(edit);
         else
-            CBFooterLineEnter();
+            CheckActionsOnFocus();
     });
     for (QTextEdit* edit : richEdits())
         clearField(edit, DefaultHeaderFooterFont());
@@ -557,17 +557,17 @@ void TPageSetupDialog::PageControlChange() {
     checkActions();
 }
 
-void TPageSetupDialog::REHeaderLeftEnter(QTextEdit* Sender) {
+void TPageSetupDialog::MakeFieldCurrent(QTextEdit* Sender) {
     FCurrentEdit = Sender;
-    REHeaderLeftSelectionChange(Sender);
+    FollowFieldCaret(Sender);
     checkActions();
 }
 
-void TPageSetupDialog::REHeaderLeftSelectionChange(QTextEdit* Sender) {
+void TPageSetupDialog::FollowFieldCaret(QTextEdit* Sender) {
     if (Sender == FCurrentEdit) FCurrentLine = Sender->textCursor().blockNumber();
 }
 
-void TPageSetupDialog::CBFooterLineEnter() {
+void TPageSetupDialog::CheckActionsOnFocus() {
     checkActions();
 }
 

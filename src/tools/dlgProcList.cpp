@@ -107,7 +107,7 @@ public:
     }
     int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : 3; }
 
-    // VSTGetText and VSTGetImageIndex.
+    // The text and the picture of each cell.
     QVariant data(const QModelIndex& Index, int Role) const override {
         TProcElement* e = At(Index.row());
         if (!e) return {};
@@ -165,7 +165,7 @@ public:
     }
 
 protected:
-    // VSTCompareNodes: names by character codes, kinds and lines as numbers.
+    // Names by character codes, kinds and lines as numbers.
     bool lessThan(const QModelIndex& Left, const QModelIndex& Right) const override {
         const TProcElement* a = element(Left);
         const TProcElement* b = element(Right);
@@ -179,7 +179,7 @@ protected:
         }
     }
 
-    // FilterNode.
+    // A row is shown when its name holds the search text and its class is the chosen one.
     bool filterAcceptsRow(int SourceRow, const QModelIndex&) const override {
         const TProcElement* e = static_cast<TProcListModel*>(sourceModel())->At(SourceRow);
         if (!e) return false;

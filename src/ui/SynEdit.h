@@ -83,7 +83,7 @@ public:
     void SetLineEndsVisible(bool Value);
     void SetLineBreak(QByteArrayView LineBreak);
 
-    // Reports a full refresh to OnStatusChange.
+    // Raises OnStatusChange with Changes; with scAll the caret and the selection count as seen.
     void ReportStatus(TSynStatusChanges Changes);
 
 signals:
