@@ -228,10 +228,8 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
         edit->setTabChangesFocus(true);
         edit->setFixedHeight(64);
         edit->setMinimumWidth(170);
-        connect(edit, &QTextEdit::cursorPositionChanged, this,
-                [this, edit] { FollowFieldCaret(edit); });
-        connect(edit, &QTextEdit::selectionChanged, this,
-                [this, edit] { FollowFieldCaret(edit); });
+        connect(edit, &QTextEdit::cursorPositionChanged, this, [this, edit] { FollowFieldCaret(edit); });
+        connect(edit, &QTextEdit::selectionChanged, this, [this, edit] { FollowFieldCaret(edit); });
         return edit;
     };
     REHeaderLeft = richEdit("REHeaderLeft");
