@@ -8,6 +8,7 @@
 #include "document/uShare.h"
 #include "io/TextCodec.h"
 #include "io/uIO.h"
+#include "support/BenchReport.h"
 #include "ui/SynEdit.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace vxbench;
 
 namespace {
 constexpr double mb = 1024.0 * 1024.0;
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
         {"UTF-8, LF", TextCodec::lbUnix, TextCodec::csUtf8},
         {"Codepage 1252, CR LF", TextCodec::lbDos, TextCodec::csCp1252},
     };
-    std::printf(
+    Print(
         "Öffnen und Speichern im Editor gegen vim -es -u NONE -c 'w! OUT' -c q IN, Median aus %d Läufen;\n"
         "Zeit: Uhrzeit, Rechenzeit: Benutzer- und Systemzeit des Prozesses\n",
         runs);
@@ -209,28 +212,30 @@ int main(int argc, char** argv) {
         const double ourCpu = median(our, &TRun::CpuSeconds);
         const double ourPeak = highest(our, &TRun::PeakMb);
         const double added = highest(our, &TRun::AddedMb);
-        std::printf("\n%s, %.1f MB\n", c.Name, fileMb);
-        std::printf("  Vellumix: Zeit %6.3f s (öffnen %.3f s, speichern %.3f s), Rechenzeit %.3f s, Ausgabe "
+        Print("\n%s, %.1f MB\n", c.Name, fileMb);
+        Print("  Vellumix: Zeit %6.3f s (öffnen %.3f s, speichern %.3f s), Rechenzeit %.3f s, Ausgabe "
                     "= Eingabe: %s\n",
                     ourTime, openTime, ourTime - openTime, ourCpu, sameBytes(in, ours) ? "ja" : "NEIN");
-        std::printf(
+        Print(
             "            Spitze Speicher %.0f MB (%.2f x Dateigröße), davon für die Datei %.0f MB (%.2f x)\n",
             ourPeak, ourPeak / fileMb, added, added / fileMb);
+        GoalAtMost("Speicher für die Datei", added / fileMb, 2.0, 2, "x Dateigröße");
         const double vimTime = median(vim, &TRun::Seconds);
         if (vimTime < 0) {
-            std::printf("  vim:      nicht gefunden\n");
+            Print("  vim:      nicht gefunden\n");
         } else {
             const double vimCpu = median(vim, &TRun::CpuSeconds);
             const double vimPeak = highest(vim, &TRun::PeakMb);
             const double vimOpenTime = median(vimOpen, &TRun::Seconds);
-            std::printf("  vim:      Zeit %6.3f s (öffnen %.3f s, :w %.3f s), Rechenzeit %.3f s, Ausgabe = "
+            Print("  vim:      Zeit %6.3f s (öffnen %.3f s, :w %.3f s), Rechenzeit %.3f s, Ausgabe = "
                         "Eingabe: %s\n",
                         vimTime, vimOpenTime, vimTime - vimOpenTime, vimCpu,
                         sameBytes(in, vims) ? "ja" : "nein");
-            std::printf("            Spitze Speicher %.0f MB (%.2f x Dateigröße)\n", vimPeak,
+            Print("            Spitze Speicher %.0f MB (%.2f x Dateigröße)\n", vimPeak,
                         vimPeak / fileMb);
-            std::printf("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",
+            Print("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",
                         vimTime / ourTime, vimCpu / ourCpu);
+            GoalAtMost("Öffnen und Speichern gegen vim", ourTime / vimTime, 1.0, 2, "x");
         }
         std::fflush(stdout);
         QFile::remove(in);

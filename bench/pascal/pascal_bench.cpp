@@ -5,6 +5,7 @@
 // system) of this process or of the child, so that other work on the machine does not count.
 #include "pascal/Engine.h"
 #include "pascal/Text.h"
+#include "support/BenchReport.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using vx::pascal::CallContext;
 using vx::pascal::Engine;
+using namespace vxbench;
 
 double CpuSeconds(int who) {
     rusage u{};
@@ -114,22 +116,23 @@ std::string LargeScript(int lines) {
 int main() {
     const fs::path dir = fs::path(VX_BENCH_DIR) / "pascal" / "programs";
     const char* names[] = {"fib", "sieve", "strings", "sort", "float", "records", "methods", "concat"};
-    std::printf("%-10s %10s %10s %8s\n", "Programm", "Engine s", "Lua s", "Faktor");
+    Print("%-10s %10s %10s %8s\n", "Programm", "Engine s", "Lua s", "Faktor");
     for (const char* name : names) {
         double compile = 0, run = 0, lua = 0;
         std::string pasOut, luaOut;
         bool pasOk = RunPascal(ReadFile(dir / (std::string(name) + ".pas")), compile, run, pasOut);
         bool luaOk = RunLua(dir / (std::string(name) + ".lua"), lua, luaOut);
         if (!pasOk) {
-            std::printf("%-10s Fehler: %s\n", name, pasOut.c_str());
+            Print("%-10s Fehler: %s\n", name, pasOut.c_str());
             continue;
         }
         if (!luaOk) {
-            std::printf("%-10s %10.3f %10s\n", name, run, "(kein lua5.4)");
+            Print("%-10s %10.3f %10s\n", name, run, "(kein lua5.4)");
             continue;
         }
-        std::printf("%-10s %10.3f %10.3f %8.2f%s\n", name, run, lua, run / lua,
+        Print("%-10s %10.3f %10.3f %8.2f%s\n", name, run, lua, run / lua,
                     pasOut == luaOut ? "" : "  (Ausgaben verschieden!)");
+        GoalAtMost((std::string(name) + ": Engine gegen Lua").c_str(), run / lua, 0.8, 2, "x");
     }
 
     const std::string large = LargeScript(20000);
@@ -142,10 +145,11 @@ int main() {
         bool ok = engine.Compile(text);
         best = std::min(best, CpuSeconds(RUSAGE_SELF) - start);
         if (!ok) {
-            std::printf("20000 Zeilen: %s\n", vx::pascal::ToUtf8(engine.Messages().back().Text()).c_str());
+            Print("20000 Zeilen: %s\n", vx::pascal::ToUtf8(engine.Messages().back().Text()).c_str());
             return 1;
         }
     }
-    std::printf("Übersetzen von 20000 Zeilen: %.1f ms (bestes von 5)\n", best * 1000);
+    Print("Übersetzen von 20000 Zeilen: %.1f ms (bestes von 5)\n", best * 1000);
+    GoalAtMost("Übersetzen von 20000 Zeilen", best * 1000, 50, 1, " ms");
     return 0;
 }
