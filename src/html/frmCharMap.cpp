@@ -68,12 +68,13 @@ void TCharMapForm::createMenu() {
         item->setObjectName(QLatin1String(Name));
         return item;
     };
-    auto check = [&](QMenu* Menu, const char* Name, const QString& Caption,
-                     void (TCharMapGrid::*Setter)(bool)) {
+    // A check mark that switches a setting of the grid.
+    auto check = [this, entry](QMenu* Menu, const char* Name, const QString& Caption,
+                               void (TCharMapGrid::*Setter)(bool)) {
         QAction* item = entry(Menu, Name, Caption);
         item->setCheckable(true);
         item->setChecked(true);
-        connect(item, &QAction::toggled, this, [this, Setter](bool On) { (JvCharMap->*Setter)(On); });
+        connect(item, &QAction::toggled, JvCharMap, Setter);
         return item;
     };
 

@@ -352,7 +352,10 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
     FCurrentEdit = REHeaderLeft;
 }
 
-TPageSetupDialog::~TPageSetupDialog() = default;
+TPageSetupDialog::~TPageSetupDialog() {
+    // The fields go after this class; the focus changes of their going must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QList<QLineEdit*> TPageSetupDialog::marginEdits() const {
     // The order of TSynEditPrintMargins::TMargin.

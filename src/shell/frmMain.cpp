@@ -235,9 +235,12 @@ TMainForm::~TMainForm() {
     FIO.reset();
     FScriptManager.reset();
     SetPromptsParent(nullptr);
-    // The window's own parts go after this class: what they report from now on reaches it no more.
+    // The window's own parts go after this class: what they, the application and the clipboard report
+    // from now on reaches it no more.
     for (QObject* part : findChildren<QObject*>())
         disconnect(part, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
 }
 
 void TMainForm::configureEditor() {

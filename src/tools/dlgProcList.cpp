@@ -281,7 +281,10 @@ TProcListDialog::TProcListDialog(QWidget* Owner)
             [this](int Column, Qt::SortOrder Order) { VSTHeaderClick(Column, Order); });
 }
 
-TProcListDialog::~TProcListDialog() = default;
+TProcListDialog::~TProcListDialog() {
+    // The list goes after this class: it must not ask the model, which asks the dialog, on its way.
+    VST->setModel(nullptr);
+}
 
 void TProcListDialog::AddProc(const QString& Name, int Line, int Kind, int Position) {
     auto element = std::make_unique<TProcElement>();

@@ -2,7 +2,7 @@
 // position and every change into a character count from the start of the text, which makes a caret
 // or a keystroke near the end of a large file cost a full pass over the text. This one answers in the
 // editor's offsets (UTF-16, line breaks CR LF), which its line index gives at once; the editor
-// reports its changes and caret moves here (see TSynEdit::FlushChanges).
+// reports its document's changes and its caret moves here (see TSynEdit::documentChanged).
 
 #include "ui/SynEdit.h"
 

@@ -165,7 +165,8 @@ TEST(MainWindowPrint, HighlightedDocumentPrintsWithTheViewsColoursAndFontSize) {
 
     // The view's font steps reach the paper: 10 points become 14.
     const auto heightOf = [&](const QString& Pdf) {
-        const TPdfWord* word = wordOf(PdfWords(Pdf), QStringLiteral("program"));
+        const auto words = PdfWords(Pdf);
+        const TPdfWord* word = wordOf(words, QStringLiteral("program"));
         return word ? word->YMax - word->YMin : 0.0;
     };
     form.MenuItem(QStringLiteral("IncFontMenu"))->trigger();
