@@ -1,14 +1,13 @@
 // The document manager without a window: files read into a plain document, edited through a plain
 // view and written back through the codec and the safe writer.
 
+#include "Corpus.h"
 #include "document/PlainDocument.h"
-#include "document/uShare.h"
 #include "io/uIO.h"
+#include "support/RawFiles.h"
 #include "support/VxTest.h"
 #include "ui/Prompts.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,14 +16,9 @@ class PlainDocumentIOTest : public ::testing::Test {
 protected:
     QString path(const QString& Name) const { return dir.filePath(Name); }
     void write(const QString& Name, const QByteArray& Bytes) {
-        QFile file(path(Name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(Bytes);
+        ASSERT_TRUE(WriteRawFile(path(Name).toUtf8(), Bytes));
     }
-    QByteArray read(const QString& Name) const {
-        QFile file(path(Name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
-    }
+    QByteArray read(const QString& Name) const { return ReadRawFile(path(Name).toUtf8()); }
 
     QTemporaryDir dir;
     TPlainDocument document;
@@ -37,14 +31,10 @@ protected:
 } // namespace
 
 TEST_F(PlainDocumentIOTest, EveryCorpusFileComesBackByteForByte) {
-    const QDir corpus(QStringLiteral(VX_TEST_DATA_DIR "/io/corpus"));
-    const QStringList names = corpus.entryList(QDir::Files | QDir::NoDotAndDotDot);
-    ASSERT_GE(names.size(), 15);
-    for (const QString& name : names) {
+    const QList<TCorpusFile> corpus = CorpusFiles();
+    ASSERT_GE(corpus.size(), 15);
+    for (const auto& [name, bytes] : corpus) {
         SCOPED_TRACE(name.toStdString());
-        QFile original(corpus.filePath(name));
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        const QByteArray bytes = original.readAll();
         write(name, bytes);
         io.OpenFile(path(name));
         EXPECT_EQ(file.FileName(), path(name));
