@@ -9,7 +9,7 @@
 #include "document/uShare.h"
 #include "shell/frmMain.h"
 #include "support/BenchReport.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

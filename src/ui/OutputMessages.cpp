@@ -33,37 +33,38 @@ bool startsWithAt(QStringView S, qsizetype I, QStringView Prefix) {
     return S.sliced(I).startsWith(Prefix);
 }
 
-// FILE:LINE[:COL] followed by one of Ends (or the end of the line when EndOfLine); FILE has neither
-// blanks nor colons.
+// FILE:LINE[:COL] followed by one of Ends (or the end of the line when EndOfLine). FILE may hold
+// blanks (folders such as "Meine Dateien") and colons that are followed by neither a blank nor a
+// slash: a colon followed by those ends a tool's or a program's prefix ("make: ", "http://"), so the
+// line is no message.
 std::optional<TOutputMessage> colonForm(QStringView S, qsizetype I, QStringView Ends, bool EndOfLine) {
-    const qsizetype from = I;
-    while (I < S.size() && !isBlank(S[I]) && S[I] != u':')
-        ++I;
-    if (I == from || I >= S.size() || S[I] != u':') return std::nullopt;
-    TOutputMessage m{S.sliced(from, I - from).toString()};
-    ++I;
-    if (!number(S, I, m.Line) || m.Line < 1) return std::nullopt;
     auto ends = [&](qsizetype At) { return At == S.size() ? EndOfLine : Ends.contains(S[At]); };
-    if (I < S.size() && S[I] == u':') {
-        qsizetype k = I + 1;
-        int column = 0;
-        if (number(S, k, column) && ends(k)) {
-            m.Column = column;
-            return m;
+    for (qsizetype colon = S.indexOf(u':', I); colon > I; colon = S.indexOf(u':', colon + 1)) {
+        TOutputMessage m{S.sliced(I, colon - I).trimmed().toString()};
+        qsizetype k = colon + 1;
+        if (number(S, k, m.Line)) {
+            if (m.Line < 1) return std::nullopt;
+            if (k < S.size() && S[k] == u':') {
+                qsizetype c = k + 1;
+                int column = 0;
+                if (number(S, c, column) && ends(c)) {
+                    m.Column = column;
+                    return m;
+                }
+            }
+            if (ends(k)) return m;
         }
+        if (k >= S.size() || isBlank(S[k]) || S[k] == u'/') return std::nullopt;
     }
-    if (!ends(I)) return std::nullopt;
-    return m;
+    return std::nullopt;
 }
 
 // FILE(LINE[,COL]) or FILE(LINE[:COL]) followed by a colon (blanks before it allowed) or by blanks and
-// a word. FILE has no blanks; it may hold parentheses of its own.
+// a word. FILE may hold blanks and parentheses of its own.
 std::optional<TOutputMessage> parenForm(QStringView S, qsizetype I) {
-    qsizetype tokenEnd = I;
-    while (tokenEnd < S.size() && !isBlank(S[tokenEnd]))
-        ++tokenEnd;
-    for (qsizetype open = S.indexOf(u'(', I); open > I && open < tokenEnd; open = S.indexOf(u'(', open + 1)) {
+    for (qsizetype open = S.indexOf(u'(', I); open > I; open = S.indexOf(u'(', open + 1)) {
         TOutputMessage m{S.sliced(I, open - I).toString()};
+        if (isBlank(S[open - 1])) continue;
         qsizetype k = open + 1;
         if (!number(S, k, m.Line) || m.Line < 1) continue;
         if (k < S.size() && (S[k] == u',' || S[k] == u':')) {
@@ -126,11 +127,20 @@ std::optional<TOutputMessage> ResolveOutputMessage(const TOutputMessage& Message
         m.File = QDir::cleanPath(Path);
         return m;
     };
+    auto inFolders = [&](const QString& Name) -> std::optional<TOutputMessage> {
+        if (QDir::isAbsolutePath(Name)) return found(Name);
+        for (const QString& folder : Context.Folders)
+            if (auto m = found(QDir(folder).absoluteFilePath(Name))) return m;
+        return std::nullopt;
+    };
     if (Message.File.isEmpty())
         return Context.DefaultFile.isEmpty() ? std::nullopt
                                              : found(QFileInfo(Context.DefaultFile).absoluteFilePath());
-    if (QDir::isAbsolutePath(Message.File)) return found(Message.File);
-    for (const QString& folder : Context.Folders)
-        if (auto m = found(QDir(folder).absoluteFilePath(Message.File))) return m;
+    if (auto m = inFolders(Message.File)) return m;
+    // Words in front of the name ("Fehler in a.c:3: …"): the name is what follows one of the blanks.
+    const QString& name = Message.File;
+    for (qsizetype i = 1; i < name.size(); ++i)
+        if (isBlank(name[i - 1]) && !isBlank(name[i]))
+            if (auto m = inFolders(name.sliced(i))) return m;
     return std::nullopt;
 }

@@ -408,6 +408,10 @@ bool TOutputView::PreviousMessage() {
     return gotoMessage(-1);
 }
 
+void TOutputView::MarkRunStart() {
+    FRunStart = FBuffer.EndPos();
+}
+
 int TOutputView::HoveredMessageLine() const {
     return FHoverStart < 0 ? -1 : int(FBuffer.LineOfPos(FHoverStart));
 }
@@ -884,7 +888,9 @@ std::optional<TOutputMessage> TOutputView::messageOfLine(qint64 Line, bool UseCa
 
 bool TOutputView::gotoMessage(int Step) {
     const qint64 count = FBuffer.LineCount();
-    const qint64 from = FBuffer.LineOfPos(Step > 0 ? selectionEnd() : selectionStart());
+    qint64 from = FBuffer.LineOfPos(Step > 0 ? selectionEnd() : selectionStart());
+    if (Step > 0 && !hasSelectedText() && FCaret == FBuffer.EndPos())
+        from = FBuffer.LineOfPos(FBuffer.ClampPos(FRunStart)) - 1;
     for (qint64 line = from + Step; line >= 0 && line < count; line += Step) {
         const std::optional<TOutputMessage> message = messageOfLine(line, false);
         if (!message) continue;

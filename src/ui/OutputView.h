@@ -80,12 +80,14 @@ public:
     // Messages: where relative file names are looked up, the message a line names (its file
     // resolved; none when the file is not there), and going from message to message. Next/Previous
     // select the message's line, bring it into view and report it through MessageActivated; false
-    // when there is none in that direction.
+    // when there is none in that direction. While the caret rests at the end, NextMessage starts at
+    // the output of the latest run (marked with MarkRunStart when a run begins).
     void SetMessageContext(const TOutputMessageContext& Context);
     const TOutputMessageContext& MessageContext() const { return FContext; }
     std::optional<TOutputMessage> MessageAt(int Line) const;
     bool NextMessage();
     bool PreviousMessage();
+    void MarkRunStart();
     // The line whose message is underlined under the mouse, -1 for none.
     int HoveredMessageLine() const;
 
@@ -161,6 +163,7 @@ private:
     qint64 FTopPos = 0;        // start of the top line while not following the end
     qint64 FSeenFirstText = 0; // FBuffer.FirstTextPos() when positions were last checked
     qint64 FFlushedEnd = 0;    // end of the text at the last flush
+    qint64 FRunStart = 0;      // where the latest run's output began
     qreal FDesiredX = -1;      // where Up and Down aim, in pixels
     bool FFollow = true;
     bool FUnseen = false;

@@ -4,7 +4,7 @@
 #include "console/ConsoleRunner.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 
 #include <QAction>
@@ -131,25 +131,4 @@ TEST_F(OutputPanelTest, EnterSendsLinesAndUpDownWalkTheHistory) {
     key(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(form->OutputEdit->text(), "drei");
     EXPECT_EQ(form->HistoryIndex(), 2);
-}
-
-TEST(OutputMemo, PiecesArriveTogetherAndEveryReaderSeesThemAtOnce) {
-    TOutputMemo memo;
-    memo.AppendText("eins\n");
-    memo.AppendText("zwei\n");
-    // Shown on their own a moment later, without anyone asking.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return memo.text() == "eins\nzwei\n"; }, 2000));
-    memo.AppendText("drei");
-    EXPECT_EQ(memo.LineCount(), 3);
-    memo.AppendText("\nvier");
-    memo.selectAll();
-    EXPECT_EQ(memo.selectedText(), "eins\nzwei\ndrei\nvier");
-    // Clearing also drops what had not been shown yet: the next piece shows on its own a moment later,
-    // alone.
-    memo.AppendText("fünf");
-    memo.clear();
-    EXPECT_EQ(memo.text(), "");
-    memo.AppendText("sechs");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !memo.text().isEmpty(); }, 10000));
-    EXPECT_EQ(memo.text(), "sechs");
 }

@@ -105,6 +105,8 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"WordWrapMenu", "Zeilenumburch", "Strg+W"},
         {"ShowSpecialCharsMenu", "Sonderzeichen", "F4"},
         {"OutputMenu", "Ausgabe", "F2"},
+        {"NextMessageMenu", "nächste Meldung", "F8"},
+        {"PrevMessageMenu", "vorherige Meldung", "Umsch+F8"},
         {"N5", "", ""},
         // The syntax entries of the view manager.
         {"SynNonMenu", "keine Syntax", ""},

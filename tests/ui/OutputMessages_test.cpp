@@ -46,6 +46,11 @@ TEST(OutputMessages, RecognisesTheFormsOfRealTools) {
         {"grep -n, digits in the text", "notes.txt:5:42 Äpfel", "notes.txt", 5, 0},
         {"grep -n, empty line", "notes.txt:7:", "notes.txt", 7, 0},
         {"grep -n, name with parentheses", "Kopie(2).txt:4:x", "Kopie(2).txt", 4, 0},
+        {"grep -rn, folder with a blank", "Meine Dateien/brief.txt:12:Sehr geehrte", "Meine Dateien/brief.txt",
+         12, 0},
+        {"search in files", "Meine Dateien/a:b.txt:3:7: Treffer: 1", "Meine Dateien/a:b.txt", 3, 7},
+        {"fpc, name with a blank", "Mein Programm.pas(3,3) Error: Identifier not found", "Mein Programm.pas", 3,
+         3},
         {"python", "  File \"/home/anna/projekt/bad.py\", line 4, in <module>", "/home/anna/projekt/bad.py",
          4, 0},
         {"python", "  File \"/home/anna/projekt/syn.py\", line 1", "/home/anna/projekt/syn.py", 1, 0},
@@ -61,6 +66,8 @@ TEST(OutputMessages, RecognisesTheFormsOfRealTools) {
         {"console", "Konsolenanwendung beendet mit ExitCode 0.", nullptr},
         {"url", "http://localhost:8080: connection refused", nullptr},
         {"time", "Zeit: 12:30: Anfang", nullptr},
+        {"log prefix", "Fehler in bad.c:3: x", "Fehler in bad.c", 3, 0},
+        {"ld, object name", "/usr/bin/ld: a.o:(.data+0x0): multiple definition", nullptr},
         {"line 0", "a.c:0: x", nullptr},
         {"empty", "", nullptr},
     };
@@ -100,6 +107,9 @@ TEST(OutputMessages, FilesResolveAgainstTheFoldersInOrderAndMustExist) {
     EXPECT_EQ(resolved(""), docs.filePath("page.html"));
     EXPECT_EQ(resolved("fehlt.c"), "<keine>");
     EXPECT_EQ(resolved("src"), "<keine>"); // a folder is no file to open
+    // Words in front of the name.
+    EXPECT_EQ(resolved("Fehler in src/a.c"), work.filePath("src/a.c"));
+    EXPECT_EQ(resolved("Fehler in  fehlt.c"), "<keine>");
     EXPECT_FALSE(ResolveOutputMessage({"", 1, 1}, {{work.path()}, {}}));
     const std::optional<TOutputMessage> m = ResolveOutputMessage({"src/a.c", 7, 9}, context);
     ASSERT_TRUE(m);

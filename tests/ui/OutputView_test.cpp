@@ -65,6 +65,10 @@ TEST_F(OutputViewTest, PiecesShowTogetherAMomentLaterAndReadersSeeThemAtOnce) {
     EXPECT_EQ(view.text(300), QStringLiteral("😀!"));
     EXPECT_EQ(view.FirstVisibleLine(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return allVisibleAtEnd(); }, 5000));
+    // Emptying takes what was not shown yet as well.
+    view.AppendText(QStringLiteral("fünf"));
+    view.clear();
+    EXPECT_EQ(view.text(), QString());
 }
 
 TEST_F(OutputViewTest, FollowsTheEndUntilScrolledUpThenStaysAndShowsTheNotice) {
