@@ -51,7 +51,13 @@ void TProcessThread::Kill() {
     }
     // Set before the signal, so the reader always sees it once the pipe ends because of it.
     FKilled = true;
-    if (!FProcess->Kill()) FKilled = false;
+    if (!FProcess->Kill()) {
+        FKilled = false;
+        return;
+    }
+    // What a flood of output still has queued would only delay the end the user asked for.
+    FDropOutput = true;
+    FProcess->CancelRead();
 }
 
 void TProcessThread::WriteInput(const QByteArray& Bytes) {
@@ -70,13 +76,13 @@ void TProcessThread::run() {
         // Blocks until output arrives; no polling, no sleeping.
         const qint64 bytesRead = FProcess->ReadOutput(buffer, BufferSize);
         if (bytesRead <= 0) break;
-        if (FOnOutputUpdate) deliver(decoder.decode(QByteArrayView(buffer, bytesRead)), false);
+        if (FOnOutputUpdate && !FDropOutput) deliver(decoder.decode(QByteArrayView(buffer, bytesRead)), false);
     }
     FTerminated = true;
     const quint32 exitCode = FProcess->WaitForExitCode();
     QString final;
     // A character cut off by the end of the output is shown as such rather than dropped.
-    if (decoder.HoldsIncompleteCharacter()) final += QChar(QChar::ReplacementCharacter);
+    if (decoder.HoldsIncompleteCharacter() && !FDropOutput) final += QChar(QChar::ReplacementCharacter);
     if (FKilled)
         final += echoText(QStringLiteral("Konsolenanwendung abgebrochen."));
     else
@@ -116,7 +122,7 @@ void TProcessThread::serve() {
         delivery = *FPending;
     }
     if (delivery.Final) FProcess->CloseInput();
-    echo(delivery.Text, !delivery.Final && !FTerminated);
+    if (delivery.Final || !FDropOutput) echo(delivery.Text, !delivery.Final && !FTerminated);
     {
         std::lock_guard lock(FMutex);
         FPending.reset();

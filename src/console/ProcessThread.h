@@ -46,7 +46,9 @@ public:
     bool Killed() const { return FKilled; }
 
     // Stops the program and its process group. The run then ends with "Konsolenanwendung abgebrochen."
-    // unless the program had already ended by itself.
+    // at once, unless the program had already ended by itself: output not shown yet is dropped, and
+    // the pipe is not read to its end (programs left behind outside the group that still write to it
+    // find it closed).
     void Kill();
     // Writes Bytes, unchanged, to the program's standard input.
     void WriteInput(const QByteArray& Bytes);
@@ -73,6 +75,7 @@ private:
     std::thread FThread;
     std::atomic<bool> FTerminated{false}; // the reader was told to stop (or has stopped reading)
     std::atomic<bool> FKilled{false};
+    std::atomic<bool> FDropOutput{false}; // stopped by Kill: nothing more of the output is shown
     std::atomic<bool> FEnded{false};
 
     std::mutex FMutex; // guards the hand-over below
