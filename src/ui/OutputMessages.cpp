@@ -110,6 +110,8 @@ std::optional<TOutputMessage> tidyForm(QStringView S, qsizetype I) {
 std::optional<TOutputMessage> ParseOutputMessage(QStringView Line) {
     const qsizetype i = skipBlanks(Line, 0);
     if (i >= Line.size()) return std::nullopt;
+    // The panel's own lines: the echo of a command names its files, but it is no message.
+    if (Line.startsWith(u">>> ")) return std::nullopt;
     if (auto m = pythonForm(Line, i)) return m;
     if (auto m = tidyForm(Line, i)) return m;
     if (startsWithAt(Line, i, u"--> ")) return colonForm(Line, i + 4, u"", true);

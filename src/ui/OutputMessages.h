@@ -9,8 +9,9 @@
 //   line N column M - text     tidy, naming no file
 //   --> FILE:LINE:COL          rustc
 //   In file included from FILE:LINE, / from FILE:LINE:   gcc's include chain
-// FILE may hold blanks; words in front of it ("Fehler in a.c:3: …") are left to the resolution, which
-// tries the name after each blank as well.
+// The panel's own lines (">>> " and the command or the final report) are none. FILE may hold blanks;
+// words in front of it ("Fehler in a.c:3: …") are left to the resolution, which tries the name after
+// each blank as well.
 // Pure logic: the widget underlines and follows what this finds.
 
 #include <QString>

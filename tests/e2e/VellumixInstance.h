@@ -202,8 +202,8 @@ public:
         return r;
     }
     // A click with the mouse Button (1 left, 3 right) at X, Y inside the window; negative values count
-    // from the right or bottom edge.
-    static bool Click(const QString& Window, int X, int Y, int Button = 1) {
+    // from the right or bottom edge. Count 2 is a double-click.
+    static bool Click(const QString& Window, int X, int Y, int Button = 1, int Count = 1) {
         const QRect r = Geometry(Window);
         if (r.isEmpty()) return false;
         // No "--sync": it waits in vain when the pointer is already there. The server handles the
@@ -211,7 +211,8 @@ public:
         return RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), Window,
                            QString::number(X < 0 ? r.width() + X : X),
                            QString::number(Y < 0 ? r.height() + Y : Y)}) &&
-               RunXdotool({QStringLiteral("click"), QString::number(Button)});
+               RunXdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count),
+                           QStringLiteral("--delay"), QStringLiteral("60"), QString::number(Button)});
     }
     // The screen area of Window (with whatever lies on top of it, such as an open menu, and Extra),
     // once two grabs a moment apart agree.

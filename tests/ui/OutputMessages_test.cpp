@@ -64,6 +64,7 @@ TEST(OutputMessages, RecognisesTheFormsOfRealTools) {
         {"make", "make: *** [Makefile:12: all] Error 1", nullptr},
         {"rustc", "  --> src/main.rs:2:5", "src/main.rs", 2, 5},
         {"console", "Konsolenanwendung beendet mit ExitCode 0.", nullptr},
+        {"console, echo", ">>> grep -n x a.txt:3:2", nullptr},
         {"url", "http://localhost:8080: connection refused", nullptr},
         {"time", "Zeit: 12:30: Anfang", nullptr},
         {"log prefix", "Fehler in bad.c:3: x", "Fehler in bad.c", 3, 0},
