@@ -4,21 +4,21 @@
 //
 // - 50 MB in 685,000 lines: time, cost per piece beside the hand-over alone, longest pause of the user
 //   interface (a 10 ms timer's longest gap), memory per stored byte;
-// - a flood like `yes Zeile mit etwas Text` for SEKUNDEN seconds (default 60), and one of long lines
-//   that fills the byte limit: resident memory;
+// - a flood like `yes Zeile mit etwas Text` for SEKUNDEN seconds (default 10; the console benchmark
+//   runs the real `yes` into the real panel for a minute), and one of long lines that fills the byte
+//   limit: resident memory;
 // - select all + copy of the full scrollback.
 //
 //   bench_ui [SEKUNDEN]
 
 #include "support/BenchReport.h"
+#include "support/UiWatch.h"
 #include "ui/OutputView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringDecoder>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -30,14 +30,6 @@ using namespace vxbench;
 namespace {
 constexpr qsizetype pieceSize = 4000;
 
-// Resident memory of this process in MB.
-double residentMB() {
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1e6 : 0;
-}
-
 struct TRun {
     double Seconds = 0;
     qint64 Bytes = 0;
@@ -48,21 +40,15 @@ struct TRun {
 
 // Hands Source to Deliver in pieces from a reader thread, each piece decoded there and delivered on
 // the user-interface thread with a blocking hand-over; repeats Source until Seconds have passed (0:
-// once). The user-interface thread keeps a 10 ms timer and samples the resident memory.
+// once), while the user interface is watched.
 TRun handOver(const QByteArray& Source, double Seconds, const std::function<void(const QString&)>& Deliver) {
     TRun run;
     QObject receiver;
     std::atomic<bool> done = false;
-    QElapsedTimer sinceTick, clock;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        run.LongestGap = std::max(run.LongestGap, sinceTick.restart());
-        if (clock.elapsed() % 500 < 10) run.PeakResident = std::max(run.PeakResident, residentMB());
-    });
+    QElapsedTimer clock;
+    TUiWatch watch;
     clock.start();
-    sinceTick.start();
-    ticker.start();
+    watch.Start();
     std::thread reader([&] {
         QStringDecoder decoder(QStringDecoder::Utf8);
         for (bool again = true; again;) {
@@ -84,8 +70,9 @@ TRun handOver(const QByteArray& Source, double Seconds, const std::function<void
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     reader.join();
     run.Seconds = clock.nsecsElapsed() / 1e9;
-    ticker.stop();
-    run.PeakResident = std::max(run.PeakResident, residentMB());
+    watch.Stop();
+    run.LongestGap = watch.LongestGapMs();
+    run.PeakResident = watch.PeakResidentMB();
     return run;
 }
 
@@ -131,7 +118,7 @@ void showAtPanelSize(TOutputView& View) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const double floodSeconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60;
+    const double floodSeconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10;
 
     // 1. 50 MB in 685,000 lines.
     double totalSeconds = 0;
@@ -146,7 +133,7 @@ int main(int argc, char** argv) {
             return QByteArray(line, n);
         });
         const TRun alone = handOver(text, 0, [&](const QString& Piece) { received += Piece.size(); });
-        const double residentBefore = residentMB();
+        const double residentBefore = ResidentMB();
         TOutputView view;
         showAtPanelSize(view);
         const TRun shown = handOver(text, 0, [&](const QString& Piece) { view.AppendText(Piece); });
@@ -154,7 +141,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         totalSeconds = shown.Seconds;
         const double perStored = double(view.MemoryUsage()) / double(view.StoredBytes());
-        const double residentPerStored = (residentMB() - residentBefore) * 1e6 / double(view.StoredBytes());
+        const double residentPerStored = (ResidentMB() - residentBefore) * 1e6 / double(view.StoredBytes());
         Print("50 MB in %lld Zeilen, in %lld Stücken zu %lld Bytes übergeben\n",
               static_cast<long long>(text.count('\n')), static_cast<long long>(shown.Pieces),
               static_cast<long long>(pieceSize));

@@ -375,6 +375,7 @@ void TMainForm::createMenus() {
     addEntry(view, "WordWrapMenu", QStringLiteral("Zeilenumburch"), QStringLiteral("Strg+W"), nullptr);
     addEntry(view, "ShowSpecialCharsMenu", QStringLiteral("Sonderzeichen"), QStringLiteral("F4"), nullptr);
     QAction* output = addEntry(view, "OutputMenu", QStringLiteral("Ausgabe"), QStringLiteral("F2"), nullptr);
+    FOutputMenu = output; // looked at with every piece of console output
     output->setCheckable(true);
     // The check mark is toggled by OutputMenuClick itself, not by Qt.
     connect(output, &QAction::triggered, this, [this, output] {
@@ -862,8 +863,7 @@ void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Runnin
 }
 
 void TMainForm::showOutput(const QString& Text) {
-    if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked())
-        OutputMenuClick();
+    if (!FOutputMenu->isChecked()) OutputMenuClick();
     OutputMemo->AppendText(Text);
 }
 
@@ -904,7 +904,7 @@ void TMainForm::PrevMessageMenuClick() {
 }
 
 void TMainForm::OutputMessageActivated(const QString& File, int Line, int Column) {
-    if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked()) OutputMenuClick();
+    if (!FOutputMenu->isChecked()) OutputMenuClick();
     SetStatusText(4, QString());
     // The same file under another name (a link, "..") is the same file.
     auto sameFile = [](const QString& A, const QString& B) {

@@ -166,6 +166,7 @@ private:
     int FHistoryIndex = 0;
     int FOutputHeight = 150;
     QStringList FMessageFolders; // where AppendOutput's messages were looked for, latest first
+    QAction* FOutputMenu = nullptr;
     QList<QLabel*> FStatusPanels;
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Large enough that the allocator hands chunks back to the system when they are freed, small enough
@@ -86,6 +89,19 @@ void TOutputBuffer::appendPiece(const char16_t* P, const char16_t* End) {
         if (FOut == FOutEnd) newChunk();
         char* out = FOut;
         const char16_t* stop = End - P > FOutEnd - out ? P + (FOutEnd - out) : End;
+#if defined(__SSE2__)
+        // Eight at a time while all eight are printable ASCII: console output is mostly that.
+        const __m128i space = _mm_set1_epi16(0x20), span = _mm_set1_epi16(0x5E);
+        while (stop - P >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+            // Above the span after taking off the space (unsigned): something is left.
+            const __m128i beyond = _mm_subs_epu16(_mm_sub_epi16(units, space), span);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+            P += 8;
+            out += 8;
+        }
+#endif
         while (P < stop && char16_t(*P - 0x20) < 0x5F)
             *out++ = char(*P++);
         const quint64 copied = quint64(out - FOut);
