@@ -124,26 +124,6 @@ TEST_F(UserScript, ConsoleOutputShowsInThePanelAndAnwendungAbbrechenStopsTheProg
     EXPECT_TRUE(FApp.Running());
 }
 
-// The bands of rows of the main window's picture that hold the output panel's navy text, top to
-// bottom, as their first and last row. Lines of text may touch and form one band.
-QList<QPair<int, int>> navyBands(const QImage& Shot) {
-    QList<QPair<int, int>> bands;
-    int bandStart = -1;
-    for (int y = 0; y <= Shot.height(); ++y) {
-        bool navy = false;
-        for (int x = 0; y < Shot.height() && x < Shot.width() && !navy; ++x) {
-            const QColor c(Shot.pixel(x, y));
-            navy = c.blue() > 90 && c.red() < 40 && c.green() < 40;
-        }
-        if (navy && bandStart < 0) bandStart = y;
-        if (!navy && bandStart >= 0) {
-            bands.append({bandStart, y - 1});
-            bandStart = -1;
-        }
-    }
-    return bands;
-}
-
 // Visible windows of any process whose title matches Pattern.
 QStringList windowsOfAnyProcess(const QString& Pattern) {
     const QString out = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), Pattern});
@@ -159,7 +139,7 @@ TEST_F(UserScript, DoubleClickOnACompilerMessageOpensTheOtherFileAtItsPlaceInANe
     // that is there, the text's first and last band are three lines apart.
     int firstTop = 0, lineHeight = 0;
     ASSERT_TRUE(WaitUntil([&] {
-        const QList<QPair<int, int>> bands = navyBands(TVellumixInstance::GrabStable(FApp.MainWindow));
+        const QList<QPair<int, int>> bands = TVellumixInstance::OutputTextBands(TVellumixInstance::GrabStable(FApp.MainWindow));
         if (bands.size() < 2) return false;
         firstTop = bands.first().first;
         lineHeight = (bands.last().first - firstTop) / 3;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -232,6 +233,25 @@ public:
             },
             10000);
         return current;
+    }
+    // The rows of a window's picture that hold the output panel's text (navy), as bands from their
+    // first to their last row, top to bottom. Lines of text may touch and form one band.
+    static QList<QPair<int, int>> OutputTextBands(const QImage& Shot) {
+        QList<QPair<int, int>> bands;
+        int bandStart = -1;
+        for (int y = 0; y <= Shot.height(); ++y) {
+            bool navy = false;
+            for (int x = 0; y < Shot.height() && x < Shot.width() && !navy; ++x) {
+                const QColor c(Shot.pixel(x, y));
+                navy = c.blue() > 90 && c.red() < 40 && c.green() < 40;
+            }
+            if (navy && bandStart < 0) bandStart = y;
+            if (!navy && bandStart >= 0) {
+                bands.append({bandStart, y - 1});
+                bandStart = -1;
+            }
+        }
+        return bands;
     }
     // Types Text (characters of the keyboard map) into the window.
     static bool Type(const QString& Window, const QString& Text) {
