@@ -410,6 +410,8 @@ bool TOutputView::PreviousMessage() {
 
 void TOutputView::MarkRunStart() {
     FRunStart = FBuffer.EndPos();
+    // The user asked for the run: its output is what to see, wherever the view was left.
+    ScrollToEnd();
 }
 
 int TOutputView::HoveredMessageLine() const {

@@ -81,7 +81,8 @@ public:
     // resolved; none when the file is not there), and going from message to message. Next/Previous
     // select the message's line, bring it into view and report it through MessageActivated; false
     // when there is none in that direction. While the caret rests at the end, NextMessage starts at
-    // the output of the latest run (marked with MarkRunStart when a run begins).
+    // the output of the latest run (marked with MarkRunStart when a run begins, which also makes the
+    // view follow the end again).
     void SetMessageContext(const TOutputMessageContext& Context);
     const TOutputMessageContext& MessageContext() const { return FContext; }
     std::optional<TOutputMessage> MessageAt(int Line) const;

@@ -127,6 +127,12 @@ TEST_F(OutputViewTest, FollowsTheEndUntilScrolledUpThenStaysAndShowsTheNotice) {
     EXPECT_TRUE(view.FollowsEnd());
     appendLines(321, 330);
     EXPECT_TRUE(allVisibleAtEnd());
+    // A new run is followed wherever the view was left.
+    view.verticalScrollBar()->setValue(3);
+    view.MarkRunStart();
+    appendLines(331, 340);
+    EXPECT_TRUE(view.FollowsEnd());
+    EXPECT_TRUE(allVisibleAtEnd());
 }
 
 TEST_F(OutputViewTest, MouseAndKeyboardSelectAndCopy) {
