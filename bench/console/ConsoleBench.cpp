@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
     Print("  Runner allein, nur gezählt (bester von %d): %7.3f s = %5.2fx, längste Pause der "
           "Oberfläche %lld ms\n",
           repetitions, runnerAlone, runnerAlone / pipe, static_cast<long long>(runnerGap));
-    Print("  Runner ins Ausgabefeld (bester von %d): %7.3f s = %5.2fx, längste Pause der Oberfläche %lld ms\n",
-          repetitions, panel, panel / pipe, static_cast<long long>(panelGap));
+    Print(
+        "  Runner ins Ausgabefeld (bester von %d): %7.3f s = %5.2fx, längste Pause der Oberfläche %lld ms\n",
+        repetitions, panel, panel / pipe, static_cast<long long>(panelGap));
     const double chunks = totalBytes / 4000.0;
     Print("  Aufwand je Block von 4000 Bytes: Übergabe %.0f µs, Ausgabefeld %.1f µs\n",
           (runnerAlone - pipe) / chunks * 1e6, (panel - runnerAlone) / chunks * 1e6);
@@ -192,13 +193,15 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double paintedMs = stop.nsecsElapsed() / 1e6;
     watch.Stop();
-    const bool endsRight = form.OutputMemo->toPlainText().endsWith(
-        QStringLiteral("\n>>> Konsolenanwendung abgebrochen.\n"));
+    const bool endsRight =
+        form.OutputMemo->toPlainText().endsWith(QStringLiteral("\n>>> Konsolenanwendung abgebrochen.\n"));
 
     Print("`yes 'Zeile mit etwas Text'` ins Ausgabefeld, %.0f s: behalten %lld Zeilen, %.1f MB Text; längste "
           "Pause der Oberfläche %lld ms\n",
-          floodSeconds, static_cast<long long>(floodLines), floodMB, static_cast<long long>(watch.LongestGapMs()));
-    Print("  \"Anwendung abbrechen\" in der Flut: Schlusszeile angekommen nach %.1f ms, gezeichnet nach %.1f ms\n",
+          floodSeconds, static_cast<long long>(floodLines), floodMB,
+          static_cast<long long>(watch.LongestGapMs()));
+    Print("  \"Anwendung abbrechen\" in der Flut: Schlusszeile angekommen nach %.1f ms, gezeichnet nach %.1f "
+          "ms\n",
           finalMs, paintedMs);
     GoalAtMost("Speicher des Prozesses (höchster Stand)", watch.PeakResidentMB(), 300, 0, " MB");
     GoalAtMost("\"Konsolenanwendung abgebrochen.\" gezeichnet", paintedMs, 200, 0, " ms");

@@ -19,7 +19,8 @@ std::optional<TFilePosition> SplitFilePosition(const QString& Argument) {
     if (!last || *last < 1) return std::nullopt;
     TFilePosition position{Argument.left(colon), *last, 0};
     qsizetype before = 0;
-    if (const std::optional<int> line = trailingNumber(Argument, colon, before); line && *line >= 1 && before > 0) {
+    if (const std::optional<int> line = trailingNumber(Argument, colon, before);
+        line && *line >= 1 && before > 0) {
         position = {Argument.left(before), *line, *last};
     }
     if (position.File.isEmpty()) return std::nullopt;

@@ -82,7 +82,8 @@ void TProcessThread::run() {
         // Blocks until output arrives; no polling, no sleeping.
         const qint64 bytesRead = FProcess->ReadOutput(buffer, BufferSize);
         if (bytesRead <= 0) break;
-        if (FOnOutputUpdate && !FDropOutput) deliver(decoder.decode(QByteArrayView(buffer, bytesRead)), false);
+        if (FOnOutputUpdate && !FDropOutput)
+            deliver(decoder.decode(QByteArrayView(buffer, bytesRead)), false);
     }
     FTerminated = true;
     const quint32 exitCode = FProcess->WaitForExitCode();

@@ -185,7 +185,8 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
                   guarded([](CallContext& C) {
                       const qint64 lines = C.Int(0), megaBytes = C.Int(1);
                       constexpr qint64 mega = 1024 * 1024;
-                      constexpr qint64 minLines = TOutputBuffer::MinMaxLines, maxLines = TOutputBuffer::MaxMaxLines;
+                      constexpr qint64 minLines = TOutputBuffer::MinMaxLines,
+                                       maxLines = TOutputBuffer::MaxMaxLines;
                       constexpr qint64 minMega = (TOutputBuffer::MinMaxBytes + mega - 1) / mega;
                       constexpr qint64 maxMega = TOutputBuffer::MaxMaxBytes / mega;
                       if (lines < minLines || lines > maxLines)

@@ -1,11 +1,11 @@
 #include "shell/frmMain.h"
 
+#include "common/FilePosition.h"
 #include "console/ConsoleRunner.h"
 #include "html/dlgColorEx.h"
 #include "html/dlgHtmlFrame.h"
 #include "html/dlgImageMap.h"
 #include "html/dlgMetaTag.h"
-#include "common/FilePosition.h"
 #include "html/frmCharMap.h"
 #include "io/Backup.h"
 #include "platform/FileSystem.h"
@@ -140,7 +140,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
             &TMainForm::ScriptEditorOutputUpdate);
     // The output panel's scrollback limit is a setting of the user script, which may have set it already.
     applyOutputScrollback();
-    connect(scriptEditor, &TScriptEditor::OnOutputScrollbackChange, this, [this] { applyOutputScrollback(); });
+    connect(scriptEditor, &TScriptEditor::OnOutputScrollbackChange, this,
+            [this] { applyOutputScrollback(); });
     SendConsoleInput = [this](const QString& Text) {
         if (TScriptEditor* editor = ScriptEditor()) editor->SendConsoleInput(Text);
     };
@@ -526,7 +527,8 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
     const std::optional<TFilePosition> position =
         kind(argument) == TFileKind::Missing ? SplitFilePosition(argument) : std::nullopt;
     if (position && kind(position->File) == TFileKind::Regular) {
-        if (RunGuarded([&] { FIO->OpenFile(position->File); })) GotoPosition(position->Line, position->Column);
+        if (RunGuarded([&] { FIO->OpenFile(position->File); }))
+            GotoPosition(position->Line, position->Column);
         return;
     }
     RunGuarded([&] { FIO->OpenFile(argument); });
@@ -909,7 +911,8 @@ void TMainForm::OutputMessageActivated(const QString& File, int Line, int Column
     // The same file under another name (a link, "..") is the same file.
     auto sameFile = [](const QString& A, const QString& B) {
         const QString a = QFileInfo(A).canonicalFilePath();
-        return a.isEmpty() ? AbsoluteFileName(A) == AbsoluteFileName(B) : a == QFileInfo(B).canonicalFilePath();
+        return a.isEmpty() ? AbsoluteFileName(A) == AbsoluteFileName(B)
+                           : a == QFileInfo(B).canonicalFilePath();
     };
     if (!FShare.FileName().isEmpty() && sameFile(FShare.FileName(), File))
         GotoPosition(Line, Column);

@@ -159,7 +159,8 @@ void TOutputBuffer::appendPiece(const char16_t* P, const char16_t* End) {
 
 void TOutputBuffer::newChunk() {
     if (FChunks.empty()) FFirstChunk = FEndByte / chunkSize;
-    std::shared_ptr<char[]> chunk = FSpareChunk ? std::move(FSpareChunk) : std::shared_ptr<char[]>(new char[chunkSize]);
+    std::shared_ptr<char[]> chunk =
+        FSpareChunk ? std::move(FSpareChunk) : std::shared_ptr<char[]>(new char[chunkSize]);
     FOut = chunk.get() + FEndByte % chunkSize;
     FOutEnd = chunk.get() + chunkSize;
     FChunks.push_back(std::move(chunk));
@@ -425,7 +426,8 @@ TOutputSnapshot TOutputBuffer::bytes(quint64 From, quint64 To) const {
     TOutputSnapshot snapshot;
     for (quint64 b = From; b < To;) {
         const quint64 n = std::min(To - b, chunkSize - b % chunkSize);
-        snapshot.FPieces.push_back({FChunks[size_t(b / chunkSize - FFirstChunk)], qint64(b % chunkSize), qint64(n)});
+        snapshot.FPieces.push_back(
+            {FChunks[size_t(b / chunkSize - FFirstChunk)], qint64(b % chunkSize), qint64(n)});
         b += n;
     }
     snapshot.FBytes = qint64(To > From ? To - From : 0);

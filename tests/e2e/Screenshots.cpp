@@ -200,18 +200,20 @@ int main(int argc, char** argv) {
         // The checker is found on the search path, as an installed one would be.
         const QString programs = QFileInfo(TVellumixInstance::ProgramPath()).absolutePath();
         qputenv("PATH", (programs + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
-        WriteFileBytes(QDir(scriptFolder).filePath(QStringLiteral("Vellumix.pas")),
-                       QStringLiteral("procedure Check;\n"
-                                      "begin\n"
-                                      "  Editor.RunConsoleApp('/bin/sh -c \"vellumix-script --check fehler.pas; "
-                                      "grep -Hn Result fehler.pas; printf ''\\033[32mfertig\\033[0m\\n''\"');\n"
-                                      "end;\n"
-                                      "begin\n"
-                                      "  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\n"
-                                      "  Editor.RegisterScript('ScriptsMenu', 'Prüfen', 'Strg+Umsch+J', 'Check');\n"
-                                      "end.\n")
-                           .toUtf8());
-        QFile::copy(samples.filePath(QStringLiteral("fehler.pas")), App.DocumentPath(QStringLiteral("fehler.pas")));
+        WriteFileBytes(
+            QDir(scriptFolder).filePath(QStringLiteral("Vellumix.pas")),
+            QStringLiteral("procedure Check;\n"
+                           "begin\n"
+                           "  Editor.RunConsoleApp('/bin/sh -c \"vellumix-script --check fehler.pas; "
+                           "grep -Hn Result fehler.pas; printf ''\\033[32mfertig\\033[0m\\n''\"');\n"
+                           "end;\n"
+                           "begin\n"
+                           "  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\n"
+                           "  Editor.RegisterScript('ScriptsMenu', 'Prüfen', 'Strg+Umsch+J', 'Check');\n"
+                           "end.\n")
+                .toUtf8());
+        QFile::copy(samples.filePath(QStringLiteral("fehler.pas")),
+                    App.DocumentPath(QStringLiteral("fehler.pas")));
         if (start(App, App.DocumentPath(QStringLiteral("fehler.pas")))) {
             App.Keys(App.MainWindow, {QStringLiteral("ctrl+shift+j")});
             // The run has ended once the final line (the last text of the panel) is there: the panel

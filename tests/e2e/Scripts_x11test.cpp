@@ -126,7 +126,8 @@ TEST_F(UserScript, ConsoleOutputShowsInThePanelAndAnwendungAbbrechenStopsTheProg
 
 // Visible windows of any process whose title matches Pattern.
 QStringList windowsOfAnyProcess(const QString& Pattern) {
-    const QString out = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), Pattern});
+    const QString out = Xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), Pattern});
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -139,7 +140,8 @@ TEST_F(UserScript, DoubleClickOnACompilerMessageOpensTheOtherFileAtItsPlaceInANe
     // that is there, the text's first and last band are three lines apart.
     int firstTop = 0, lineHeight = 0;
     ASSERT_TRUE(WaitUntil([&] {
-        const QList<QPair<int, int>> bands = TVellumixInstance::OutputTextBands(TVellumixInstance::GrabStable(FApp.MainWindow));
+        const QList<QPair<int, int>> bands =
+            TVellumixInstance::OutputTextBands(TVellumixInstance::GrabStable(FApp.MainWindow));
         if (bands.size() < 2) return false;
         firstTop = bands.first().first;
         lineHeight = (bands.last().first - firstTop) / 3;
@@ -150,7 +152,8 @@ TEST_F(UserScript, DoubleClickOnACompilerMessageOpensTheOtherFileAtItsPlaceInANe
     // Whatever happens below, the second window goes with the test.
     const auto endSecond = qScopeGuard([&] {
         for (const QString& w : windowsOfAnyProcess(pattern))
-            if (const int pid = Xdotool({QStringLiteral("getwindowpid"), w}).toInt(); pid > 1) ::kill(pid, SIGKILL);
+            if (const int pid = Xdotool({QStringLiteral("getwindowpid"), w}).toInt(); pid > 1)
+                ::kill(pid, SIGKILL);
     });
     ASSERT_TRUE(TVellumixInstance::Click(FApp.MainWindow, 40, firstTop + lineHeight + lineHeight / 3, 1, 2));
     QString second;

@@ -6,12 +6,12 @@
 // There is no window manager on the test server, so the driver does what one would do for the user:
 // it gives the keyboard focus to the window the keys are meant for.
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>

@@ -92,8 +92,9 @@ TEST_F(ScriptRunnerTest, CallsRunInOrderAfterTheMainBlockWithTheirGlobals) {
 }
 
 TEST_F(ScriptRunnerTest, OutputScrollbackOutsideItsBoundsIsARunTimeError) {
-    write("limit.pas", "begin\n  Editor.SetOutputScrollback(100000, 16);\n  Editor.SetOutputScrollback(100000, 2048);\n"
-                       "end.\n");
+    write("limit.pas",
+          "begin\n  Editor.SetOutputScrollback(100000, 16);\n  Editor.SetOutputScrollback(100000, 2048);\n"
+          "end.\n");
     EXPECT_EQ(run({"--verbose", "limit.pas"}), 2);
     EXPECT_TRUE(Err.contains("SetOutputScrollback: 100000 16777216")) << Err.toStdString();
     EXPECT_TRUE(Err.contains("Die Ausgabe behält 1 bis 1024 MB, nicht 2048.")) << Err.toStdString();

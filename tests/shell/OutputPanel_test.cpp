@@ -1,6 +1,6 @@
+#include "scripting/uScriptEditor.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
-#include "scripting/uScriptEditor.h"
 #include "ui/OutputView.h"
 #include "ui/Prompts.h"
 

@@ -299,8 +299,7 @@ TEST_F(MainFormTest, CommandLineFileWithLineAndColumnPutsTheCaretThereUnlessTheW
         int Col;
     };
     const Case cases[] = {
-        {"a.c:3:2", "a.c", 2, 1},
-        {"a.c:2", "a.c", 1, 0},
+        {"a.c:3:2", "a.c", 2, 1},   {"a.c:2", "a.c", 1, 0},
         {"a.c:99:99", "a.c", 4, 0}, // beyond the end: the last line
         {"a.c:2:99", "a.c", 1, 4},  // beyond the line: its end
         {"zeit:2", "zeit:2", 0, 0}, // a file of the whole name wins
