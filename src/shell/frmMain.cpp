@@ -365,6 +365,11 @@ void TMainForm::createMenus() {
     addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), QStringLiteral("F3"), nullptr);
     addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), QStringLiteral("Umsch+F3"),
              nullptr);
+    // Messages in the output that name a place in a file, one after the other like occurrences.
+    addEntry(edit, "NextMessageMenu", QStringLiteral("nächste Meldung"), QStringLiteral("F8"),
+             [this] { NextMessageMenuClick(); });
+    addEntry(edit, "PrevMessageMenu", QStringLiteral("vorherige Meldung"), QStringLiteral("Umsch+F8"),
+             [this] { PrevMessageMenuClick(); });
     // The Edit menu's state is refreshed whenever it opens, too.
     connect(edit, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
@@ -383,10 +388,6 @@ void TMainForm::createMenus() {
         output->setChecked(!output->isChecked());
         RunGuarded([this] { OutputMenuClick(); });
     });
-    addEntry(view, "NextMessageMenu", QStringLiteral("nächste Meldung"), QStringLiteral("F8"),
-             [this] { NextMessageMenuClick(); });
-    addEntry(view, "PrevMessageMenu", QStringLiteral("vorherige Meldung"), QStringLiteral("Umsch+F8"),
-             [this] { PrevMessageMenuClick(); });
     separator(view, "N5");
 
     // Tools: filled by the tools manager.

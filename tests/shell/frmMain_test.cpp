@@ -100,6 +100,8 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"FilesReplaceMenu", "in Dateien ersetzen...", ""},
         {"SearchNextMenu", "nächstes Vorkommen suchen", "F3"},
         {"SearchPrevMenu", "vorheriges Vorkommen suchen", "Umsch+F3"},
+        {"NextMessageMenu", "nächste Meldung", "F8"},
+        {"PrevMessageMenu", "vorherige Meldung", "Umsch+F8"},
         {"ViewMenu", "Ansicht", ""},
         {"IncFontMenu", "Schrift größer", "Strg++"},
         {"DecFontMenu", "Schrift kleiner", "Strg+Umsch++"},
@@ -107,8 +109,6 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"WordWrapMenu", "Zeilenumburch", "Strg+W"},
         {"ShowSpecialCharsMenu", "Sonderzeichen", "F4"},
         {"OutputMenu", "Ausgabe", "F2"},
-        {"NextMessageMenu", "nächste Meldung", "F8"},
-        {"PrevMessageMenu", "vorherige Meldung", "Umsch+F8"},
         {"N5", "", ""},
         // The syntax entries of the view manager.
         {"SynNonMenu", "keine Syntax", ""},
