@@ -53,7 +53,7 @@ struct TKeyUse {
 
 // What exists while the script runs.
 struct TState {
-    QHash<QString, bool> Menus;          // exact names that FindMenu finds -> made by the program
+    QSet<QString> Menus;                 // exact names that FindMenu finds
     QHash<QString, int> Components;      // names folded -> line of the registration (0: the program's)
     QHash<TShortCut, QString> Builtin;   // shortcuts the program's entries still have -> entry
     std::vector<TKeyUse> Keys;           // shortcuts of the script's entries, in order
@@ -78,7 +78,7 @@ public:
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries()) {
             const QString name = QString::fromUtf8(e.Name);
             main.Components.insert(name.toCaseFolded(), 0);
-            if (!e.AfterScript && inMenuBar(name)) main.Menus.insert(name, true);
+            if (!e.AfterScript && inMenuBar(name)) main.Menus.insert(name);
             if (const TShortCut key = TextToShortCut(QString::fromUtf8(e.ShortCut))) main.Builtin.insert(key, name);
         }
         std::vector<const CallRecord*> events;
@@ -91,7 +91,7 @@ public:
         // Then every procedure that the main block does not reach and no procedure calls: run by a menu
         // entry, a shortcut or a trigger character, after the window's managers made their entries.
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries())
-            if (e.AfterScript && inMenuBar(QString::fromUtf8(e.Name))) main.Menus.insert(QString::fromUtf8(e.Name), true);
+            if (e.AfterScript && inMenuBar(QString::fromUtf8(e.Name))) main.Menus.insert(QString::fromUtf8(e.Name));
         QList<int> later = FBodies.keys();
         std::sort(later.begin(), later.end());
         for (int routine : later) {
@@ -161,15 +161,15 @@ private:
         for (size_t i = 0; i < Events.size(); ++i) {
             const CallRecord& r = *Events[i];
             switch (callOf(r)) {
+            // As the registration itself, the check stops at the first thing that fails: nothing is made.
             case TCall::RegisterMenu:
-                checkMenu(S, r.args[0], false, Events, i, Main);
-                make(S, r, TCall::RegisterMenu);
+                if (checkMenu(S, r.args[0], false, Events, i, Main)) make(S, r, TCall::RegisterMenu);
                 break;
             case TCall::RegisterScript:
-                checkMenu(S, r.args[0], true, Events, i, Main);
-                checkProcedure(r.args[3]);
-                make(S, r, TCall::RegisterScript);
-                registerKey(S, r);
+                if (checkMenu(S, r.args[0], true, Events, i, Main) && make(S, r, TCall::RegisterScript)) {
+                    checkProcedure(r.args[3]);
+                    registerKey(S, r);
+                }
                 break;
             case TCall::RegisterActiveCharScript:
                 checkProcedure(r.args[2]);
@@ -190,29 +190,31 @@ private:
         }
     }
 
-    // A parent or conditional menu must exist when the call runs.
-    void checkMenu(const TState& S, const CallRecord::Arg& Name, bool Quoted,
+    // A parent or conditional menu must exist when the call runs. False when it does not.
+    bool checkMenu(const TState& S, const CallRecord::Arg& Name, bool Quoted,
                    const std::vector<const CallRecord*>& Events, size_t Index, bool Main) {
-        if (!Name.constant) return;
+        if (!Name.constant) return true;
         const QString name = text(Name);
-        if (name.isEmpty() || S.Menus.contains(name)) return;
+        if (name.isEmpty() || S.Menus.contains(name)) return true;
         const QString notFound = MenuNotFoundText(name, Quoted);
         if (Main)
             for (size_t j = Index + 1; j < Events.size(); ++j) {
                 const TCall call = callOf(*Events[j]);
                 if (madeName(*Events[j], call) == name) {
                     warn(Name, notFound + QStringLiteral(" Es wird erst in Zeile %1 angelegt.").arg(Events[j]->line));
-                    return;
+                    return false;
                 }
             }
-        // Made where the order is not known, or perhaps by a name that is not a constant.
-        if (FMadeSomewhere.contains(name) || FUnknownNames) return;
+        // Made where the order is not known, or perhaps by a name that is not a constant: no warning,
+        // and nothing more is said about the call.
+        if (FMadeSomewhere.contains(name) || FUnknownNames) return false;
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries())
             if (Main && e.AfterScript && name == QLatin1String(e.Name) && inMenuBar(name)) {
                 warn(Name, notFound + QStringLiteral(" Das Programm legt es erst nach dem Hauptblock des Scriptes an."));
-                return;
+                return false;
             }
         warn(Name, notFound);
+        return false;
     }
 
     void checkProcedure(const CallRecord::Arg& Name) {
@@ -224,24 +226,27 @@ private:
             warn(Name, QStringLiteral("Prozedur \"%1\" ohne Parameter gibt es im Script nicht").arg(name));
     }
 
-    void make(TState& S, const CallRecord& R, TCall Call) {
+    // The entry a registration makes, when its name is free and valid. False when it is not.
+    bool make(TState& S, const CallRecord& R, TCall Call) {
         const std::optional<QString> name = madeName(R, Call);
-        if (!name) return;
+        if (!name) return true;
         const CallRecord::Arg& at = R.args[Call == TCall::RegisterMenu ? 1 : 3];
-        // Made also when something is wrong, so one mistake gives one warning.
-        S.Menus.insert(*name, false);
-        if (name->isEmpty()) return;
-        if (!IsValidComponentName(*name)) {
-            warn(at, InvalidComponentNameText(*name));
-            return;
-        }
-        const auto it = S.Components.constFind(name->toCaseFolded());
-        if (it == S.Components.constEnd())
+        if (!name->isEmpty()) {
+            if (!IsValidComponentName(*name)) {
+                warn(at, InvalidComponentNameText(*name));
+                return false;
+            }
+            const auto it = S.Components.constFind(name->toCaseFolded());
+            if (it != S.Components.constEnd()) {
+                warn(at, DuplicateComponentText(*name) + (it.value() == 0
+                                                              ? QStringLiteral(": ein Menüeintrag des Programms")
+                                                              : QStringLiteral(" (Zeile %1)").arg(it.value())));
+                return false;
+            }
             S.Components.insert(name->toCaseFolded(), R.line);
-        else if (it.value() == 0)
-            warn(at, DuplicateComponentText(*name) + QStringLiteral(": ein Menüeintrag des Programms"));
-        else
-            warn(at, DuplicateComponentText(*name) + QStringLiteral(" (Zeile %1)").arg(it.value()));
+        }
+        S.Menus.insert(*name);
+        return true;
     }
 
     void registerKey(TState& S, const CallRecord& R) {
