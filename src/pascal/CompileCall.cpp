@@ -44,8 +44,8 @@ ConstTag TagFor(const Type* t) {
 
 // Where an expression begins in the text (an operator's position is the node's own).
 SrcPos StartOf(const vx::pascal::Expr* e) {
-    while (e->a && (e->kind == ExprKind::Binary || e->kind == ExprKind::Member || e->kind == ExprKind::Index ||
-                    e->kind == ExprKind::Call || e->kind == ExprKind::Deref))
+    while (e->a && (e->kind == ExprKind::Binary || e->kind == ExprKind::Member ||
+                    e->kind == ExprKind::Index || e->kind == ExprKind::Call || e->kind == ExprKind::Deref))
         e = e->a;
     return e->pos;
 }
@@ -156,7 +156,7 @@ void Compiler::PassValue(const Param& p, Operand& raw, int32_t slot, CallState& 
     Operand v = Convert(std::move(raw), p.type, raw.pos);
     if (Recording()) {
         passedConst_ = v.kind == OK::Const;
-        passedText_ = !passedConst_                 ? std::u16string()
+        passedText_ = !passedConst_                ? std::u16string()
                       : v.type->kind == TK::String ? v.cval.s
                       : v.type->kind == TK::Char   ? std::u16string(1, static_cast<char16_t>(v.cval.i))
                                                    : std::u16string();
@@ -566,8 +566,8 @@ Operand Compiler::EmitNativeCall(const std::vector<NativeRoutine*>& cands, Opera
         PassArg(p, arg, area + n->argOffsets[k], pos, cs);
         if (Recording()) {
             // a var parameter or an open array takes no constant, whatever its index expression held
-            const bool constant = passedConst_ && !p.ByRef() && p.type->kind != TK::OpenArray &&
-                                  p.type->kind != TK::ConstArray;
+            const bool constant =
+                passedConst_ && !p.ByRef() && p.type->kind != TK::OpenArray && p.type->kind != TK::ConstArray;
             const SrcPos at = arg ? StartOf(arg) : pos;
             record.args.push_back(
                 CallRecord::Arg{constant, constant ? passedText_ : std::u16string(), at.line, at.col});

@@ -21,13 +21,21 @@ namespace {
 // A script procedure calling itself, or many procedures calling many, must not make the walk endless.
 constexpr int maxEvents = 100000;
 
-enum class TCall { None, RegisterMenu, RegisterScript, RegisterActiveCharScript, SetSyntaxConditional, HotKey };
+enum class TCall {
+    None,
+    RegisterMenu,
+    RegisterScript,
+    RegisterActiveCharScript,
+    SetSyntaxConditional,
+    HotKey
+};
 
 TCall callOf(const CallRecord& R) {
     if (R.calleeRoutine >= 0) return TCall::None;
     const QString callee = QString::fromStdU16String(R.callee);
     const auto is = [&](const char* Name) {
-        return callee.compare(QLatin1String("TAbstractScriptEditor.") + QLatin1String(Name), Qt::CaseInsensitive) == 0;
+        return callee.compare(QLatin1String("TAbstractScriptEditor.") + QLatin1String(Name),
+                              Qt::CaseInsensitive) == 0;
     };
     if (is("RegisterMenu") && R.args.size() == 3) return TCall::RegisterMenu;
     if (is("RegisterScript") && R.args.size() == 4) return TCall::RegisterScript;
@@ -53,10 +61,10 @@ struct TKeyUse {
 
 // What exists while the script runs.
 struct TState {
-    QSet<QString> Menus;                 // exact names that FindMenu finds
-    QHash<QString, int> Components;      // names folded -> line of the registration (0: the program's)
-    QHash<TShortCut, QString> Builtin;   // shortcuts the program's entries still have -> entry
-    std::vector<TKeyUse> Keys;           // shortcuts of the script's entries, in order
+    QSet<QString> Menus;               // exact names that FindMenu finds
+    QHash<QString, int> Components;    // names folded -> line of the registration (0: the program's)
+    QHash<TShortCut, QString> Builtin; // shortcuts the program's entries still have -> entry
+    std::vector<TKeyUse> Keys;         // shortcuts of the script's entries, in order
 };
 
 class TChecker {
@@ -70,8 +78,8 @@ public:
             noteWhatItMakes(r);
         }
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries())
-            FParents.insert(QString::fromUtf8(e.Name), e.Parent ? std::optional(QString::fromUtf8(e.Parent))
-                                                                : std::nullopt);
+            FParents.insert(QString::fromUtf8(e.Name),
+                            e.Parent ? std::optional(QString::fromUtf8(e.Parent)) : std::nullopt);
 
         // The main block, with the entries the window has when it runs.
         TState main;
@@ -79,7 +87,8 @@ public:
             const QString name = QString::fromUtf8(e.Name);
             main.Components.insert(name.toCaseFolded(), 0);
             if (!e.AfterScript && inMenuBar(name)) main.Menus.insert(name);
-            if (const TShortCut key = TextToShortCut(QString::fromUtf8(e.ShortCut))) main.Builtin.insert(key, name);
+            if (const TShortCut key = TextToShortCut(QString::fromUtf8(e.ShortCut)))
+                main.Builtin.insert(key, name);
         }
         std::vector<const CallRecord*> events;
         QSet<int> reached;
@@ -91,7 +100,8 @@ public:
         // Then every procedure that the main block does not reach and no procedure calls: run by a menu
         // entry, a shortcut or a trigger character, after the window's managers made their entries.
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries())
-            if (e.AfterScript && inMenuBar(QString::fromUtf8(e.Name))) main.Menus.insert(QString::fromUtf8(e.Name));
+            if (e.AfterScript && inMenuBar(QString::fromUtf8(e.Name)))
+                main.Menus.insert(QString::fromUtf8(e.Name));
         QList<int> later = FBodies.keys();
         std::sort(later.begin(), later.end());
         for (int routine : later) {
@@ -124,7 +134,8 @@ private:
     // The entry a registration makes, known when its name is a constant.
     static std::optional<QString> madeName(const CallRecord& R, TCall Call) {
         if (Call == TCall::RegisterMenu && R.args[1].constant) return text(R.args[1]);
-        if (Call == TCall::RegisterScript && R.args[3].constant) return text(R.args[3]) + QStringLiteral("ScriptMenu");
+        if (Call == TCall::RegisterScript && R.args[3].constant)
+            return text(R.args[3]) + QStringLiteral("ScriptMenu");
         return std::nullopt;
     }
 
@@ -181,8 +192,9 @@ private:
                 break;
             case TCall::HotKey:
                 if (r.args[0].constant && !text(r.args[0]).isEmpty() && !TextToShortCut(text(r.args[0])))
-                    warn(r.args[0], QStringLiteral("Tastenkürzel \"%1\" ist ungültig: es wird kein Hotkey angemeldet")
-                                        .arg(text(r.args[0])));
+                    warn(r.args[0],
+                         QStringLiteral("Tastenkürzel \"%1\" ist ungültig: es wird kein Hotkey angemeldet")
+                             .arg(text(r.args[0])));
                 break;
             case TCall::None:
                 break;
@@ -201,7 +213,9 @@ private:
             for (size_t j = Index + 1; j < Events.size(); ++j) {
                 const TCall call = callOf(*Events[j]);
                 if (madeName(*Events[j], call) == name) {
-                    warn(Name, notFound + QStringLiteral(" Es wird erst in Zeile %1 angelegt.").arg(Events[j]->line));
+                    warn(Name,
+                         notFound +
+                             QStringLiteral(" Es wird erst in Zeile %1 angelegt.").arg(Events[j]->line));
                     return false;
                 }
             }
@@ -210,7 +224,8 @@ private:
         if (FMadeSomewhere.contains(name) || FUnknownNames) return false;
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries())
             if (Main && e.AfterScript && name == QLatin1String(e.Name) && inMenuBar(name)) {
-                warn(Name, notFound + QStringLiteral(" Das Programm legt es erst nach dem Hauptblock des Scriptes an."));
+                warn(Name, notFound + QStringLiteral(
+                                          " Das Programm legt es erst nach dem Hauptblock des Scriptes an."));
                 return false;
             }
         warn(Name, notFound);
@@ -238,9 +253,9 @@ private:
             }
             const auto it = S.Components.constFind(name->toCaseFolded());
             if (it != S.Components.constEnd()) {
-                warn(at, DuplicateComponentText(*name) + (it.value() == 0
-                                                              ? QStringLiteral(": ein Menüeintrag des Programms")
-                                                              : QStringLiteral(" (Zeile %1)").arg(it.value())));
+                warn(at, DuplicateComponentText(*name) +
+                             (it.value() == 0 ? QStringLiteral(": ein Menüeintrag des Programms")
+                                              : QStringLiteral(" (Zeile %1)").arg(it.value())));
                 return false;
             }
             S.Components.insert(name->toCaseFolded(), R.line);
@@ -254,18 +269,21 @@ private:
         if (!at.constant || text(at).isEmpty()) return;
         const TShortCut key = TextToShortCut(text(at));
         if (!key) {
-            warn(at, QStringLiteral("Tastenkürzel \"%1\" ist ungültig: der Menüeintrag bekommt keines").arg(text(at)));
+            warn(at, QStringLiteral("Tastenkürzel \"%1\" ist ungültig: der Menüeintrag bekommt keines")
+                         .arg(text(at)));
             return;
         }
         // The program's entry gives its shortcut up at once, for good.
         if (const auto it = S.Builtin.constFind(key); it != S.Builtin.constEnd()) {
-            warn(at, QStringLiteral("Tastenkürzel %1 ersetzt das von %2: der Menüeintrag des Programms bleibt ohne "
-                                    "Tastenkürzel")
+            warn(at, QStringLiteral(
+                         "Tastenkürzel %1 ersetzt das von %2: der Menüeintrag des Programms bleibt ohne "
+                         "Tastenkürzel")
                          .arg(ShortCutToText(key), it.value()));
             S.Builtin.erase(it);
         }
         const std::optional<QString> entry = madeName(R, TCall::RegisterScript);
-        S.Keys.push_back(TKeyUse{key, entry.value_or(QString()), text(R.args[0]), R.args[0].constant, &at, R.line});
+        S.Keys.push_back(
+            TKeyUse{key, entry.value_or(QString()), text(R.args[0]), R.args[0].constant, &at, R.line});
     }
 
     // The syntaxes under which an entry's shortcuts work: those of the menus above it made conditional;
@@ -295,10 +313,11 @@ private:
                 if (!sa || !sb) break;
                 if (!sa->isEmpty() && !sb->isEmpty() && !sa->intersects(*sb)) continue;
                 const QString other = Keys[a].Entry.isEmpty() ? QString() : Keys[a].Entry + QLatin1Char(' ');
-                warn(*Keys[b].At, QStringLiteral("Tastenkürzel %1 ersetzt das des Eintrags %2aus Zeile %3: jener bleibt "
-                                                 "ohne Tastenkürzel")
-                                      .arg(ShortCutToText(Keys[b].Key), other)
-                                      .arg(Keys[a].Line));
+                warn(*Keys[b].At,
+                     QStringLiteral("Tastenkürzel %1 ersetzt das des Eintrags %2aus Zeile %3: jener bleibt "
+                                    "ohne Tastenkürzel")
+                         .arg(ShortCutToText(Keys[b].Key), other)
+                         .arg(Keys[a].Line));
                 break;
             }
     }
@@ -324,8 +343,8 @@ private:
     QHash<QString, std::optional<QString>> FParents;    // entry -> the entry above it (none: not known)
     QSet<QString> FMadeSomewhere;                       // entries some registration makes
     QHash<QString, QSet<QString>> FConditions;          // menu -> syntaxes (folded) it is conditional on
-    bool FUnknownNames = false;      // a registration's name is not a constant
-    bool FUnknownConditions = false; // a conditional menu or syntax is not a constant
+    bool FUnknownNames = false;                         // a registration's name is not a constant
+    bool FUnknownConditions = false;                    // a conditional menu or syntax is not a constant
     std::vector<std::vector<TKeyUse>> FKeyRuns;
     std::vector<Message> FWarnings;
 };
@@ -337,12 +356,14 @@ std::vector<Message> CheckRegistrations(const vx::pascal::Engine& Engine) {
     return TChecker(Engine).Run();
 }
 
-std::vector<Message> WithRegistrationWarnings(const vx::pascal::Engine& Engine, const std::vector<Message>& Warnings) {
+std::vector<Message> WithRegistrationWarnings(const vx::pascal::Engine& Engine,
+                                              const std::vector<Message>& Warnings) {
     std::vector<Message> out = Engine.Messages();
     out.insert(out.end(), Warnings.begin(), Warnings.end());
     // The engine's error stays last, where compiling stopped.
     std::stable_sort(out.begin(), out.end(), [](const Message& a, const Message& b) {
-        if ((a.kind == MessageKind::Error) != (b.kind == MessageKind::Error)) return b.kind == MessageKind::Error;
+        if ((a.kind == MessageKind::Error) != (b.kind == MessageKind::Error))
+            return b.kind == MessageKind::Error;
         return std::tie(a.line, a.column) < std::tie(b.line, b.column);
     });
     return out;

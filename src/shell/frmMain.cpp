@@ -273,7 +273,8 @@ void TMainForm::configureEditor() {
     SynEdit->setIndentationWidth(2);
 }
 
-QAction* TMainForm::addEntry(QMenu* Menu, const char* Name, const QString& Caption, std::function<void()> Handler) {
+QAction* TMainForm::addEntry(QMenu* Menu, const char* Name, const QString& Caption,
+                             std::function<void()> Handler) {
     auto* action = new QAction(Caption, Menu);
     action->setObjectName(QString::fromLatin1(Name));
     if (const TShortCut shortCut = BuiltinShortCut(Name))
@@ -334,7 +335,8 @@ void TMainForm::createMenus() {
     addEntry(file, "PageSetupMenu", QStringLiteral("Seiteneinstellungen..."), nullptr);
     separator(file, "N2");
     addEntry(file, "AboutMenu", QStringLiteral("Info..."), [this] { AboutMenuClick(); });
-    addEntry(file, "ShowHighlighterMenu", QStringLiteral("verfügbare Highlighter..."), [this] { ShowHighlighterMenuClick(); });
+    addEntry(file, "ShowHighlighterMenu", QStringLiteral("verfügbare Highlighter..."),
+             [this] { ShowHighlighterMenuClick(); });
     addEntry(file, "SettingsMenu", QStringLiteral("Einstellungen..."), [this] { SettingsMenuClick(); });
     addEntry(file, "CloseMenu", QStringLiteral("Beenden"), [this] { CloseMenuClick(); });
 
@@ -384,28 +386,36 @@ void TMainForm::createMenus() {
     // Context menu of the editor; no shortcuts.
     SynEditPopupMenu = new QMenu(this);
     SynEditPopupMenu->setObjectName(QStringLiteral("SynEditPopupMenu"));
-    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), [this] { OpenSelectionMenuClick(); });
+    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"),
+             [this] { OpenSelectionMenuClick(); });
     separator(SynEditPopupMenu, "N10");
     addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), [this] { UndoMenuClick(); });
-    addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"), [this] { RedoMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"),
+             [this] { RedoMenuClick(); });
     separator(SynEditPopupMenu, "N8");
     addEntry(SynEditPopupMenu, "PopupCutMenu", QStringLiteral("Ausschneiden"), [this] { CutMenuClick(); });
     addEntry(SynEditPopupMenu, "PopupCopyMenu", QStringLiteral("Kopieren"), [this] { CopyMenuClick(); });
     addEntry(SynEditPopupMenu, "PopupPasteMenu", QStringLiteral("Einfügen"), [this] { PasteMenuClick(); });
     separator(SynEditPopupMenu, "N9");
-    addEntry(SynEditPopupMenu, "PopupSelectAllMenu", QStringLiteral("alles markieren"), [this] { SelectAllMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupSelectAllMenu", QStringLiteral("alles markieren"),
+             [this] { SelectAllMenuClick(); });
     connect(SynEditPopupMenu, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
     // Context menu of the output text.
     OutputPopupMenu = new QMenu(this);
     OutputPopupMenu->setObjectName(QStringLiteral("OutputPopupMenu"));
-    addEntry(OutputPopupMenu, "KillOutputMenu", QStringLiteral("Anwendung abbrechen"), [this] { KillOutputMenuClick(); });
+    addEntry(OutputPopupMenu, "KillOutputMenu", QStringLiteral("Anwendung abbrechen"),
+             [this] { KillOutputMenuClick(); });
     separator(OutputPopupMenu, "N7");
-    addEntry(OutputPopupMenu, "ClearOutputMenu", QStringLiteral("Ausgabe leeren"), [this] { ClearOutputMenuClick(); });
-    addEntry(OutputPopupMenu, "HideOutputMenu", QStringLiteral("Ausgabe ausblenden"), [this] { HideOutputMenuClick(); });
+    addEntry(OutputPopupMenu, "ClearOutputMenu", QStringLiteral("Ausgabe leeren"),
+             [this] { ClearOutputMenuClick(); });
+    addEntry(OutputPopupMenu, "HideOutputMenu", QStringLiteral("Ausgabe ausblenden"),
+             [this] { HideOutputMenuClick(); });
     separator(OutputPopupMenu, "N6");
-    addEntry(OutputPopupMenu, "OutputCopyMenu", QStringLiteral("kopieren"), [this] { OutputCopyMenuClick(); });
-    addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"), [this] { OutputSelectAllMenuClick(); });
+    addEntry(OutputPopupMenu, "OutputCopyMenu", QStringLiteral("kopieren"),
+             [this] { OutputCopyMenuClick(); });
+    addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"),
+             [this] { OutputSelectAllMenuClick(); });
     OutputMemo->PopupMenu = OutputPopupMenu;
 }
 

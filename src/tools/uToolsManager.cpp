@@ -45,7 +45,8 @@ TToolsManager::TToolsManager(TTextView& View, QAction* ToolsMenu, QWidget* Owner
     auto entry = [&](const char* Name, const QString& Caption, std::function<void()> OnClick) {
         auto* action = new QAction(Caption, menu);
         action->setObjectName(QString::fromLatin1(Name));
-        if (const TShortCut shortCut = BuiltinShortCut(Name)) action->setShortcut(ShortCutToKeySequence(shortCut));
+        if (const TShortCut shortCut = BuiltinShortCut(Name))
+            action->setShortcut(ShortCutToKeySequence(shortCut));
         menu->addAction(action);
         FConnections << QObject::connect(action, &QAction::triggered, action,
                                          [OnClick] { RunGuarded(OnClick); });

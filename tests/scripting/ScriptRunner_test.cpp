@@ -105,10 +105,12 @@ TEST_F(ScriptRunnerTest, CheckWarnsOfRegistrationsThatWillFailOrTakeAShortcutAwa
          "Editor.RegisterMenu('', 'ProcListMenu', 'f');\n",
          {{2, "'MEIN'", "Eine Komponente mit der Bezeichnung MEIN existiert bereits (Zeile 5)"},
           {4, "'P'", "Eine Komponente mit der Bezeichnung PScriptMenu existiert bereits (Zeile 7)"},
-          {5, "'FileMenu'", "Eine Komponente mit der Bezeichnung FileMenu existiert bereits: ein Menüeintrag des "
-                            "Programms"},
-          {6, "'ProcListMenu'", "Eine Komponente mit der Bezeichnung ProcListMenu existiert bereits: ein "
-                                "Menüeintrag des Programms"}}},
+          {5, "'FileMenu'",
+           "Eine Komponente mit der Bezeichnung FileMenu existiert bereits: ein Menüeintrag des "
+           "Programms"},
+          {6, "'ProcListMenu'",
+           "Eine Komponente mit der Bezeichnung ProcListMenu existiert bereits: ein "
+           "Menüeintrag des Programms"}}},
         {"Editor.RegisterMenu('', 'Mein Menü', 'a');\n"
          "Editor.RegisterScript('', 'b', '', 'Mit Blank');\n",
          {{1, "'Mein Menü'", "\"Mein Menü\" ist kein gültiger Komponentenname"},
@@ -123,8 +125,9 @@ TEST_F(ScriptRunnerTest, CheckWarnsOfRegistrationsThatWillFailOrTakeAShortcutAwa
          {{1, "'Spaeter'", "Menü \"Spaeter\" nicht gefunden. Es wird erst in Zeile 6 angelegt."},
           {3, "'Nirgends'", "Menü Nirgends nicht gefunden."},
           {4, "'Nirgends'", "Menü \"Nirgends\" nicht gefunden."},
-          {5, "'ColorMenu'", "Menü ColorMenu nicht gefunden. Das Programm legt es erst nach dem Hauptblock des "
-                             "Scriptes an."},
+          {5, "'ColorMenu'",
+           "Menü ColorMenu nicht gefunden. Das Programm legt es erst nach dem Hauptblock des "
+           "Scriptes an."},
           {6, "'SynEditPopupMenu'", "Menü SynEditPopupMenu nicht gefunden."}}},
         {"Editor.RegisterScript('', 'a', 'Strg+Banane', 'P');\n"
          "Editor.SetGlobalVellumixHotKey('Hyper+X');\n"
@@ -135,12 +138,15 @@ TEST_F(ScriptRunnerTest, CheckWarnsOfRegistrationsThatWillFailOrTakeAShortcutAwa
          "Editor.RegisterScript('', 'b', 'umsch+strg+s', 'Q');\n"
          "Editor.RegisterMenu('', 'M', 'm');\n"
          "Editor.RegisterScript('M', 'c', 'Strg+' + 'G', 'MenuEntry');\n",
-         {{1, "'Strg+S'", "Tastenkürzel Strg+S ersetzt das von SaveMenu: der Menüeintrag des Programms bleibt ohne "
-                          "Tastenkürzel"},
-          {2, "'umsch+strg+s'", "Tastenkürzel Strg+Umsch+S ersetzt das von SaveAsMenu: der Menüeintrag des "
-                                "Programms bleibt ohne Tastenkürzel"},
-          {4, "'Strg+' + 'G'", "Tastenkürzel Strg+G ersetzt das von ProcListMenu: der Menüeintrag des Programms "
-                               "bleibt ohne Tastenkürzel"},
+         {{1, "'Strg+S'",
+           "Tastenkürzel Strg+S ersetzt das von SaveMenu: der Menüeintrag des Programms bleibt ohne "
+           "Tastenkürzel"},
+          {2, "'umsch+strg+s'",
+           "Tastenkürzel Strg+Umsch+S ersetzt das von SaveAsMenu: der Menüeintrag des "
+           "Programms bleibt ohne Tastenkürzel"},
+          {4, "'Strg+' + 'G'",
+           "Tastenkürzel Strg+G ersetzt das von ProcListMenu: der Menüeintrag des Programms "
+           "bleibt ohne Tastenkürzel"},
           {4, "'MenuEntry'", "Prozedur \"MenuEntry\" ohne Parameter gibt es im Script nicht"}}},
         {"Editor.RegisterMenu('', 'Html', 'a');\n"
          "Editor.RegisterMenu('', 'Css', 'b');\n"
@@ -153,8 +159,9 @@ TEST_F(ScriptRunnerTest, CheckWarnsOfRegistrationsThatWillFailOrTakeAShortcutAwa
          "Editor.RegisterScript('Html', 'c', 'Strg+Umsch+D', 'P');\n"
          "Editor.RegisterScript('', 'd', 'Strg+Umsch+D', 'Q');\n"
          "Editor.SetSyntaxConditionalShortcut('SynHtmlMulti', 'Html');\n",
-         {{3, "'Strg+Umsch+D'", "Tastenkürzel Strg+Umsch+D ersetzt das des Eintrags PScriptMenu aus Zeile 6: jener "
-                                "bleibt ohne Tastenkürzel"}}},
+         {{3, "'Strg+Umsch+D'",
+           "Tastenkürzel Strg+Umsch+D ersetzt das des Eintrags PScriptMenu aus Zeile 6: jener "
+           "bleibt ohne Tastenkürzel"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.main);
@@ -199,8 +206,9 @@ TEST_F(ScriptRunnerTest, CheckWarnsOfRegistrationsThatWillFailOrTakeAShortcutAwa
     const QStringList mixed = Out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(mixed.size(), 2) << Out.toStdString();
     EXPECT_TRUE(mixed[0].startsWith("mixed.pas(2:5): Hint: ")) << mixed[0].toStdString();
-    EXPECT_EQ(mixed[1], "mixed.pas(6:34): Warning: Tastenkürzel F5 ersetzt das von ReloadMenu: der Menüeintrag "
-                        "des Programms bleibt ohne Tastenkürzel");
+    EXPECT_EQ(mixed[1],
+              "mixed.pas(6:34): Warning: Tastenkürzel F5 ersetzt das von ReloadMenu: der Menüeintrag "
+              "des Programms bleibt ohne Tastenkürzel");
     write("broken.pas", "begin\n  Editor.RegisterScript('', 'a', 'F5', 'P');\n  x := 1;\nend.\n");
     EXPECT_EQ(run({"--check", "broken.pas"}), 1);
     EXPECT_FALSE(Out.contains("Warning")) << "after an error nothing runs and nothing is checked";

@@ -62,10 +62,12 @@ TEST_F(ScriptEditorTest, RegisteredMenusEntriesAndShortcutsCallTheirProcedures) 
              "bekommt keines\r\n"
              "Warnung in Zeile 15, Spalte 27: Menü \"NoSuchMenu\" nicht gefunden.\r\n"
              "Warnung in Zeile 19, Spalte 25: Menü NoSuchMenu nicht gefunden.\r\n"
-             "Warnung in Zeile 23, Spalte 57: Eine Komponente mit der Bezeichnung InsertDateScriptMenu existiert "
+             "Warnung in Zeile 23, Spalte 57: Eine Komponente mit der Bezeichnung InsertDateScriptMenu "
+             "existiert "
              "bereits (Zeile 12)\r\n"
              "Warnung in Zeile 27, Spalte 58: \"Mit BlankScriptMenu\" ist kein gültiger Komponentenname\r\n"
-             "Warnung in Zeile 31, Spalte 40: Eine Komponente mit der Bezeichnung FileMenu existiert bereits: ein "
+             "Warnung in Zeile 31, Spalte 40: Eine Komponente mit der Bezeichnung FileMenu existiert "
+             "bereits: ein "
              "Menüeintrag des Programms\r\n",
              "EMenuNotFound: Menü \"NoSuchMenu\" nicht gefunden.",
              "EMenuNotFound: Menü NoSuchMenu nicht gefunden.",
@@ -192,30 +194,32 @@ TEST_F(ScriptEditorTest, SaveReportsWhetherTheDocumentWasSaved) {
 }
 
 TEST_F(ScriptEditorTest, AScriptShortcutTakesTheKeyFromTheWindowsEntryAndNoKeyEverBelongsToTwoEntries) {
-    Start(script(QStringLiteral("var K : String;\r\n"
-                                "procedure Mine; begin Editor.SelText := 'S'; end;\r\n"
-                                "procedure Go; begin Editor.SelText := 'G'; end;\r\n"
-                                "procedure Opened; begin Editor.SelText := 'O'; end;\r\n"
-                                "procedure Late; begin Editor.RegisterScript('', 'Spät', K, 'Opened'); end;\r\n"
-                                "procedure Html; begin Editor.SelText := 'h'; end;\r\n"
-                                "procedure Css; begin Editor.SelText := 'c'; end;"),
-                 QStringLiteral("  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\r\n"
-                                "  Editor.RegisterScript('ScriptsMenu', 'Eigenes Speichern', 'Strg+S', 'Mine');\r\n"
-                                "  K := 'Strg+G';\r\n"
-                                "  Editor.RegisterScript('ScriptsMenu', 'Gehe', K, 'Go');\r\n"
-                                "  K := 'Strg+O';\r\n"
-                                "  Editor.RegisterScript('ScriptsMenu', 'Später', '', 'Late');\r\n"
-                                "  Editor.RegisterMenu('', 'HtmlMenu', 'HTML');\r\n"
-                                "  Editor.RegisterMenu('', 'CssMenu', 'CSS');\r\n"
-                                "  Editor.RegisterScript('HtmlMenu', 'h', 'Strg+Umsch+D', 'Html');\r\n"
-                                "  Editor.RegisterScript('CssMenu', 'c', 'Strg+Umsch+D', 'Css');\r\n"
-                                "  Editor.SetSyntaxConditionalShortcut('SynHTML', 'HtmlMenu');\r\n"
-                                "  Editor.SetSyntaxConditionalShortcut('SynCSS', 'CssMenu');")));
+    Start(script(
+        QStringLiteral("var K : String;\r\n"
+                       "procedure Mine; begin Editor.SelText := 'S'; end;\r\n"
+                       "procedure Go; begin Editor.SelText := 'G'; end;\r\n"
+                       "procedure Opened; begin Editor.SelText := 'O'; end;\r\n"
+                       "procedure Late; begin Editor.RegisterScript('', 'Spät', K, 'Opened'); end;\r\n"
+                       "procedure Html; begin Editor.SelText := 'h'; end;\r\n"
+                       "procedure Css; begin Editor.SelText := 'c'; end;"),
+        QStringLiteral("  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\r\n"
+                       "  Editor.RegisterScript('ScriptsMenu', 'Eigenes Speichern', 'Strg+S', 'Mine');\r\n"
+                       "  K := 'Strg+G';\r\n"
+                       "  Editor.RegisterScript('ScriptsMenu', 'Gehe', K, 'Go');\r\n"
+                       "  K := 'Strg+O';\r\n"
+                       "  Editor.RegisterScript('ScriptsMenu', 'Später', '', 'Late');\r\n"
+                       "  Editor.RegisterMenu('', 'HtmlMenu', 'HTML');\r\n"
+                       "  Editor.RegisterMenu('', 'CssMenu', 'CSS');\r\n"
+                       "  Editor.RegisterScript('HtmlMenu', 'h', 'Strg+Umsch+D', 'Html');\r\n"
+                       "  Editor.RegisterScript('CssMenu', 'c', 'Strg+Umsch+D', 'Css');\r\n"
+                       "  Editor.SetSyntaxConditionalShortcut('SynHTML', 'HtmlMenu');\r\n"
+                       "  Editor.SetSyntaxConditionalShortcut('SynCSS', 'CssMenu');")));
     // Only the constant shortcut could be checked; the two conditional ones never work at once.
-    EXPECT_EQ(Prompts.Messages(),
-              QStringList({"Warnungen beim Compilieren des Scriptes!\r\n"
-                           "Warnung in Zeile 10, Spalte 61: Tastenkürzel Strg+S ersetzt das von SaveMenu: der "
-                           "Menüeintrag des Programms bleibt ohne Tastenkürzel\r\n"}));
+    EXPECT_EQ(
+        Prompts.Messages(),
+        QStringList({"Warnungen beim Compilieren des Scriptes!\r\n"
+                     "Warnung in Zeile 10, Spalte 61: Tastenkürzel Strg+S ersetzt das von SaveMenu: der "
+                     "Menüeintrag des Programms bleibt ohne Tastenkürzel\r\n"}));
     const auto keyOwners = [&] {
         QMap<QString, QStringList> owners;
         for (QAction* a : AllMenuItems(Form->menuBar()))
@@ -235,7 +239,8 @@ TEST_F(ScriptEditorTest, AScriptShortcutTakesTheKeyFromTheWindowsEntryAndNoKeyEv
     // The window's entries keep their place, without the key; the script's entries have it.
     EXPECT_TRUE(Form->MenuItem("SaveMenu")->shortcut().isEmpty());
     EXPECT_EQ(shortcutText(Form->MenuItem("MineScriptMenu")), "Strg+S");
-    EXPECT_TRUE(Form->MenuItem("ProcListMenu")->shortcut().isEmpty()) << "made after the main block, still loses it";
+    EXPECT_TRUE(Form->MenuItem("ProcListMenu")->shortcut().isEmpty())
+        << "made after the main block, still loses it";
     EXPECT_EQ(shortcutText(Form->MenuItem("GoScriptMenu")), "Strg+G");
     EXPECT_EQ(shortcutText(Form->MenuItem("SaveAsMenu")), "Strg+Umsch+S") << "other keys stay";
     eachKeyOnce();
