@@ -18,8 +18,10 @@ using vx::pascal::Message;
 using vx::pascal::MessageKind;
 
 namespace {
-// A script procedure calling itself, or many procedures calling many, must not make the walk endless.
-constexpr int maxEvents = 100000;
+// Many procedures calling many others must not make the walk endless: it ends after this many calls,
+// or when it found this many registrations.
+constexpr int maxSteps = 1000000;
+constexpr size_t maxEvents = 100000;
 
 enum class TCall {
     None,
@@ -59,6 +61,9 @@ struct TKeyUse {
     int Line;
 };
 
+// Entry name -> the places of the events that make it, in order.
+using TMadeAt = QHash<QString, std::vector<size_t>>;
+
 // What exists while the script runs.
 struct TState {
     QSet<QString> Menus;               // exact names that FindMenu finds
@@ -72,10 +77,23 @@ public:
     explicit TChecker(const vx::pascal::Engine& Engine) : FEngine(Engine) {}
 
     std::vector<Message> Run() {
+        QHash<int, QList<int>> callers; // routine -> the routines that call it
+        QList<int> registering;
         for (const CallRecord& r : FEngine.CallRecords()) {
             FBodies[r.caller].push_back(&r);
-            if (r.calleeRoutine >= 0) FCalled.insert(r.calleeRoutine);
+            if (r.calleeRoutine >= 0) {
+                FCalled.insert(r.calleeRoutine);
+                callers[r.calleeRoutine] << r.caller;
+            }
+            if (callOf(r) != TCall::None) registering << r.caller;
             noteWhatItMakes(r);
+        }
+        // Only procedures that register something, themselves or through others, are followed.
+        while (!registering.isEmpty()) {
+            const int routine = registering.takeLast();
+            if (FRegistering.contains(routine)) continue;
+            FRegistering.insert(routine);
+            registering << callers.value(routine);
         }
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries())
             FParents.insert(QString::fromUtf8(e.Name),
@@ -90,12 +108,9 @@ public:
             if (const TShortCut key = TextToShortCut(QString::fromUtf8(e.ShortCut)))
                 main.Builtin.insert(key, name);
         }
-        std::vector<const CallRecord*> events;
         QSet<int> reached;
-        QList<int> stack;
-        flatten(-1, events, stack, reached);
-        run(main, events, true);
-        FKeyRuns.push_back(main.Keys);
+        run(main, flatten(-1, reached), true);
+        keyClashes(main.Keys, 0);
 
         // Then every procedure that the main block does not reach and no procedure calls: run by a menu
         // entry, a shortcut or a trigger character, after the window's managers made their entries.
@@ -106,19 +121,18 @@ public:
         std::sort(later.begin(), later.end());
         for (int routine : later) {
             if (routine < 0 || reached.contains(routine) || FCalled.contains(routine)) continue;
-            std::vector<const CallRecord*> its;
-            stack.clear();
-            flatten(routine, its, stack, reached);
             TState state = main;
-            run(state, its, false);
-            FKeyRuns.push_back(state.Keys);
+            run(state, flatten(routine, reached), false);
+            keyClashes(state.Keys, main.Keys.size());
         }
         return finish();
     }
 
 private:
+    // A call that the walk meets more than once is told of once.
     void warn(const CallRecord::Arg& At, const QString& Text) {
-        FWarnings.push_back(Message{MessageKind::Warning, At.line, At.column, Text.toStdU16String()});
+        Message m{MessageKind::Warning, At.line, At.column, Text.toStdU16String()};
+        if (FSeen.insert({m.line, m.column, m.text}).second) FWarnings.push_back(std::move(m));
     }
 
     bool inMenuBar(const QString& Name) const {
@@ -154,30 +168,56 @@ private:
             FParents.insert(*name, R.args[0].constant ? std::optional(text(R.args[0])) : std::nullopt);
     }
 
-    void flatten(int Routine, std::vector<const CallRecord*>& Events, QList<int>& Stack, QSet<int>& Reached) {
+    // The registrations a routine makes in the order it makes them, the procedures it calls followed
+    // where it calls them (not into themselves again).
+    std::vector<const CallRecord*> flatten(int Routine, QSet<int>& Reached) const {
+        std::vector<const CallRecord*> events;
+        struct TFrame {
+            int Routine;
+            qsizetype Next;
+        };
+        std::vector<TFrame> stack{{Routine, 0}};
+        QHash<int, int> active{{Routine, 1}};
         Reached.insert(Routine);
-        for (const CallRecord* r : FBodies.value(Routine)) {
-            if (int(Events.size()) >= maxEvents) return;
+        for (int steps = 0; !stack.empty() && steps < maxSteps && events.size() < maxEvents; ++steps) {
+            TFrame& top = stack.back();
+            const auto body = FBodies.constFind(top.Routine);
+            if (body == FBodies.constEnd() || top.Next >= qsizetype(body->size())) {
+                --active[top.Routine];
+                stack.pop_back();
+                continue;
+            }
+            const CallRecord* r = (*body)[size_t(top.Next++)];
             if (r->calleeRoutine < 0) {
-                Events.push_back(r);
-            } else if (!Stack.contains(r->calleeRoutine)) {
-                Stack.push_back(r->calleeRoutine);
-                flatten(r->calleeRoutine, Events, Stack, Reached);
-                Stack.pop_back();
+                if (callOf(*r) != TCall::None) events.push_back(r);
+            } else if (FRegistering.contains(r->calleeRoutine) && active.value(r->calleeRoutine) == 0) {
+                ++active[r->calleeRoutine];
+                Reached.insert(r->calleeRoutine);
+                stack.push_back(TFrame{r->calleeRoutine, 0});
             }
         }
+        return events;
     }
 
     void run(TState& S, const std::vector<const CallRecord*>& Events, bool Main) {
+        // Where each entry is made in the main block, to tell a menu made too late from a missing one.
+        TMadeAt made;
+        if (Main)
+            for (size_t i = 0; i < Events.size(); ++i)
+                if (const std::optional<QString> name = madeName(*Events[i], callOf(*Events[i])))
+                    made[*name].push_back(i);
+        const auto menuExists = [&](const CallRecord::Arg& Name, bool Quoted, size_t Index) {
+            return checkMenu(S, Name, Quoted, Main ? &made : nullptr, Events, Index);
+        };
         for (size_t i = 0; i < Events.size(); ++i) {
             const CallRecord& r = *Events[i];
             switch (callOf(r)) {
             // As the registration itself, the check stops at the first thing that fails: nothing is made.
             case TCall::RegisterMenu:
-                if (checkMenu(S, r.args[0], false, Events, i, Main)) make(S, r, TCall::RegisterMenu);
+                if (menuExists(r.args[0], false, i)) make(S, r, TCall::RegisterMenu);
                 break;
             case TCall::RegisterScript:
-                if (checkMenu(S, r.args[0], true, Events, i, Main) && make(S, r, TCall::RegisterScript)) {
+                if (menuExists(r.args[0], true, i) && make(S, r, TCall::RegisterScript)) {
                     checkProcedure(r.args[3]);
                     registerKey(S, r);
                 }
@@ -186,8 +226,7 @@ private:
                 checkProcedure(r.args[2]);
                 break;
             case TCall::SetSyntaxConditional:
-                checkMenu(S, r.args[1], true, Events, i, Main);
-                if (r.args[0].constant && r.args[1].constant)
+                if (menuExists(r.args[1], true, i) && r.args[0].constant && r.args[1].constant)
                     FConditions[text(r.args[1])].insert(text(r.args[0]).toCaseFolded());
                 break;
             case TCall::HotKey:
@@ -203,27 +242,26 @@ private:
     }
 
     // A parent or conditional menu must exist when the call runs. False when it does not.
-    bool checkMenu(const TState& S, const CallRecord::Arg& Name, bool Quoted,
-                   const std::vector<const CallRecord*>& Events, size_t Index, bool Main) {
+    // Made: where the main block makes its entries (nullptr: not the main block).
+    bool checkMenu(const TState& S, const CallRecord::Arg& Name, bool Quoted, const TMadeAt* Made,
+                   const std::vector<const CallRecord*>& Events, size_t Index) {
         if (!Name.constant) return true;
         const QString name = text(Name);
         if (name.isEmpty() || S.Menus.contains(name)) return true;
         const QString notFound = MenuNotFoundText(name, Quoted);
-        if (Main)
-            for (size_t j = Index + 1; j < Events.size(); ++j) {
-                const TCall call = callOf(*Events[j]);
-                if (madeName(*Events[j], call) == name) {
+        if (Made)
+            if (const auto it = Made->constFind(name); it != Made->constEnd())
+                if (const auto later = std::upper_bound(it->begin(), it->end(), Index); later != it->end()) {
                     warn(Name,
                          notFound +
-                             QStringLiteral(" Es wird erst in Zeile %1 angelegt.").arg(Events[j]->line));
+                             QStringLiteral(" Es wird erst in Zeile %1 angelegt.").arg(Events[*later]->line));
                     return false;
                 }
-            }
         // Made where the order is not known, or perhaps by a name that is not a constant: no warning,
         // and nothing more is said about the call.
         if (FMadeSomewhere.contains(name) || FUnknownNames) return false;
         for (const TBuiltinMenuEntry& e : BuiltinMenuEntries())
-            if (Main && e.AfterScript && name == QLatin1String(e.Name) && inMenuBar(name)) {
+            if (Made && e.AfterScript && name == QLatin1String(e.Name) && inMenuBar(name)) {
                 warn(Name, notFound + QStringLiteral(
                                           " Das Programm legt es erst nach dem Hauptblock des Scriptes an."));
                 return false;
@@ -234,11 +272,9 @@ private:
 
     void checkProcedure(const CallRecord::Arg& Name) {
         if (!Name.constant) return;
-        const QString name = text(Name);
-        // A name that is no identifier fails as the entry's name already.
-        if (!IsValidComponentName(name + QStringLiteral("ScriptMenu"))) return;
         if (!FEngine.HasProcedure(Name.text))
-            warn(Name, QStringLiteral("Prozedur \"%1\" ohne Parameter gibt es im Script nicht").arg(name));
+            warn(Name,
+                 QStringLiteral("Prozedur \"%1\" ohne Parameter gibt es im Script nicht").arg(text(Name)));
     }
 
     // The entry a registration makes, when its name is free and valid. False when it is not.
@@ -303,34 +339,34 @@ private:
     }
 
     // Two of the script's entries with one shortcut clash unless their syntaxes never meet: the one that
-    // is switched on last takes the key from the other.
-    void keyClashes(const std::vector<TKeyUse>& Keys) {
-        for (size_t b = 0; b < Keys.size(); ++b)
-            for (size_t a = b; a-- > 0;) {
-                if (Keys[a].Key != Keys[b].Key) continue;
-                const auto sa = syntaxes(Keys[a]);
-                const auto sb = syntaxes(Keys[b]);
-                if (!sa || !sb) break;
-                if (!sa->isEmpty() && !sb->isEmpty() && !sa->intersects(*sb)) continue;
-                const QString other = Keys[a].Entry.isEmpty() ? QString() : Keys[a].Entry + QLatin1Char(' ');
-                warn(*Keys[b].At,
-                     QStringLiteral("Tastenkürzel %1 ersetzt das des Eintrags %2aus Zeile %3: jener bleibt "
-                                    "ohne Tastenkürzel")
-                         .arg(ShortCutToText(Keys[b].Key), other)
-                         .arg(Keys[a].Line));
-                break;
-            }
+    // is switched on last takes the key from the other. The entries from From on are the run's own.
+    void keyClashes(const std::vector<TKeyUse>& Keys, size_t From) {
+        if (FUnknownConditions) return;
+        QHash<TShortCut, std::vector<size_t>> byKey; // earlier entries with the key, the last one last
+        for (size_t b = 0; b < Keys.size(); ++b) {
+            std::vector<size_t>& earlier = byKey[Keys[b].Key];
+            const auto sb = b >= From ? syntaxes(Keys[b]) : std::nullopt;
+            // The nearest earlier entries are enough: one key for hundreds of syntaxes is not a script.
+            if (sb)
+                for (size_t i = earlier.size(); i-- > 0 && i + 100 >= earlier.size();) {
+                    const TKeyUse& a = Keys[earlier[i]];
+                    const auto sa = syntaxes(a);
+                    if (!sa) break;
+                    if (!sa->isEmpty() && !sb->isEmpty() && !sa->intersects(*sb)) continue;
+                    const QString other = a.Entry.isEmpty() ? QString() : a.Entry + QLatin1Char(' ');
+                    warn(*Keys[b].At,
+                         QStringLiteral("Tastenkürzel %1 ersetzt das des Eintrags %2aus Zeile %3: "
+                                        "jener bleibt ohne Tastenkürzel")
+                             .arg(ShortCutToText(Keys[b].Key), other)
+                             .arg(a.Line));
+                    break;
+                }
+            earlier.push_back(b);
+        }
     }
 
     std::vector<Message> finish() {
-        if (!FUnknownConditions) {
-            for (const std::vector<TKeyUse>& keys : FKeyRuns)
-                keyClashes(keys);
-        }
-        std::vector<Message> out;
-        std::set<std::tuple<int, int, std::u16string>> seen;
-        for (Message& m : FWarnings)
-            if (seen.insert({m.line, m.column, m.text}).second) out.push_back(std::move(m));
+        std::vector<Message> out = std::move(FWarnings);
         std::stable_sort(out.begin(), out.end(), [](const Message& a, const Message& b) {
             return std::tie(a.line, a.column) < std::tie(b.line, b.column);
         });
@@ -340,13 +376,14 @@ private:
     const vx::pascal::Engine& FEngine;
     QHash<int, std::vector<const CallRecord*>> FBodies; // routine number (-1 the main block) -> its calls
     QSet<int> FCalled;                                  // routines some routine calls
+    QSet<int> FRegistering;                             // routines that register, themselves or by calls
     QHash<QString, std::optional<QString>> FParents;    // entry -> the entry above it (none: not known)
     QSet<QString> FMadeSomewhere;                       // entries some registration makes
     QHash<QString, QSet<QString>> FConditions;          // menu -> syntaxes (folded) it is conditional on
     bool FUnknownNames = false;                         // a registration's name is not a constant
     bool FUnknownConditions = false;                    // a conditional menu or syntax is not a constant
-    std::vector<std::vector<TKeyUse>> FKeyRuns;
     std::vector<Message> FWarnings;
+    std::set<std::tuple<int, int, std::u16string>> FSeen;
 };
 } // namespace
 

@@ -213,6 +213,24 @@ TEST_F(ScriptRunnerTest, CheckWarnsOfRegistrationsThatWillFailOrTakeAShortcutAwa
     EXPECT_EQ(run({"--check", "broken.pas"}), 1);
     EXPECT_FALSE(Out.contains("Warning")) << "after an error nothing runs and nothing is checked";
 
+    // Procedures 20,000 calls deep, and a million ways through procedures that call each other ten
+    // times: the check follows the first to its end and gives up on the second in time.
+    QByteArray deep = "procedure P0; begin Editor.RegisterMenu('', 'Tief', 't'); end;\n";
+    for (int i = 1; i < 20000; ++i)
+        deep += QStringLiteral("procedure P%1; begin P%2; end;\n").arg(i).arg(i - 1).toUtf8();
+    deep += "procedure F0; begin Editor.RegisterMenu('', 'Breit', 'b'); end;\n";
+    for (int i = 1; i <= 6; ++i)
+        deep +=
+            QStringLiteral("procedure F%1; begin F%2; F%2; F%2; F%2; F%2; F%2; F%2; F%2; F%2; F%2; end;\n")
+                .arg(i)
+                .arg(i - 1)
+                .toUtf8();
+    deep += "begin\n  P19999;\n  Editor.RegisterScript('Tief', 'a', '', 'P0');\n  F6;\nend.\n";
+    write("deep.pas", deep);
+    EXPECT_EQ(run({"--check", "deep.pas"}), 0);
+    EXPECT_EQ(Out, "deep.pas(20001:45): Warning: Eine Komponente mit der Bezeichnung Breit existiert bereits "
+                   "(Zeile 20001)\n");
+
     // The program's own script registers without a warning.
     EXPECT_EQ(run({"--check", QStringLiteral(VX_BIN_DIR "/Vellumix.pas")}), 0);
     EXPECT_FALSE(Out.contains("Warning")) << Out.toStdString();
