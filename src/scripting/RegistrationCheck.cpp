@@ -32,7 +32,7 @@ enum class TCall {
     HotKey
 };
 
-TCall callOf(const CallRecord& R) {
+TCall kindOf(const CallRecord& R) {
     if (R.calleeRoutine >= 0) return TCall::None;
     const QString callee = QString::fromStdU16String(R.callee);
     const auto is = [&](const char* Name) {
@@ -79,6 +79,8 @@ public:
     std::vector<Message> Run() {
         QHash<int, QList<int>> callers; // routine -> the routines that call it
         QList<int> registering;
+        for (const CallRecord& r : FEngine.CallRecords())
+            FKinds.push_back(kindOf(r));
         for (const CallRecord& r : FEngine.CallRecords()) {
             FBodies[r.caller].push_back(&r);
             if (r.calleeRoutine >= 0) {
@@ -129,6 +131,8 @@ public:
     }
 
 private:
+    TCall callOf(const CallRecord& R) const { return FKinds[size_t(&R - FEngine.CallRecords().data())]; }
+
     // A call that the walk meets more than once is told of once.
     void warn(const CallRecord::Arg& At, const QString& Text) {
         Message m{MessageKind::Warning, At.line, At.column, Text.toStdU16String()};
@@ -374,6 +378,7 @@ private:
     }
 
     const vx::pascal::Engine& FEngine;
+    std::vector<TCall> FKinds;                          // of each recorded call
     QHash<int, std::vector<const CallRecord*>> FBodies; // routine number (-1 the main block) -> its calls
     QSet<int> FCalled;                                  // routines some routine calls
     QSet<int> FRegistering;                             // routines that register, themselves or by calls
