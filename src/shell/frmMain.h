@@ -146,8 +146,8 @@ private:
     void createMenus();
     void createOutputPanel();
     void configureEditor();
-    QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, const QString& ShortCut,
-                      std::function<void()> Handler);
+    // An entry with the shortcut the table of the window's entries gives it.
+    QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
     void showOutput(const QString& Text);
