@@ -136,6 +136,10 @@ void THeadlessScriptEditor::RunConsoleBatchTool(const QString& Command) {
     log(QStringLiteral("RunConsoleBatchTool: %1").arg(Command));
 }
 
+void THeadlessScriptEditor::SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) {
+    log(QStringLiteral("SetOutputScrollback: %1 %2").arg(MaxLines).arg(MaxBytes));
+}
+
 // ---- the program ----
 
 int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err) {

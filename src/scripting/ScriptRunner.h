@@ -31,6 +31,7 @@ public:
     bool Save() override { return false; }
     void RunConsoleApp(const QString& Command) override;
     void RunConsoleBatchTool(const QString& Command) override;
+    void SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) override;
 
     // Where accepted registrations are listed, one line each; nullptr: nowhere.
     std::FILE* Log = nullptr;

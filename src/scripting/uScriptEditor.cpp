@@ -7,6 +7,7 @@
 #include "platform/DesktopWindows.h"
 #include "scripting/uAppHotKey.h"
 #include "ui/MenuItems.h"
+#include "ui/OutputBuffer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,7 +44,8 @@ TMenuList* TSyntaxCondMenuList::FindMenus(const QString& SyntaxName) const {
 TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner,
                              QMenuBar* MenuRoot, TTextView& View, TShare& Share)
     : TDocumentScriptEditor(View), FScript(Script), FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share),
-      FConsole(BatchFile) {
+      FConsole(BatchFile), FOutputScrollbackLines(TOutputBuffer::DefaultMaxLines),
+      FOutputScrollbackBytes(TOutputBuffer::DefaultMaxBytes) {
     FHotKey = new TAppHotKey(Owner);
     connect(FHotKey, &TAppHotKey::OnHotKey, this, &TScriptEditor::HotKeyPressed);
 }
@@ -235,4 +237,10 @@ void TScriptEditor::RunConsoleApp(const QString& Command) {
 }
 void TScriptEditor::RunConsoleBatchTool(const QString& Command) {
     FConsole.RunConsoleBatchTool(Command);
+}
+
+void TScriptEditor::SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) {
+    FOutputScrollbackLines = MaxLines;
+    FOutputScrollbackBytes = MaxBytes;
+    emit OnOutputScrollbackChange(this);
 }

@@ -74,6 +74,7 @@ public:
     bool Save() override;
     void RunConsoleApp(const QString& Command) override;
     void RunConsoleBatchTool(const QString& Command) override;
+    void SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) override;
 
     // ---- for the main window ----
     // True when a script procedure handled c (it ran, so c must not be inserted). A failing procedure
@@ -90,6 +91,9 @@ public:
     void KillConsoleApp() { FConsole.KillConsoleApp(); }
     void SendConsoleInput(const QString& Text) { FConsole.SendConsoleInput(Text); }
     TConsoleRunner& ConsoleRunner() { return FConsole; }
+    // The scrollback limit the script asked for (the output buffer's defaults until it does).
+    qint64 OutputScrollbackLines() const { return FOutputScrollbackLines; }
+    qint64 OutputScrollbackBytes() const { return FOutputScrollbackBytes; }
 
     const QString& SyntaxName() const { return FSyntaxName; }
     TAppHotKey* HotKey() const { return FHotKey; }
@@ -107,6 +111,8 @@ public:
 signals:
     // A script asks for the document to be saved: a handler sets Saved when it was.
     void OnSave(TScriptEditor* Sender, bool& Saved);
+    // The script changed the output panel's scrollback limit.
+    void OnOutputScrollbackChange(TScriptEditor* Sender);
 
 private:
     // The parent entry named Name (nullptr for the main menu itself); EMenuNotFound with Message.
@@ -125,4 +131,6 @@ private:
     QString FSyntaxName = QStringLiteral("SynNon");
     TAppHotKey* FHotKey = nullptr; // belongs to the owner
     TConsoleRunner FConsole;
+    qint64 FOutputScrollbackLines;
+    qint64 FOutputScrollbackBytes;
 };

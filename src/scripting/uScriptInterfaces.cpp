@@ -4,6 +4,7 @@
 #include "document/TextDocument.h"
 #include "pascal/Engine.h"
 #include "scripting/uScriptTools.h"
+#include "ui/OutputBuffer.h"
 
 #include <QRegularExpression>
 
@@ -200,6 +201,26 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
                   guarded([](CallContext& C) { editorOf(C)->RunConsoleApp(qs(C.StrView(0))); }));
     editor.Method(u"Procedure RunConsoleBatchTool( const Command : String)",
                   guarded([](CallContext& C) { editorOf(C)->RunConsoleBatchTool(qs(C.StrView(0))); }));
+    editor.Method(u"Procedure SetOutputScrollback( const MaxLines, MaxMegaBytes : Integer)",
+                  guarded([](CallContext& C) {
+                      const qint64 lines = C.Int(0), megaBytes = C.Int(1);
+                      constexpr qint64 mega = 1024 * 1024;
+                      constexpr qint64 minLines = TOutputBuffer::MinMaxLines,
+                                       maxLines = TOutputBuffer::MaxMaxLines;
+                      constexpr qint64 minMega = (TOutputBuffer::MinMaxBytes + mega - 1) / mega;
+                      constexpr qint64 maxMega = TOutputBuffer::MaxMaxBytes / mega;
+                      if (lines < minLines || lines > maxLines)
+                          throw Exception(QStringLiteral("Die Ausgabe behält %1 bis %2 Zeilen, nicht %3.")
+                                              .arg(minLines)
+                                              .arg(maxLines)
+                                              .arg(lines));
+                      if (megaBytes < minMega || megaBytes > maxMega)
+                          throw Exception(QStringLiteral("Die Ausgabe behält %1 bis %2 MB, nicht %3.")
+                                              .arg(minMega)
+                                              .arg(maxMega)
+                                              .arg(megaBytes));
+                      editorOf(C)->SetOutputScrollback(lines, megaBytes * mega);
+                  }));
 
     auto text = [](QString (TAbstractScriptEditor::*Get)()) {
         return guarded([Get](CallContext& C) { C.Result(u16((editorOf(C)->*Get)())); });

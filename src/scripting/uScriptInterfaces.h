@@ -29,8 +29,8 @@ QString DuplicateComponentText(const QString& Name);
 // A component name: a letter or "_", then letters, digits and "_".
 bool IsValidComponentName(const QString& Name);
 
-// The editor as the script sees it: 21 operations, in this slot order. The window's editor object and
-// the headless runner's implement it.
+// The editor as the script sees it: 21 operations, in this slot order, and the output panel's
+// scrollback limit after them. The window's editor object and the headless runner's implement it.
 class TAbstractScriptEditor {
 public:
     virtual ~TAbstractScriptEditor() = default;
@@ -57,6 +57,9 @@ public:
     virtual bool Save() = 0;
     virtual void RunConsoleApp(const QString& Command) = 0;
     virtual void RunConsoleBatchTool(const QString& Command) = 0;
+    // The output panel keeps at most MaxLines lines and MaxBytes bytes of text; both are within the
+    // bounds of the output buffer (the script's call checks them).
+    virtual void SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) = 0;
 };
 
 // The text, caret and selection operations (slots 0 to 12) on a view of the document, shared by both

@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "common/FilePosition.h"
 #include "console/ConsoleRunner.h"
 #include "html/dlgColorEx.h"
 #include "html/dlgHtmlFrame.h"
@@ -7,6 +8,7 @@
 #include "html/dlgMetaTag.h"
 #include "html/frmCharMap.h"
 #include "io/Backup.h"
+#include "platform/FileSystem.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
 #include "printing/EditorStyles.h"
@@ -18,7 +20,7 @@
 #include "ui/BuiltinMenus.h"
 #include "ui/Exceptions.h"
 #include "ui/MenuItems.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 #include "view/OpenSelection.h"
 #include "view/uViewManager.h"
@@ -29,6 +31,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -136,6 +139,10 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
             [this](TScriptEditor* Sender, bool& Saved) { Saved = ScriptEditorSave(Sender); });
     connect(&scriptEditor->ConsoleRunner(), &TConsoleRunner::OnOutputUpdate, this,
             &TMainForm::ScriptEditorOutputUpdate);
+    // The output panel's scrollback limit is a setting of the user script, which may have set it already.
+    applyOutputScrollback();
+    connect(scriptEditor, &TScriptEditor::OnOutputScrollbackChange, this,
+            [this] { applyOutputScrollback(); });
     SendConsoleInput = [this](const QString& Text) {
         if (TScriptEditor* editor = ScriptEditor()) editor->SendConsoleInput(Text);
     };
@@ -356,6 +363,9 @@ void TMainForm::createMenus() {
     addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), nullptr)->setVisible(false);
     addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), nullptr);
     addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), nullptr);
+    // Messages in the output that name a place in a file, one after the other like occurrences.
+    addEntry(edit, "NextMessageMenu", QStringLiteral("nächste Meldung"), [this] { NextMessageMenuClick(); });
+    addEntry(edit, "PrevMessageMenu", QStringLiteral("vorherige Meldung"), [this] { PrevMessageMenuClick(); });
     // The Edit menu's state is refreshed whenever it opens, too.
     connect(edit, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
@@ -367,6 +377,7 @@ void TMainForm::createMenus() {
     addEntry(view, "WordWrapMenu", QStringLiteral("Zeilenumburch"), nullptr);
     addEntry(view, "ShowSpecialCharsMenu", QStringLiteral("Sonderzeichen"), nullptr);
     QAction* output = addEntry(view, "OutputMenu", QStringLiteral("Ausgabe"), nullptr);
+    FOutputMenu = output; // looked at with every piece of console output
     output->setCheckable(true);
     // The check mark is toggled by OutputMenuClick itself, not by Qt.
     connect(output, &QAction::triggered, this, [this, output] {
@@ -425,13 +436,20 @@ void TMainForm::createOutputPanel() {
     auto* layout = new QVBoxLayout(OutputPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // 13 pixels at 96 dpi, in points for the QScintilla control (see the gutter font).
+    // 13 pixels at 96 dpi, given in points as the editor's fonts are.
     QFont font = EditorFont(QStringLiteral("Lucida Console"), 10);
     font.setPointSizeF(13 * 0.75);
-    OutputMemo = new TOutputMemo(OutputPanel);
+    OutputMemo = new TOutputView(OutputPanel);
     OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
     OutputMemo->setFont(font);
     OutputMemo->setColor(QColor(0, 0, 128));
+    connect(OutputMemo, &TOutputView::MessageActivated, this,
+            [this](const QString& File, int Line, int Column) {
+                RunGuarded([&] { OutputMessageActivated(File, Line, Column); });
+            });
+    // Relative names in messages are looked for beside the document too, whichever it is.
+    FShare.AddFileNameHandler(OutputMemo, [this](TShare*) { updateMessageContext(); });
+    updateMessageContext();
     OutputEdit = new QLineEdit(OutputPanel);
     OutputEdit->setObjectName(QStringLiteral("OutputEdit"));
     OutputEdit->setFont(font);
@@ -496,6 +514,18 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         QString list = FViewManager->HighlighterList();
         if (list.endsWith(QLatin1String("\r\n"))) list.chop(2);
         SynEdit->Document().LoadText(list);
+        return;
+    }
+    // FILE:LINE[:COL] names a place in FILE, unless something of the whole name exists.
+    auto kind = [](const QString& Name) {
+        TFileStatus status;
+        return StatusOf(NativeFileName(Name), status) == 0 ? status.Kind : TFileKind::Missing;
+    };
+    const std::optional<TFilePosition> position =
+        kind(argument) == TFileKind::Missing ? SplitFilePosition(argument) : std::nullopt;
+    if (position && kind(position->File) == TFileKind::Regular) {
+        if (RunGuarded([&] { FIO->OpenFile(position->File); }))
+            GotoPosition(position->Line, position->Column);
         return;
     }
     RunGuarded([&] { FIO->OpenFile(argument); });
@@ -814,19 +844,14 @@ void TMainForm::OutputCopyMenuClick() { OutputMemo->copy(); }
 void TMainForm::OutputSelectAllMenuClick() { OutputMemo->selectAll(); }
 
 void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Running) {
-    if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked())
-        OutputMenuClick();
-    // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each, also
-    // when a read ends between the CR and the LF.
-    QString text = Text;
-    if (FOutputEndsInCR && text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    if (!text.isEmpty())
-        FOutputEndsInCR = text.endsWith(QLatin1Char('\r'));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    OutputMemo->AppendText(text);
     const bool inputShown = OutputEdit->isVisibleTo(OutputPanel);
+    // A run begins: F8 starts at its output, its messages are looked for in the folder it runs in.
+    if (Running && !inputShown) {
+        updateMessageContext();
+        OutputMemo->MarkRunStart();
+    }
+    // CR LF and a lone CR become one line break each in the view.
+    showOutput(Text);
     if (Running && !inputShown) {
         OutputEdit->setVisible(true);
         OutputEdit->setFocus();
@@ -834,6 +859,70 @@ void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Runnin
         OutputEdit->setVisible(false);
         SynEdit->setFocus();
     }
+}
+
+void TMainForm::showOutput(const QString& Text) {
+    if (!FOutputMenu->isChecked()) OutputMenuClick();
+    OutputMemo->AppendText(Text);
+}
+
+void TMainForm::AppendOutput(const QString& Text, const QString& MessageFolder) {
+    if (!MessageFolder.isEmpty()) {
+        FMessageFolders.removeAll(MessageFolder);
+        FMessageFolders.prepend(MessageFolder);
+        // A few are enough to find what the panel still shows.
+        while (FMessageFolders.size() > 8)
+            FMessageFolders.removeLast();
+    }
+    updateMessageContext();
+    showOutput(Text);
+}
+
+void TMainForm::updateMessageContext() {
+    TOutputMessageContext context;
+    context.Folders = FMessageFolders;
+    context.Folders << QDir::currentPath();
+    const QString document = FShare.FileName();
+    if (!document.isEmpty()) context.Folders << QFileInfo(document).absolutePath();
+    context.Folders.removeDuplicates();
+    context.DefaultFile = document;
+    OutputMemo->SetMessageContext(context);
+}
+
+void TMainForm::applyOutputScrollback() {
+    if (TScriptEditor* editor = ScriptEditor())
+        OutputMemo->SetScrollbackLimit(editor->OutputScrollbackLines(), editor->OutputScrollbackBytes());
+}
+
+void TMainForm::NextMessageMenuClick() {
+    if (!OutputMemo->NextMessage()) SetStatusText(4, QStringLiteral("keine weitere Meldung"));
+}
+
+void TMainForm::PrevMessageMenuClick() {
+    if (!OutputMemo->PreviousMessage()) SetStatusText(4, QStringLiteral("keine vorherige Meldung"));
+}
+
+void TMainForm::OutputMessageActivated(const QString& File, int Line, int Column) {
+    if (!FOutputMenu->isChecked()) OutputMenuClick();
+    SetStatusText(4, QString());
+    // The same file under another name (a link, "..") is the same file.
+    auto sameFile = [](const QString& A, const QString& B) {
+        const QString a = QFileInfo(A).canonicalFilePath();
+        return a.isEmpty() ? AbsoluteFileName(A) == AbsoluteFileName(B)
+                           : a == QFileInfo(B).canonicalFilePath();
+    };
+    if (!FShare.FileName().isEmpty() && sameFile(FShare.FileName(), File))
+        GotoPosition(Line, Column);
+    else
+        OpenNewInstance(FilePositionArgument({File, Line, Column}));
+}
+
+void TMainForm::GotoPosition(int Line, int Column) {
+    const TTextDocument& document = SynEdit->Document();
+    const int line = qBound(0, Line - 1, document.LinesCount() - 1);
+    const int column = qBound(0, Column - 1, document.LineLength(line));
+    SynEdit->SetSelStart(document.LineOffset(line) + column);
+    SynEdit->setFocus();
 }
 
 void TMainForm::OutputEditReturn() {

@@ -18,7 +18,7 @@ class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class TOutputMemo;
+class TOutputView;
 class QSplitter;
 class TViewManager;
 class TToolsManager;
@@ -36,7 +36,8 @@ public:
     explicit TMainForm(TShare& Share = ::Share, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
-    // Opens the first command-line argument, if any; the last step of start-up.
+    // Opens the first command-line argument, if any; the last step of start-up. FILE:LINE[:COL] opens
+    // FILE with the caret there, unless a file of the whole name exists.
     void OpenCommandLine(const QStringList& Arguments);
 
     // ---- controls ----
@@ -46,7 +47,7 @@ public:
     QWidget* MainPanel = nullptr;
     QSplitter* OutputSplitter = nullptr;
     QWidget* OutputPanel = nullptr;
-    TOutputMemo* OutputMemo = nullptr;
+    TOutputView* OutputMemo = nullptr;
     QLineEdit* OutputEdit = nullptr;
 
     // A menu entry of the main menu or of the two context menus, by component name.
@@ -116,6 +117,17 @@ public:
     void OutputEditReturn();
     // Up and Down without modifiers walk the history; true when the key was taken.
     bool OutputEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    // Messages in the output that name a place in a file: F8 and Umsch+F8 go to the next and previous
+    // one. A message that is gone to or activated (double-click, Enter) shows its place: here when it
+    // is the window's document, else in a new instance (through OpenNewInstance, as FILE:LINE:COL).
+    void NextMessageMenuClick();
+    void PrevMessageMenuClick();
+    void OutputMessageActivated(const QString& File, int Line, int Column);
+    // Text of the program's own for the output panel (not a console program's), shown as console
+    // output is; relative file names in its messages are looked for in MessageFolder first.
+    void AppendOutput(const QString& Text, const QString& MessageFolder = QString());
+    // Caret to Line and Column of the document (from 1; Column 0: the line's start), the editor focused.
+    void GotoPosition(int Line, int Column);
 
     const QStringList& InputHistory() const { return FInputHistory; }
     int HistoryIndex() const { return FHistoryIndex; }
@@ -138,6 +150,9 @@ private:
     QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
+    void showOutput(const QString& Text);
+    void updateMessageContext();
+    void applyOutputScrollback();
     // Makes Handler the click handler of a menu entry created without one; it gets the entry as sender.
     void attach(const char* Name, std::function<void(QAction* Sender)> Handler);
 
@@ -150,7 +165,8 @@ private:
     QStringList FInputHistory;
     int FHistoryIndex = 0;
     int FOutputHeight = 150;
-    bool FOutputEndsInCR = false;  // the last output ended in CR: its LF may start the next delivery
+    QStringList FMessageFolders; // where AppendOutput's messages were looked for, latest first
+    QAction* FOutputMenu = nullptr;
     QList<QLabel*> FStatusPanels;
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;

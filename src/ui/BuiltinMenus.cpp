@@ -44,6 +44,8 @@ const TBuiltinMenuEntry entries[] = {
     {"FilesReplaceMenu", "EditMenu", "", false},
     {"SearchNextMenu", "EditMenu", "F3", false},
     {"SearchPrevMenu", "EditMenu", "Umsch+F3", false},
+    {"NextMessageMenu", "EditMenu", "F8", false},
+    {"PrevMessageMenu", "EditMenu", "Umsch+F8", false},
     {"ViewMenu", "", "", false},
     {"IncFontMenu", "ViewMenu", "Strg++", false},
     {"DecFontMenu", "ViewMenu", "Strg+Umsch++", false},

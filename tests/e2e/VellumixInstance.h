@@ -6,6 +6,7 @@
 // There is no window manager on the test server, so the driver does what one would do for the user:
 // it gives the keyboard focus to the window the keys are meant for.
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -204,8 +205,8 @@ public:
         return r;
     }
     // A click with the mouse Button (1 left, 3 right) at X, Y inside the window; negative values count
-    // from the right or bottom edge.
-    static bool Click(const QString& Window, int X, int Y, int Button = 1) {
+    // from the right or bottom edge. Count 2 is a double-click.
+    static bool Click(const QString& Window, int X, int Y, int Button = 1, int Count = 1) {
         const QRect r = Geometry(Window);
         if (r.isEmpty()) return false;
         // No "--sync": it waits in vain when the pointer is already there. The server handles the
@@ -213,7 +214,8 @@ public:
         return RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), Window,
                            QString::number(X < 0 ? r.width() + X : X),
                            QString::number(Y < 0 ? r.height() + Y : Y)}) &&
-               RunXdotool({QStringLiteral("click"), QString::number(Button)});
+               RunXdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count),
+                           QStringLiteral("--delay"), QStringLiteral("60"), QString::number(Button)});
     }
     // The screen area of Window (with whatever lies on top of it, such as an open menu, and Extra),
     // once two grabs a moment apart agree.
@@ -233,6 +235,25 @@ public:
             },
             10000);
         return current;
+    }
+    // The rows of a window's picture that hold the output panel's text (navy), as bands from their
+    // first to their last row, top to bottom. Lines of text may touch and form one band.
+    static QList<QPair<int, int>> OutputTextBands(const QImage& Shot) {
+        QList<QPair<int, int>> bands;
+        int bandStart = -1;
+        for (int y = 0; y <= Shot.height(); ++y) {
+            bool navy = false;
+            for (int x = 0; y < Shot.height() && x < Shot.width() && !navy; ++x) {
+                const QColor c(Shot.pixel(x, y));
+                navy = c.blue() > 90 && c.red() < 40 && c.green() < 40;
+            }
+            if (navy && bandStart < 0) bandStart = y;
+            if (!navy && bandStart >= 0) {
+                bands.append({bandStart, y - 1});
+                bandStart = -1;
+            }
+        }
+        return bands;
     }
     // Types Text (characters of the keyboard map) into the window.
     static bool Type(const QString& Window, const QString& Text) {

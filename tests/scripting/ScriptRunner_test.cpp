@@ -253,6 +253,18 @@ TEST_F(ScriptRunnerTest, CallsRunInOrderAfterTheMainBlockWithTheirGlobals) {
     EXPECT_EQ(run({"--call", "Drei", "calls.pas"}), 2);
 }
 
+TEST_F(ScriptRunnerTest, OutputScrollbackOutsideItsBoundsIsARunTimeError) {
+    write("limit.pas",
+          "begin\n  Editor.SetOutputScrollback(100000, 16);\n  Editor.SetOutputScrollback(100000, 2048);\n"
+          "end.\n");
+    EXPECT_EQ(run({"--verbose", "limit.pas"}), 2);
+    EXPECT_TRUE(Err.contains("SetOutputScrollback: 100000 16777216")) << Err.toStdString();
+    EXPECT_TRUE(Err.contains("Die Ausgabe behält 1 bis 1024 MB, nicht 2048.")) << Err.toStdString();
+    write("lines.pas", "begin\n  Editor.SetOutputScrollback(5, 16);\nend.\n");
+    EXPECT_EQ(run({"lines.pas"}), 2);
+    EXPECT_TRUE(Err.contains("Die Ausgabe behält 10 bis 50000000 Zeilen, nicht 5.")) << Err.toStdString();
+}
+
 TEST_F(ScriptRunnerTest, InputAndOutputKeepEncodingAndLineBreaks) {
     write("edit.pas",
           "procedure Upper;\nbegin\n  Editor.SelStart := 0;\n  Editor.SelLength := 4;\n"

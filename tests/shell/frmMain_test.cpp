@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -99,6 +101,8 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"FilesReplaceMenu", "in Dateien ersetzen...", ""},
         {"SearchNextMenu", "nächstes Vorkommen suchen", "F3"},
         {"SearchPrevMenu", "vorheriges Vorkommen suchen", "Umsch+F3"},
+        {"NextMessageMenu", "nächste Meldung", "F8"},
+        {"PrevMessageMenu", "vorherige Meldung", "Umsch+F8"},
         {"ViewMenu", "Ansicht", ""},
         {"IncFontMenu", "Schrift größer", "Strg++"},
         {"DecFontMenu", "Schrift kleiner", "Strg+Umsch++"},
@@ -318,4 +322,40 @@ TEST_F(MainFormTest, CommandLineWordForTheSyntaxListCountsOnlyInSmallLetters) {
     ASSERT_EQ(prompts->Messages().size(), 1);
     EXPECT_TRUE(prompts->Messages()[0].startsWith("Die Datei \"" + share.FileName() + "\" konnte nicht gefunden"));
     EXPECT_EQ(form->windowTitle(), "*HIGHLIGHTER* - Vellumix 1.0.0");
+}
+
+TEST_F(MainFormTest, CommandLineFileWithLineAndColumnPutsTheCaretThereUnlessTheWholeNameIsAFile) {
+    QTemporaryDir dir;
+    auto write = [&](const QString& Name, const QByteArray& Bytes) {
+        QFile file(dir.filePath(Name));
+        return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
+    };
+    ASSERT_TRUE(write("a.c", "eins\nzwei\ndrei\nvier\n"));
+    ASSERT_TRUE(write("zeit", "x\ny\nz\n"));
+    ASSERT_TRUE(write("zeit:2", "Datei mit Doppelpunkt\n"));
+    struct Case {
+        QString Argument;
+        QString File; // opened
+        int Line;     // caret, from 0
+        int Col;
+    };
+    const Case cases[] = {
+        {"a.c:3:2", "a.c", 2, 1},   {"a.c:2", "a.c", 1, 0},
+        {"a.c:99:99", "a.c", 4, 0}, // beyond the end: the last line
+        {"a.c:2:99", "a.c", 1, 4},  // beyond the line: its end
+        {"zeit:2", "zeit:2", 0, 0}, // a file of the whole name wins
+        {"zeit:3:1", "zeit", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Argument.toStdString());
+        form->OpenCommandLine({dir.filePath(c.Argument)});
+        EXPECT_EQ(share.FileName(), dir.filePath(c.File));
+        EXPECT_EQ(form->SynEdit->CaretLine(), c.Line);
+        EXPECT_EQ(form->SynEdit->CaretCol(), c.Col);
+    }
+    EXPECT_TRUE(prompts->Asked.isEmpty());
+    // Neither the whole name nor the part before the position exists: a new file of the whole name.
+    form->OpenCommandLine({dir.filePath("neu.c:4")});
+    EXPECT_EQ(share.FileName(), dir.filePath("neu.c:4"));
+    EXPECT_EQ(prompts->Messages().size(), 1);
 }
