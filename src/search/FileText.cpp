@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "common/Utf8Text.h"
+#include "io/Utf8Check.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -43,13 +44,13 @@ int utf16Kind(QByteArrayView Sample) {
     return odd ? 1 : 2;
 }
 
-// The place of the line break before Pos (the start of its line) and after it, within [Floor, Size).
-qint64 lineStartOf(QByteArrayView S, qint64 Pos, qint64 Floor) {
+// The start of the line that holds Pos, and the place of the line break that ends it.
+qint64 lineStartOf(QByteArrayView S, qint64 Pos) {
     // An occurrence that begins with the LF of a CR LF belongs to the line the CR ends.
-    if (Pos > Floor && Pos < S.size() && S[Pos] == '\n' && S[Pos - 1] == '\r') --Pos;
-    for (qint64 i = Pos; i > Floor; --i)
+    if (Pos > 0 && Pos < S.size() && S[Pos] == '\n' && S[Pos - 1] == '\r') --Pos;
+    for (qint64 i = Pos; i > 0; --i)
         if (S[i - 1] == '\n' || S[i - 1] == '\r') return i;
-    return Floor;
+    return 0;
 }
 qint64 lineEndOf(QByteArrayView S, qint64 Pos) {
     for (qint64 i = Pos; i < S.size(); ++i)
@@ -73,19 +74,15 @@ public:
     explicit TLineCounter(QByteArrayView Text) : FText(Text) {}
     qint64 LineOf(qint64 Pos) {
         const char* d = FText.data();
-        for (; FAt < Pos; ++FAt) {
-            if (d[FAt] == '\n') {
-                ++FLine;
-            } else if (d[FAt] == '\r') {
-                // A CR LF ends the line after its LF; a CR just before Pos that an LF follows is
-                // not past yet.
-                if (FAt + 1 < FText.size() && d[FAt + 1] == '\n') {
-                    if (FAt + 1 >= Pos) break;
-                    ++FAt;
-                }
-                ++FLine;
-            }
+        FLine += std::count(d + FAt, d + Pos, '\n');
+        // A CR counts where no LF follows; a CR just before Pos waits for what comes next.
+        for (const char* cr = static_cast<const char*>(std::memchr(d + FAt, '\r', size_t(Pos - FAt))); cr;
+             cr = static_cast<const char*>(std::memchr(cr + 1, '\r', size_t(d + Pos - cr - 1)))) {
+            const qint64 at = cr - d;
+            if (at + 1 >= FText.size() || d[at + 1] != '\n') ++FLine;
+            if (at + 1 >= Pos) break;
         }
+        FAt = Pos;
         return FLine;
     }
 
@@ -156,7 +153,7 @@ void TFileText::Release() {
 }
 
 bool TFileText::isUtf8() {
-    if (FValidUtf8 < 0) FValidUtf8 = TextCodec::IsValidUtf8(Raw()) ? 1 : 0;
+    if (FValidUtf8 < 0) FValidUtf8 = CheckUtf8(Raw()) ? 1 : 0;
     return FValidUtf8 == 1;
 }
 
@@ -172,9 +169,11 @@ void TFileText::Prepare(const TSearchPattern& Pattern) {
         FDecodedText = true;
         return;
     }
-    if (Pattern.IsAsciiText()) {
-        // The same bytes in either encoding; the encoding is looked at only for what was found.
-        FSkipHighBytes = !Pattern.Spec().CaseSensitive;
+    if (Pattern.FindsAsciiOnly()) {
+        // The same bytes in either encoding; the encoding is looked at only for what was found (and
+        // for a byte-order mark, which is no text in UTF-8).
+        FSkipHighBytes = !Pattern.Spec().CaseSensitive || Pattern.IsRegularExpression();
+        if (startsWithBom(Raw()) && isUtf8()) FSubjectStart = 3;
         return;
     }
     if (!isUtf8()) {
@@ -218,9 +217,8 @@ QList<TFileHit> TFileText::Hits(const std::vector<std::pair<qint64, qint64>>& Ra
     QList<TFileHit> hits;
     if (Ranges.empty()) return hits;
     const QByteArrayView subject = Subject();
-    // The bytes themselves may be code page 1252; the byte-order mark of UTF-8 is no text.
+    // The bytes themselves may be code page 1252.
     const bool cp1252 = !FDecodedText && !isUtf8();
-    const qint64 floor = !FDecodedText && FSubjectStart == 0 && !cp1252 && startsWithBom(subject) ? 3 : 0;
     const auto text = [cp1252](QByteArrayView Bytes) {
         return cp1252 ? StringFromUtf8(TextCodec::Decode(Bytes, TextCodec::csCp1252)) : StringFromUtf8(Bytes);
     };
@@ -230,7 +228,7 @@ QList<TFileHit> TFileText::Hits(const std::vector<std::pair<qint64, qint64>>& Ra
     for (const auto& [start, end] : Ranges) {
         TFileHit hit;
         hit.Line = lines.LineOf(start);
-        const qint64 lineStart = lineStartOf(subject, start, floor);
+        const qint64 lineStart = lineStartOf(subject, start);
         const qint64 lineEnd = lineEndOf(subject, start);
         hit.Column = units(subject.sliced(lineStart, start - lineStart)) + 1;
         hit.Length = units(subject.sliced(start, end - start));

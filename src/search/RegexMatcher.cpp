@@ -169,6 +169,7 @@ TRegexMatcher::TRegexMatcher(const QString& Pattern, bool CaseSensitive, bool Wh
                               .arg(QString::number(at), reasonText(plain.Error)));
     }
     FMayMatchLineBreak = PatternMayMatchLineBreak(utf8);
+    FAsciiOnly = PatternFindsAsciiOnly(utf8);
     FCode->Code = plain.Code;
     if (WholeWords) {
         // The delimiters belong into the pattern, so that an alternative that ends at a word boundary
@@ -352,4 +353,59 @@ bool PatternMayMatchLineBreak(QByteArrayView Pattern) {
         }
     }
     return false;
+}
+
+bool PatternFindsAsciiOnly(QByteArrayView Pattern) {
+    // Escapes of one ASCII character (punctuation taken literally, tab and the like, digits as a
+    // class, anchors, \R, which is CR, LF or CR LF here, and references to groups, which are checked
+    // themselves).
+    static const char asciiEscapes[] = "tnrfeadAzZGKRkg";
+    const qsizetype n = Pattern.size();
+    bool inClass = false;
+    bool classStart = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = uchar(Pattern[i]);
+        if (c >= 0x80) return false;
+        if (c == '\\') {
+            if (i + 1 >= n) return false;
+            const uchar d = uchar(Pattern[++i]);
+            if (d == 'Q') {
+                for (++i; i < n && !(Pattern[i] == '\\' && i + 1 < n && Pattern[i + 1] == 'E'); ++i)
+                    if (uchar(Pattern[i]) >= 0x80) return false;
+                ++i;
+                continue;
+            }
+            if (d == 'E' || std::ispunct(d) || (d != 0 && std::strchr(asciiEscapes, d) && !(inClass && d == 'R'))) {
+                classStart = false;
+                continue;
+            }
+            return false;
+        }
+        if (inClass) {
+            if (c == ']' && !classStart) inClass = false;
+            else if (c == '[' && i + 1 < n && Pattern[i + 1] == ':') return false; // a POSIX class
+            classStart = false;
+            continue;
+        }
+        switch (c) {
+        case '.':
+            return false;
+        case '[':
+            if (i + 1 < n && Pattern[i + 1] == '^') return false;
+            inClass = true;
+            classStart = true;
+            break;
+        case '(':
+            // Plain groups, look-arounds, atomic groups and inline options; not verbs, conditions,
+            // recursion or callouts.
+            if (i + 1 < n && Pattern[i + 1] == '*') return false;
+            if (i + 2 < n && Pattern[i + 1] == '?' && std::strchr("(R0123456789+-&PC|", Pattern[i + 2]) &&
+                !(Pattern[i + 2] == '-' && i + 3 < n && std::isalpha(uchar(Pattern[i + 3]))))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
 }

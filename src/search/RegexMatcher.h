@@ -34,6 +34,9 @@ public:
     // Whether the pattern may take in a CR or an LF. When it cannot, it finds the same in a text
     // whatever line-break style the text has (lines end alike for "^", "$" and ".").
     bool MayMatchLineBreak() const { return FMayMatchLineBreak; }
+    // Whether the pattern finds the same in the bytes of a code page 1252 file as in its text (see
+    // PatternFindsAsciiOnly).
+    bool FindsAsciiOnly() const { return FAsciiOnly; }
 
     // Searches the part [From, To) of Text, the whole text: what lies before From is seen by
     // look-behinds, "^" and whole words, and the character at To by "$" and whole words. Groups gets
@@ -60,9 +63,16 @@ private:
 
     std::unique_ptr<TCode> FCode;
     bool FMayMatchLineBreak = true;
+    bool FAsciiOnly = false;
     bool FWholeWords = false;
     bool FWrapped = false; // the word delimiters are part of the compiled pattern
 };
 
 // Whether a pattern in Perl syntax (as UTF-8) may take in a CR or an LF; errs on the side of yes.
 bool PatternMayMatchLineBreak(QByteArrayView Pattern);
+// Whether a pattern, in a text of code page 1252 characters, matches ASCII characters only and looks at
+// nothing beyond them (in UTF-8, \d may still match other digits): ASCII literals,
+// classes of ASCII characters, digits, anchors, groups and repetitions, but no ".", "\w", "\s",
+// "\b" or negated class, which would see letters such as "ä". Such a pattern finds the same in the
+// bytes of a code page 1252 file as in its text. Errs on the side of no.
+bool PatternFindsAsciiOnly(QByteArrayView Pattern);

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 namespace {
+bool isWordByte(char B) {
+    return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
+}
+
 // The span of the plain matcher: the bytes of the part and the one just outside on either side.
 TTextMatcher::TSpan spanOf(QByteArrayView Text, qint64 From, qint64 To) {
     return {Text.data() + From, To - From, From > 0 ? static_cast<unsigned char>(Text[From - 1]) : -1,
@@ -15,12 +19,14 @@ TSearchPattern::TSearchPattern(const TPatternSpec& Spec) : FSpec(Spec) {
         if (!Spec.Text.isEmpty()) {
             FRegex = std::make_unique<TRegexMatcher>(Spec.Text, Spec.CaseSensitive, Spec.WholeWords);
             FMayMatchLineBreak = FRegex->MayMatchLineBreak();
+            FAsciiOnly = FRegex->FindsAsciiOnly() && !FMayMatchLineBreak;
         }
         return;
     }
     FPlain = TTextMatcher(Spec.Text, Spec.CaseSensitive, Spec.WholeWords);
+    if (Spec.CaseSensitive && !Spec.Text.isEmpty()) FExact.emplace(Spec.Text.toUtf8());
     FMayMatchLineBreak = Spec.Text.contains(QLatin1Char('\r')) || Spec.Text.contains(QLatin1Char('\n'));
-    FAsciiText = !Spec.Text.isEmpty() && !FMayMatchLineBreak &&
+    FAsciiOnly = !Spec.Text.isEmpty() && !FMayMatchLineBreak &&
                  std::all_of(Spec.Text.cbegin(), Spec.Text.cend(), [](QChar C) { return C.unicode() < 0x80; });
 }
 
@@ -36,6 +42,16 @@ bool TSearchPattern::FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMat
     Out.Groups.clear();
     if (IsEmpty() || From > To) return false;
     if (FRegex) return FRegex->FindFirst(Text, From, To, NotEmptyAtFrom, Out.Groups);
+    if (FExact) {
+        for (qint64 at = FExact->Find(Text.data(), To, From); at >= 0; at = FExact->Find(Text.data(), To, at + 1)) {
+            const qint64 end = at + FExact->Length();
+            if (FSpec.WholeWords && (isWordByte(at > 0 ? Text[at - 1] : 0) || isWordByte(end < Text.size() ? Text[end] : 0)))
+                continue;
+            Out.Groups = {at, end};
+            return true;
+        }
+        return false;
+    }
     const TTextMatcher::TMatch hit = FPlain.FindFirst(spanOf(Text, From, To));
     if (!hit.Found()) return false;
     Out.Groups = {From + hit.Start, From + hit.Start + hit.Length};

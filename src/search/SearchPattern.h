@@ -6,6 +6,7 @@
 // Positions are byte offsets in UTF-8 text that stays where it is. A pattern may be shared by
 // several threads.
 
+#include "search/ByteFinder.h"
 #include "search/RegexMatcher.h"
 #include "search/SearchEngine.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct TPatternSpec {
@@ -46,11 +48,14 @@ public:
     // Whether an occurrence may hold a CR or an LF. When not, a text finds the same whatever its line
     // breaks are.
     bool MayMatchLineBreak() const { return FMayMatchLineBreak; }
-    // A plain text of ASCII characters without line breaks: found at the same bytes in code page 1252
-    // as in UTF-8, so a file can be searched before its encoding is known. (Ignoring case, a UTF-8
-    // character such as the dotless i may match an ASCII letter; in code page 1252 no character
-    // does, so there an occurrence that holds a byte of 0x80 or above does not count.)
-    bool IsAsciiText() const { return FAsciiText; }
+    // Whether an occurrence in a code page 1252 text is made of ASCII characters only, takes in no
+    // line break and depends on nothing beyond ASCII: a plain text of ASCII characters, or a regular
+    // expression of ASCII literals and classes (no ".", "\w", "\b" …). Such a pattern finds the same
+    // at the same bytes in code page 1252 as in UTF-8, so a file can be searched before its encoding
+    // is known. (Searching the bytes, a UTF-8 character such as the dotless i may match an ASCII
+    // letter ignoring case, and PCRE2 may read code page 1252 bytes as such a character; in code
+    // page 1252 an occurrence that holds a byte of 0x80 or above therefore does not count.)
+    bool FindsAsciiOnly() const { return FAsciiOnly; }
 
     // Searches the part [From, To) of Text, the whole text; whole words and the assertions of a
     // regular expression see what lies around it. FindFirst: the occurrence that starts first;
@@ -69,7 +74,9 @@ public:
 private:
     TPatternSpec FSpec;
     TTextMatcher FPlain;
+    // The plain text with exact case, searched forward as its bytes (the fast way for long texts).
+    std::optional<TByteFinder> FExact;
     std::unique_ptr<TRegexMatcher> FRegex;
     bool FMayMatchLineBreak = false;
-    bool FAsciiText = false;
+    bool FAsciiOnly = false;
 };

@@ -112,6 +112,8 @@ TEST_F(FindInFilesTest, RegularExpressionsAndLineBreaksAsInTheEditor) {
                                        fifoProblem,
                                    }));
     EXPECT_EQ(find(regex("ä\\w+")), QStringList({"style.css:2:4: /* ärger foo */", fifoProblem}));
+    // ASCII alone, searched in the bytes of any encoding
+    EXPECT_EQ(find(regex("g[a-z]r fo{2}")), QStringList({"style.css:2:6: /* ärger foo */", fifoProblem}));
     // Every line break is CR LF in the editor: a search text with one finds any break of the file.
     EXPECT_EQ(find(plain("x\r\ny")), QStringList({"mixed.txt:1:1: x", fifoProblem}));
     EXPECT_EQ(find(regex("z\\r\\nfoo")), QStringList({"mixed.txt:3:1: z", fifoProblem}));

@@ -245,7 +245,37 @@ TEST(SearchPattern, KnowsWhenLineBreaksMayBeTakenIn) {
     for (const auto& r : rows)
         EXPECT_EQ(PatternMayMatchLineBreak(r.Pattern), r.May) << r.Pattern;
     EXPECT_TRUE(TSearchPattern({QStringLiteral("a\r\nb"), false, false, false}).MayMatchLineBreak());
-    EXPECT_TRUE(TSearchPattern({QStringLiteral("ab"), false, false, false}).IsAsciiText());
-    EXPECT_FALSE(TSearchPattern({QStringLiteral("äb"), false, false, false}).IsAsciiText());
-    EXPECT_FALSE(TSearchPattern(regex("ab")).IsAsciiText());
+    EXPECT_TRUE(TSearchPattern({QStringLiteral("ab"), false, false, false}).FindsAsciiOnly());
+    EXPECT_FALSE(TSearchPattern({QStringLiteral("äb"), false, false, false}).FindsAsciiOnly());
+    EXPECT_FALSE(TSearchPattern({QStringLiteral("a\nb"), false, false, false}).FindsAsciiOnly());
+}
+
+TEST(SearchPattern, KnowsWhenAPatternFindsTheSameInCodePage1252Bytes) {
+    const struct {
+        const char* Pattern;
+        bool Ascii;
+    } rows[] = {
+        {"Fehl[a-z]+ung", true},     {"^\\d{4}-\\d\\d$", true}, {"(?i)foo|b(?:a|r)\\.x{2,}", true},
+        {"(?<![A-Z])x(?=y)", true},  {"\\Qa.b\\E", true},         {"(?<n>a)\\k<n>", true},
+        {"a.b", false},              {"\\w+", false},               {"\\bfoo", false},
+        {"[^a]", false},             {"[[:alpha:]]", false},         {"ä", false},
+        {"\\x41", false},            {"\\p{L}", false},              {"(*UCP)a", false},
+        {"\\Qä\\E", false},          {"[\\w]", false},               {"(?R)", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(PatternFindsAsciiOnly(r.Pattern), r.Ascii) << r.Pattern;
+}
+
+TEST(SearchPattern, FindsBytesAsIndexOfDoes) {
+    // Long enough for the vectorised scan, with many places where first and last byte fit.
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "abcab"[i * 7 % 5];
+    for (const QByteArray& needle : {QByteArray("ab"), QByteArray("abca"), QByteArray("cabab"), QByteArray("b"),
+                                    text.right(40), QByteArray("abx")}) {
+        const TByteFinder finder(needle);
+        for (qint64 from : {0, 1, 17, 2990})
+            EXPECT_EQ(finder.Find(text.constData(), text.size(), from), text.indexOf(needle, from))
+                << needle.constData() << " from " << from;
+    }
 }
