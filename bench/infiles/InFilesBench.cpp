@@ -323,7 +323,9 @@ bool benchReplace(const QString& Pristine, const QString& Scratch) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3) { // PROFIL
+    // With a pattern and "p" (plain) or "r" (regular expression): only our search, five times, for
+    // looking at it with a profiler.
+    if (argc == 3) {
         const QString tree = cachedTree(QStringLiteral("suche-20000"), generateFindTree);
         for (int i = 0; i < 5; ++i) {
             const TOurs o = ours(tree, {argv[1], true, false, argv[2][0] == 'r'}, "/tmp/i25-ours.txt");

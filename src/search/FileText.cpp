@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,13 +71,27 @@ qint64 utf16Units(QByteArrayView Utf8) {
     return n;
 }
 
+// How many of the N bytes at P are C, sixteen at a time.
+qint64 countByte(const char* P, qint64 N, char C) {
+    qint64 count = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(C);
+    for (; i + 16 <= N; i += 16)
+        count += __builtin_popcount(unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), wanted))));
+#endif
+    for (; i < N; ++i)
+        count += P[i] == C;
+    return count;
+}
+
 // Counts lines from one position to a later one: every CR LF, lone CR and lone LF ends a line.
 class TLineCounter {
 public:
     explicit TLineCounter(QByteArrayView Text) : FText(Text) {}
     qint64 LineOf(qint64 Pos) {
         const char* d = FText.data();
-        FLine += std::count(d + FAt, d + Pos, '\n');
+        FLine += countByte(d + FAt, Pos - FAt, '\n');
         // A CR counts where no LF follows; a CR just before Pos waits for what comes next.
         for (const char* cr = static_cast<const char*>(std::memchr(d + FAt, '\r', size_t(Pos - FAt))); cr;
              cr = static_cast<const char*>(std::memchr(cr + 1, '\r', size_t(d + Pos - cr - 1)))) {

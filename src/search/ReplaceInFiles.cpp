@@ -221,7 +221,7 @@ void TReplaceInFiles::replaceFile(TFileText& Text, const TWalkedFile& File) {
     finish(TReplaceFileResult::roReplaced);
 }
 
-template <class TEach> double TReplaceInFiles::runAll(TEach Each) {
+template <class TEach> double TReplaceInFiles::runAll(TEach Each, int Threads) {
     QElapsedTimer timer;
     timer.start();
     FOccurrences = FFiles = FSearched = FSkipped = FFailed = 0;
@@ -245,7 +245,7 @@ TReplaceCount TReplaceInFiles::Count() {
     FUnencodable.clear();
     FClaimed.clear();
     TReplaceCount count;
-    count.Seconds = runAll([this](TFileText& Text, const TWalkedFile& File) { countFile(Text, File); });
+    count.Seconds = runAll([this](TFileText& Text, const TWalkedFile& File) { countFile(Text, File); }, Threads);
     count.Occurrences = FOccurrences;
     count.Files = FFiles;
     count.Searched = FSearched;
@@ -258,7 +258,9 @@ TReplaceCount TReplaceInFiles::Count() {
 
 TReplaceInFilesStats TReplaceInFiles::Run() {
     TReplaceInFilesStats stats;
-    stats.Seconds = runAll([this](TFileText& Text, const TWalkedFile& File) { replaceFile(Text, File); });
+    // Writing waits for the disk (every file is synced): more threads than cores keep it busy.
+    stats.Seconds = runAll([this](TFileText& Text, const TWalkedFile& File) { replaceFile(Text, File); },
+                           Threads ? Threads : 4 * WorkerCount(0));
     stats.Occurrences = FOccurrences;
     stats.Files = FFiles;
     stats.Searched = FSearched;

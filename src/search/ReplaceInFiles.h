@@ -104,7 +104,7 @@ private:
     void replaceFile(TFileText& Text, const TWalkedFile& File);
     void countFile(TFileText& Text, const TWalkedFile& File);
     void report(const std::function<void()>& Call);
-    template <class TEach> double runAll(TEach Each);
+    template <class TEach> double runAll(TEach Each, int Threads);
 
     TFileScope FScope;
     std::shared_ptr<const TSearchPattern> FPattern;
