@@ -49,11 +49,12 @@ private:
 };
 
 const QStringList words = {
-    "und",    "der",     "die",   "das",    "mit",    "für",     "über",   "Straße", "Größe",   "Mädchen",
-    "Bücher", "schön",   "Äpfel", "Öl",     "heißen", "Haus",    "Garten", "Tisch",  "Lampe",   "Wasser",
-    "Feuer",  "Erde",    "Luft",  "Zeit",   "Jahr",   "Tag",     "Nacht",  "Woche",  "Monat",   "gehen",
-    "kommen", "sehen",   "machen", "sagen", "Fehler", "Fehlstart", "Meldung", "Prüfung", "Übung", "Zeile",
-    "Datei",  "Ordner",  "Suche", "Text",   "Fehlung", "rotkehlchen", "Kehlchen", "café", "naïve", "Œuvre",
+    "und",         "der",      "die",   "das",    "mit",   "für",    "über",  "Straße", "Größe",
+    "Mädchen",     "Bücher",   "schön", "Äpfel",  "Öl",    "heißen", "Haus",  "Garten", "Tisch",
+    "Lampe",       "Wasser",   "Feuer", "Erde",   "Luft",  "Zeit",   "Jahr",  "Tag",    "Nacht",
+    "Woche",       "Monat",    "gehen", "kommen", "sehen", "machen", "sagen", "Fehler", "Fehlstart",
+    "Meldung",     "Prüfung",  "Übung", "Zeile",  "Datei", "Ordner", "Suche", "Text",   "Fehlung",
+    "rotkehlchen", "Kehlchen", "café",  "naïve",  "Œuvre",
 };
 
 QByteArray encode(const QString& Text, bool Cp1252) {
@@ -113,7 +114,8 @@ bool generateFindTree(const QString& Root) {
         return {};
     };
     for (int i = 0; i < findFiles; ++i) {
-        const QString folder = QStringLiteral("%1/d%2/e%3").arg(Root).arg(i / 200, 2, 10, QLatin1Char('0')).arg(i % 4);
+        const QString folder =
+            QStringLiteral("%1/d%2/e%3").arg(Root).arg(i / 200, 2, 10, QLatin1Char('0')).arg(i % 4);
         if (i % 200 < 4 && !QDir().mkpath(folder)) return false;
         const bool cp1252 = random.Below(2) == 0;
         const qsizetype size = 1000 + random.Below(50'000);
@@ -145,7 +147,8 @@ bool generateReplaceTree(const QString& Root) {
         QByteArray bytes = withBreaks(text, cp1252, breaks[random.Below(3)]);
         if (i % 10 == 0) bytes.replace(bytes.indexOf('\n') + 1, 0, "gemischt\r\n"); // a second style
         if (i % 7 == 0) bytes += "ohne Zeilenende \x1A";
-        const QString name = QStringLiteral("%1/f%2.%3.txt").arg(folder).arg(i).arg(cp1252 ? "cp1252" : "utf8");
+        const QString name =
+            QStringLiteral("%1/f%2.%3.txt").arg(folder).arg(i).arg(cp1252 ? "cp1252" : "utf8");
         if (!writeFile(name, bytes)) return false;
     }
     return true;
@@ -178,7 +181,8 @@ double runShell(const QString& Command) {
 }
 
 QString quoted(const QString& Text) {
-    return QLatin1Char('\'') + QString(Text).replace(QLatin1String("'"), QLatin1String("'\\''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(Text).replace(QLatin1String("'"), QLatin1String("'\\''")) +
+           QLatin1Char('\'');
 }
 
 // "path:line" of every line of grep's or rg's output that names one (not "binary file matches").
@@ -259,10 +263,10 @@ bool compareFind(const QString& Root, const QString& Work, const char* Title, co
 // files that differ (or are missing).
 int compareWithCmp(const QString& Work, const QString& Reference) {
     const QString list = Work + "/../abweichend.txt";
-    const QString command =
-        QStringLiteral("cd %1 && find . -type f -name '*.txt' | while read f; do cmp -s \"$f\" %2/\"$f\" || echo \"$f\"; "
-                       "done > %3")
-            .arg(quoted(Work), quoted(Reference), quoted(list));
+    const QString command = QStringLiteral("cd %1 && find . -type f -name '*.txt' | while read f; do cmp -s "
+                                           "\"$f\" %2/\"$f\" || echo \"$f\"; "
+                                           "done > %3")
+                                .arg(quoted(Work), quoted(Reference), quoted(list));
     if (runShell(command) < 0) return -1;
     const QByteArray differing = readFile(list).trimmed();
     return differing.isEmpty() ? 0 : int(differing.count('\n') + 1);
@@ -287,20 +291,25 @@ bool benchReplace(const QString& Pristine, const QString& Scratch) {
         runShell(QStringLiteral("cp -a %1 %2 && rm -f %2/.fertig").arg(quoted(Pristine), quoted(work)));
         QElapsedTimer timer;
         timer.start();
-        TReplaceInFiles replace({work, true, {}}, std::make_shared<TSearchPattern>(TPatternSpec{replaceWord, true, false, false}),
-                                QString::fromUtf8(replacement), backup);
+        TReplaceInFiles replace(
+            {work, true, {}}, std::make_shared<TSearchPattern>(TPatternSpec{replaceWord, true, false, false}),
+            QString::fromUtf8(replacement), backup);
         int failed = 0;
-        replace.OnFile = [&](const TReplaceFileResult& R) { failed += R.Outcome != TReplaceFileResult::roReplaced; };
+        replace.OnFile = [&](const TReplaceFileResult& R) {
+            failed += R.Outcome != TReplaceFileResult::roReplaced;
+        };
         const TReplaceCount count = replace.Count();
         const double counted = timer.nsecsElapsed() / 1e9;
         const TReplaceInFilesStats stats = replace.Run();
         const double total = timer.nsecsElapsed() / 1e9;
         // Backups lie beside the files: they are compared with the untouched tree.
         const int differing = compareWithCmp(work, reference);
-        Print("  %s: zählen %.3f s, ersetzen %.3f s, zusammen %.3f s; %s\n", backup ? "mit Backup " : "ohne Backup",
-              counted, total - counted, total, qPrintable(ReplaceInFilesSummary(stats)));
+        Print("  %s: zählen %.3f s, ersetzen %.3f s, zusammen %.3f s; %s\n",
+              backup ? "mit Backup " : "ohne Backup", counted, total - counted, total,
+              qPrintable(ReplaceInFilesSummary(stats)));
         Print("  %s\n", qPrintable(ReplaceQuestion(count)));
-        const bool same = differing == 0 && failed == 0 && stats.Occurrences == qint64(replaceFiles) * replacementsPerFile;
+        const bool same =
+            differing == 0 && failed == 0 && stats.Occurrences == qint64(replaceFiles) * replacementsPerFile;
         ok = Goal(std::string("alle Bytes außerhalb der Vorkommen gleich (cmp gegen Python), ") +
                       (backup ? "mit Backup" : "ohne Backup"),
                   same) &&
@@ -308,9 +317,10 @@ bool benchReplace(const QString& Pristine, const QString& Scratch) {
         if (backup) {
             // cmp of each file.bak.000 with the untouched file: the loop above compared the
             // replaced ones with the untouched tree, so count the backups alone.
-            const QString command = QStringLiteral("cd %1 && find . -name '*.txt.bak.000' | while read f; do cmp -s \"$f\" "
-                                                   "%2/\"${f%.bak.000}\" || echo \"$f\"; done | wc -l > %3")
-                                        .arg(quoted(work), quoted(Pristine), quoted(Scratch + "/backups.txt"));
+            const QString command =
+                QStringLiteral("cd %1 && find . -name '*.txt.bak.000' | while read f; do cmp -s \"$f\" "
+                               "%2/\"${f%.bak.000}\" || echo \"$f\"; done | wc -l > %3")
+                    .arg(quoted(work), quoted(Pristine), quoted(Scratch + "/backups.txt"));
             runShell(command);
             const int bad = readFile(Scratch + "/backups.txt").trimmed().toInt();
             const int made = int(QDir(work + "/d00").entryList({"*.bak.000"}, QDir::Files).size());
@@ -339,7 +349,8 @@ int main(int argc, char** argv) {
         Print("FEHLER: die Testbäume ließen sich nicht erzeugen\n");
         return 1;
     }
-    const QString scratch = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bench-cache/arbeit");
+    const QString scratch =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bench-cache/arbeit");
     QDir().mkpath(scratch);
     Print("In Dateien suchen: %d Dateien, %.0f MB (Codepage 1252 und UTF-8, 1 %% binär), Cache warm, je das "
           "Beste aus 3 Läufen; grep mit LC_ALL=C (sonst hielte es die Dateien in Codepage 1252 für binär), "
@@ -347,7 +358,9 @@ int main(int argc, char** argv) {
           findFiles, treeBytes(findTree) / 1e6, WorkerCount(0));
     runShell(QStringLiteral("find %1 -type f -exec cat {} + > /dev/null").arg(quoted(findTree)));
     bool ok = compareFind(findTree, scratch, "Wort", {literalWord, true, false, false});
-    ok = compareFind(findTree, scratch, "Regulärer Ausdruck mit Zeichenklasse", {classPattern, true, false, true}) && ok;
+    ok = compareFind(findTree, scratch, "Regulärer Ausdruck mit Zeichenklasse",
+                     {classPattern, true, false, true}) &&
+         ok;
     ok = benchReplace(replaceTree, scratch) && ok;
     return ok ? 0 : 1;
 }

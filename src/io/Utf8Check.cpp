@@ -47,7 +47,8 @@ bool CheckUtf8(QByteArrayView Data) {
         } else if (b >= 0xF0 && b <= 0xF4) {
             // Overlong forms (F0) and what lies above U+10FFFF (F4).
             const uchar low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
-            if (left < 4 || p[1] < low || p[1] > high || !continuation(p[2]) || !continuation(p[3])) return false;
+            if (left < 4 || p[1] < low || p[1] > high || !continuation(p[2]) || !continuation(p[3]))
+                return false;
             p += 4;
         } else {
             return false;

@@ -17,7 +17,8 @@ qint64 TByteFinder::Find(const char* Data, qint64 Size, qint64 From) const {
         for (; i + n - 1 + 16 <= Size; i += 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i + n - 1));
-            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            unsigned mask =
+                unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
             while (mask) {
                 const int bit = __builtin_ctz(mask);
                 if (std::memcmp(Data + i + bit + 1, needle + 1, size_t(n - 2)) == 0) return i + bit;

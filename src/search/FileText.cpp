@@ -77,8 +77,8 @@ qint64 countByte(const char* P, qint64 N, char C) {
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(C);
     for (; i + 16 <= N; i += 16)
-        count += __builtin_popcount(unsigned(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), wanted))));
+        count += __builtin_popcount(unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)), wanted))));
 #endif
     for (; i < N; ++i)
         count += P[i] == C;
@@ -223,7 +223,8 @@ void TFileText::ForEachMatch(const TSearchPattern& Pattern,
     Pattern.ForEachMatch(subject, 0, subject.size(), [&](const TSearchPattern::TMatch& M) {
         if (FSkipHighBytes) {
             const QByteArrayView found = subject.sliced(M.Start(), M.End() - M.Start());
-            const bool high = std::any_of(found.begin(), found.end(), [](char C) { return uchar(C) >= 0x80; });
+            const bool high =
+                std::any_of(found.begin(), found.end(), [](char C) { return uchar(C) >= 0x80; });
             if (high && !isUtf8()) return true; // no code page 1252 character matches an ASCII letter
         }
         return Visit(M);

@@ -39,11 +39,14 @@ public:
 
     // Chooses what Pattern runs on (see above).
     void Prepare(const TSearchPattern& Pattern);
-    QByteArrayView Subject() const { return FDecodedText ? QByteArrayView(FDecoded) : Raw().sliced(FSubjectStart); }
+    QByteArrayView Subject() const {
+        return FDecodedText ? QByteArrayView(FDecoded) : Raw().sliced(FSubjectStart);
+    }
 
     // The occurrences of Pattern in Subject, first to last as replacing takes them. Visit answers
     // whether to go on.
-    void ForEachMatch(const TSearchPattern& Pattern, const std::function<bool(const TSearchPattern::TMatch&)>& Visit);
+    void ForEachMatch(const TSearchPattern& Pattern,
+                      const std::function<bool(const TSearchPattern::TMatch&)>& Visit);
 
     // The hits of occurrences [Start, End) of Subject, given in order.
     QList<TFileHit> Hits(const std::vector<std::pair<qint64, qint64>>& Ranges);
@@ -74,8 +77,8 @@ private:
     qint64 FCapacity = 0;
     qint64 FSize = 0;
     TFileStatus FStatus;
-    int FUtf16 = 0;          // 0 none, 1 little endian, 2 big endian
-    int FValidUtf8 = -1;     // unknown until asked
+    int FUtf16 = 0;      // 0 none, 1 little endian, 2 big endian
+    int FValidUtf8 = -1; // unknown until asked
     bool FDecodedText = false;
     bool FSkipHighBytes = false; // ASCII text ignoring case in bytes that may be code page 1252
     qint64 FSubjectStart = 0;

@@ -106,7 +106,8 @@ public:
 
 private:
     void problem(const QByteArray& Relative, const TFileFault& Fault) {
-        FProblem({FileNameFromNative(Relative.isEmpty() ? NativeFileName(FScope.Folder) : Relative), Fault.Reason});
+        FProblem({FileNameFromNative(Relative.isEmpty() ? NativeFileName(FScope.Folder) : Relative),
+                  Fault.Reason});
     }
 
     void list(const TFolder& Folder, std::vector<TFolder>& Pending) {

@@ -79,7 +79,8 @@ QString reasonText(int Code) {
         break;
     }
     PCRE2_UCHAR buffer[256];
-    if (pcre2_get_error_message(Code, buffer, sizeof buffer) < 0) return QStringLiteral("Fehler %1").arg(Code);
+    if (pcre2_get_error_message(Code, buffer, sizeof buffer) < 0)
+        return QStringLiteral("Fehler %1").arg(Code);
     return QString::fromUtf8(reinterpret_cast<const char*>(buffer));
 }
 
@@ -198,7 +199,8 @@ int TRegexMatcher::GroupCount() const {
 
 int TRegexMatcher::GroupNumber(QByteArrayView Name) const {
     const QByteArray name = Name.toByteArray(); // zero-terminated
-    const int number = pcre2_substring_number_from_name(FCode->Code, reinterpret_cast<PCRE2_SPTR>(name.constData()));
+    const int number =
+        pcre2_substring_number_from_name(FCode->Code, reinterpret_cast<PCRE2_SPTR>(name.constData()));
     return number > 0 ? number : -1;
 }
 
@@ -210,15 +212,18 @@ bool TRegexMatcher::exec(QByteArrayView Text, qint64 Start, qint64 To, bool NotE
     // The search ends at To, but "$" there only where a line really ends.
     if (To < Text.size() && Text[To] != '\r' && Text[To] != '\n') options |= PCRE2_NOTEOL;
     const auto subject = reinterpret_cast<PCRE2_SPTR>(Text.data());
-    const int rc = FCode->Jit ? pcre2_jit_match(FCode->Code, subject, size_t(To), size_t(Start), options, data, context)
-                              : pcre2_match(FCode->Code, subject, size_t(To), size_t(Start), options, data, context);
+    const int rc =
+        FCode->Jit ? pcre2_jit_match(FCode->Code, subject, size_t(To), size_t(Start), options, data, context)
+                   : pcre2_match(FCode->Code, subject, size_t(To), size_t(Start), options, data, context);
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) {
         if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
             rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_NOMEMORY)
-            throw ERegexError(QStringLiteral("Der reguläre Ausdruck ist für diesen Text zu aufwendig: die Suche "
-                                             "wurde abgebrochen."));
-        throw ERegexError(QStringLiteral("Fehler bei der Suche mit dem regulären Ausdruck: %1").arg(reasonText(rc)));
+            throw ERegexError(
+                QStringLiteral("Der reguläre Ausdruck ist für diesen Text zu aufwendig: die Suche "
+                               "wurde abgebrochen."));
+        throw ERegexError(
+            QStringLiteral("Fehler bei der Suche mit dem regulären Ausdruck: %1").arg(reasonText(rc)));
     }
     const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
     Groups.resize(size_t(FCode->Pairs) * 2);
@@ -279,7 +284,8 @@ bool TRegexMatcher::FindLast(QByteArrayView Text, qint64 From, qint64 To, bool N
             if (!exec(Text, pos, To, false, candidate)) break;
             const qint64 start = candidate[0];
             const qint64 end = candidate[1];
-            if (end > bestEnd && acceptable(Text, To, start, end) && !(NotEmptyAtTo && start == To && end == To)) {
+            if (end > bestEnd && acceptable(Text, To, start, end) &&
+                !(NotEmptyAtTo && start == To && end == To)) {
                 Groups = candidate;
                 bestEnd = end;
             }
@@ -296,8 +302,8 @@ bool PatternMayMatchLineBreak(QByteArrayView Pattern) {
     static const char breakingEscapes[] = "rnRsvHWDXCNxocpPgk0123456789";
     const qsizetype n = Pattern.size();
     bool inClass = false;
-    bool classStart = false;    // just after "[" (or "[^"): a "]" here is a literal
-    int previous = -1;          // the previous literal in a class, for ranges; -2 after an escape
+    bool classStart = false; // just after "[" (or "[^"): a "]" here is a literal
+    int previous = -1;       // the previous literal in a class, for ranges; -2 after an escape
     for (qsizetype i = 0; i < n; ++i) {
         const char c = Pattern[i];
         if (c == '\r' || c == '\n') return true;
@@ -375,15 +381,18 @@ bool PatternFindsAsciiOnly(QByteArrayView Pattern) {
                 ++i;
                 continue;
             }
-            if (d == 'E' || std::ispunct(d) || (d != 0 && std::strchr(asciiEscapes, d) && !(inClass && d == 'R'))) {
+            if (d == 'E' || std::ispunct(d) ||
+                (d != 0 && std::strchr(asciiEscapes, d) && !(inClass && d == 'R'))) {
                 classStart = false;
                 continue;
             }
             return false;
         }
         if (inClass) {
-            if (c == ']' && !classStart) inClass = false;
-            else if (c == '[' && i + 1 < n && Pattern[i + 1] == ':') return false; // a POSIX class
+            if (c == ']' && !classStart)
+                inClass = false;
+            else if (c == '[' && i + 1 < n && Pattern[i + 1] == ':')
+                return false; // a POSIX class
             classStart = false;
             continue;
         }

@@ -47,8 +47,9 @@ QString ReplaceQuestion(const TReplaceCount& Count) {
 }
 
 QString ReplaceInFilesSummary(const TReplaceInFilesStats& Stats) {
-    return format(u"%d Vorkommen in %d Dateien ersetzt (%d Dateien durchsucht, %d übersprungen, %d Fehler) in %.2f s",
-                  {Stats.Occurrences, Stats.Files, Stats.Searched, Stats.Skipped, Stats.Failed, Stats.Seconds});
+    return format(
+        u"%d Vorkommen in %d Dateien ersetzt (%d Dateien durchsucht, %d übersprungen, %d Fehler) in %.2f s",
+        {Stats.Occurrences, Stats.Files, Stats.Searched, Stats.Skipped, Stats.Failed, Stats.Seconds});
 }
 
 struct TReplaceInFiles::TFilePlan {
@@ -132,7 +133,8 @@ bool TReplaceInFiles::plan(TFileText& Text, const TWalkedFile& File, TFilePlan& 
 }
 
 namespace {
-const QString utf16Text = QStringLiteral("Dateien in UTF-16 ersetzt Vellumix nicht; die Datei bleibt, wie sie ist.");
+const QString utf16Text =
+    QStringLiteral("Dateien in UTF-16 ersetzt Vellumix nicht; die Datei bleibt, wie sie ist.");
 }
 
 void TReplaceInFiles::countFile(TFileText& Text, const TWalkedFile& File) {
@@ -188,8 +190,9 @@ void TReplaceInFiles::replaceFile(TFileText& Text, const TWalkedFile& File) {
                       QStringLiteral("Die Datei wurde inzwischen geändert; sie bleibt, wie sie ist."));
     const bool asUtf8 = answer == uaUtf8 && plan.Format.Charset == csCp1252;
     const quint8 charset = plan.Format.Charset == csCp1252 && !asUtf8 ? csCp1252 : csUtf8;
-    const QByteArray constant =
-        FReplacement.IsConstant() ? Encode(FReplacement.ConstantText(), plan.Format.LineBreak, charset) : QByteArray();
+    const QByteArray constant = FReplacement.IsConstant()
+                                    ? Encode(FReplacement.ConstantText(), plan.Format.LineBreak, charset)
+                                    : QByteArray();
     const QByteArrayView raw = Text.Raw();
     const auto produce = [&](const TWriteSink& Sink) {
         const auto unchanged = [&](qint64 From, qint64 To) {
@@ -245,7 +248,8 @@ TReplaceCount TReplaceInFiles::Count() {
     FUnencodable.clear();
     FClaimed.clear();
     TReplaceCount count;
-    count.Seconds = runAll([this](TFileText& Text, const TWalkedFile& File) { countFile(Text, File); }, Threads);
+    count.Seconds =
+        runAll([this](TFileText& Text, const TWalkedFile& File) { countFile(Text, File); }, Threads);
     count.Occurrences = FOccurrences;
     count.Files = FFiles;
     count.Searched = FSearched;

@@ -37,7 +37,7 @@ struct TReplaceFileResult {
         roLeft,     // left as it was (the answer to the code page 1252 question)
         roFailed    // not written; Message says why, the file is as it was
     };
-    QString Path; // below the folder, as the program keeps names
+    QString Path;     // below the folder, as the program keeps names
     QString FileName; // the full name
     TOutcome Outcome = roReplaced;
     qint64 Occurrences = 0;
@@ -74,8 +74,8 @@ QString ReplaceInFilesSummary(const TReplaceInFilesStats& Stats);
 class TReplaceInFiles {
 public:
     // Raises ERegexError for a replacement template that refers to groups the pattern lacks.
-    TReplaceInFiles(TFileScope Scope, std::shared_ptr<const TSearchPattern> Pattern, const QString& Replacement,
-                    bool Backup);
+    TReplaceInFiles(TFileScope Scope, std::shared_ptr<const TSearchPattern> Pattern,
+                    const QString& Replacement, bool Backup);
 
     // Asked for each file with occurrences before it is counted or written: true takes it away from
     // this search (a file open in the window, which the window replaces itself).

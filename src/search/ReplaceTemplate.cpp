@@ -102,7 +102,8 @@ TReplaceTemplate::TReplaceTemplate(const QString& Text, const TSearchPattern& Pa
                 used = 2;
             }
             if (number > groups)
-                templateError(i, QStringLiteral("die Gruppe %1 gibt es im regulären Ausdruck nicht").arg(number));
+                templateError(
+                    i, QStringLiteral("die Gruppe %1 gibt es im regulären Ausdruck nicht").arg(number));
             group(number);
             i += used;
         } else if (next == QLatin1Char('{')) {
@@ -113,7 +114,8 @@ TReplaceTemplate::TReplaceTemplate(const QString& Text, const TSearchPattern& Pa
             int number = name.toInt(&numeric);
             if (!numeric || number < 0) number = Pattern.GroupNumber(name.toUtf8());
             if (number < 0 || number > groups)
-                templateError(i, QStringLiteral("die Gruppe \"%1\" gibt es im regulären Ausdruck nicht").arg(name));
+                templateError(
+                    i, QStringLiteral("die Gruppe \"%1\" gibt es im regulären Ausdruck nicht").arg(name));
             group(number);
             i = close;
         } else {
@@ -123,7 +125,8 @@ TReplaceTemplate::TReplaceTemplate(const QString& Text, const TSearchPattern& Pa
     flush();
 }
 
-void TReplaceTemplate::Append(QByteArrayView Text, const TSearchPattern::TMatch& Match, QByteArray& Out) const {
+void TReplaceTemplate::Append(QByteArrayView Text, const TSearchPattern::TMatch& Match,
+                              QByteArray& Out) const {
     const auto bytesOf = [&](const TPiece& Piece) -> QByteArrayView {
         if (Piece.Kind == tkText) return QByteArrayView(FText).sliced(Piece.Offset, Piece.Length);
         const size_t at = size_t(Piece.Group) * 2;

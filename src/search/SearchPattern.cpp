@@ -26,8 +26,9 @@ TSearchPattern::TSearchPattern(const TPatternSpec& Spec) : FSpec(Spec) {
     FPlain = TTextMatcher(Spec.Text, Spec.CaseSensitive, Spec.WholeWords);
     if (Spec.CaseSensitive && !Spec.Text.isEmpty()) FExact.emplace(Spec.Text.toUtf8());
     FMayMatchLineBreak = Spec.Text.contains(QLatin1Char('\r')) || Spec.Text.contains(QLatin1Char('\n'));
-    FAsciiOnly = !Spec.Text.isEmpty() && !FMayMatchLineBreak &&
-                 std::all_of(Spec.Text.cbegin(), Spec.Text.cend(), [](QChar C) { return C.unicode() < 0x80; });
+    FAsciiOnly =
+        !Spec.Text.isEmpty() && !FMayMatchLineBreak &&
+        std::all_of(Spec.Text.cbegin(), Spec.Text.cend(), [](QChar C) { return C.unicode() < 0x80; });
 }
 
 int TSearchPattern::GroupCount() const {
@@ -38,14 +39,17 @@ int TSearchPattern::GroupNumber(QByteArrayView Name) const {
     return FRegex ? FRegex->GroupNumber(Name) : -1;
 }
 
-bool TSearchPattern::FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMatch& Out, bool NotEmptyAtFrom) const {
+bool TSearchPattern::FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMatch& Out,
+                               bool NotEmptyAtFrom) const {
     Out.Groups.clear();
     if (IsEmpty() || From > To) return false;
     if (FRegex) return FRegex->FindFirst(Text, From, To, NotEmptyAtFrom, Out.Groups);
     if (FExact) {
-        for (qint64 at = FExact->Find(Text.data(), To, From); at >= 0; at = FExact->Find(Text.data(), To, at + 1)) {
+        for (qint64 at = FExact->Find(Text.data(), To, From); at >= 0;
+             at = FExact->Find(Text.data(), To, at + 1)) {
             const qint64 end = at + FExact->Length();
-            if (FSpec.WholeWords && (isWordByte(at > 0 ? Text[at - 1] : 0) || isWordByte(end < Text.size() ? Text[end] : 0)))
+            if (FSpec.WholeWords &&
+                (isWordByte(at > 0 ? Text[at - 1] : 0) || isWordByte(end < Text.size() ? Text[end] : 0)))
                 continue;
             Out.Groups = {at, end};
             return true;
@@ -58,7 +62,8 @@ bool TSearchPattern::FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMat
     return true;
 }
 
-bool TSearchPattern::FindLast(QByteArrayView Text, qint64 From, qint64 To, TMatch& Out, bool NotEmptyAtTo) const {
+bool TSearchPattern::FindLast(QByteArrayView Text, qint64 From, qint64 To, TMatch& Out,
+                              bool NotEmptyAtTo) const {
     Out.Groups.clear();
     if (IsEmpty() || From > To) return false;
     if (FRegex) return FRegex->FindLast(Text, From, To, NotEmptyAtTo, Out.Groups);

@@ -62,7 +62,8 @@ public:
     // FindLast: the one that starts last (for a plain text: the last one that ends within the part).
     // NotEmpty...: an empty occurrence right at From (at To) does not count, so that searching on
     // from an empty occurrence moves on.
-    bool FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMatch& Out, bool NotEmptyAtFrom = false) const;
+    bool FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMatch& Out,
+                   bool NotEmptyAtFrom = false) const;
     bool FindLast(QByteArrayView Text, qint64 From, qint64 To, TMatch& Out, bool NotEmptyAtTo = false) const;
 
     // Every occurrence in [From, To), first to last, as replacing all of them takes them: none

@@ -14,10 +14,13 @@ protected:
     void SetUp() override {
         tree.Write("index.html", "<p>Foo und foo</p>\n<p>Straße</p>\nfoobar\n");
         tree.Write("style.css", "a { color: red }\r\n/* \xE4rger foo */\r\n");
-        tree.Write("bom.txt", "\xEF\xBB\xBF" "foo\r\xC3\xA4 foo\r");
+        tree.Write("bom.txt", "\xEF\xBB\xBF"
+                              "foo\r\xC3\xA4 foo\r");
         tree.Write("mixed.txt", "x\ny foo\r\nz\rfoo");
         tree.Write("bild.bin", QByteArray("\x00\x01 foo", 6));
-        tree.Write("utf16.txt", QByteArray("\xFF\xFE" "f\0o\0o\0\r\0\n\0", 12));
+        tree.Write("utf16.txt", QByteArray("\xFF\xFE"
+                                           "f\0o\0o\0\r\0\n\0",
+                                           12));
         tree.Write("sub/deep.js", "var foo = 1;\n");
         tree.Link("sub/loop", "..");
         tree.Link("sub/nirgends", "gibt-es-nicht");
@@ -80,7 +83,8 @@ TEST_F(FindInFilesTest, FindsWhatTheEditorWouldFindInEveryEncodingAndLineBreakSt
     EXPECT_EQ(stats.Skipped, 3);
     EXPECT_FALSE(stats.Cancelled);
     stats.Seconds = 0.25;
-    EXPECT_EQ(FindInFilesSummary(stats), "10 Treffer in 6 Dateien (6 Dateien durchsucht, 3 übersprungen) in 0,25 s");
+    EXPECT_EQ(FindInFilesSummary(stats),
+              "10 Treffer in 6 Dateien (6 Dateien durchsucht, 3 übersprungen) in 0,25 s");
 }
 
 TEST_F(FindInFilesTest, CaseWholeWordsAndTextBeyondAscii) {
@@ -147,14 +151,15 @@ TEST_F(FindInFilesTest, AFileThatCannotBeReadIsListedAndTheOthersAreSearched) {
         return (lines.join('\n') + QStringLiteral("\n%1 %2").arg(stats.Searched).arg(stats.Skipped)).toUtf8();
     });
     EXPECT_EQ(QString::fromUtf8(answer), QStringList({
-                                             "bom.txt:1:1: foo",
-                                             "bom.txt:2:3: ä foo",
-                                             "mixed.txt:2:3: y foo",
-                                             "mixed.txt:4:1: foo",
-                                             "utf16.txt:1:1: foo",
-                                             "geheim.txt: " + TFileFault::System(EACCES).Reason,
-                                             "3 1",
-                                         }).join('\n'));
+                                                         "bom.txt:1:1: foo",
+                                                         "bom.txt:2:3: ä foo",
+                                                         "mixed.txt:2:3: y foo",
+                                                         "mixed.txt:4:1: foo",
+                                                         "utf16.txt:1:1: foo",
+                                                         "geheim.txt: " + TFileFault::System(EACCES).Reason,
+                                                         "3 1",
+                                                     })
+                                             .join('\n'));
 }
 
 TEST_F(FindInFilesTest, StopsWhenCancelled) {

@@ -25,7 +25,8 @@ struct TRun {
 // Counts, then replaces, as the window does after the user said yes.
 TRun replace(const TFileTree& Tree, const TPatternSpec& Spec, const QString& Replacement, bool Backup,
              const std::function<void(TReplaceInFiles&)>& Setup = {}) {
-    TReplaceInFiles replace({Tree.Path(), true, {}}, std::make_shared<TSearchPattern>(Spec), Replacement, Backup);
+    TReplaceInFiles replace({Tree.Path(), true, {}}, std::make_shared<TSearchPattern>(Spec), Replacement,
+                            Backup);
     TRun run;
     replace.OnFile = [&](const TReplaceFileResult& R) { run.Files[R.Path] = R; };
     if (Setup) Setup(replace);
@@ -46,8 +47,15 @@ TEST(ReplaceInFiles, BytesOutsideTheOccurrencesStayAsTheyWere) {
     const TFile files[] = {
         // plain ASCII is code page 1252 to the codec
         {"lf.txt", "foo bar\nfoo\n\nend foo", "B\xE4r\n"},
-        {"cp1252.txt", "Gr\xFC\xDF" "e foo\r\nfoo!\r\n\x1A", "B\xE4r\r\n"},
-        {"bom-mac.txt", "\xEF\xBB\xBF" "foo\r\xC3\xA4" "foo\n foo \r\n", "B\xC3\xA4r\r"},
+        {"cp1252.txt",
+         "Gr\xFC\xDF"
+         "e foo\r\nfoo!\r\n\x1A",
+         "B\xE4r\r\n"},
+        {"bom-mac.txt",
+         "\xEF\xBB\xBF"
+         "foo\r\xC3\xA4"
+         "foo\n foo \r\n",
+         "B\xC3\xA4r\r"},
         {"mixed-ascii.txt", "x\r\nfoo\ny\rfoo", "B\xE4r\r\n"},
         {"sub/keine-treffer.txt", "\xFC nichts \r\n", ""},
     };
@@ -71,7 +79,8 @@ TEST(ReplaceInFiles, BytesOutsideTheOccurrencesStayAsTheyWere) {
     EXPECT_EQ(run.Files.size(), 4);
     EXPECT_EQ(run.Files["lf.txt"].Outcome, TReplaceFileResult::roReplaced);
     EXPECT_EQ(run.Files["lf.txt"].Occurrences, 3);
-    EXPECT_EQ(tree.Entries(), QStringList({"bild.bin", "bom-mac.txt", "cp1252.txt", "lf.txt", "mixed-ascii.txt"}));
+    EXPECT_EQ(tree.Entries(),
+              QStringList({"bild.bin", "bom-mac.txt", "cp1252.txt", "lf.txt", "mixed-ascii.txt"}));
 }
 
 TEST(ReplaceInFiles, RegularExpressionsReplaceWithGroupsInTheFilesEncoding) {
@@ -80,7 +89,8 @@ TEST(ReplaceInFiles, RegularExpressionsReplaceWithGroupsInTheFilesEncoding) {
     tree.Write("utf8.txt", "M\xC3\xBCller@web\nx@y\r\n");
     // The pattern takes in line breaks and the file has lone ones: searched as the editor holds it.
     tree.Write("zeilen.txt", "a\nb\rc\r\nd");
-    const TRun run = replace(tree, regex("(\\w+)@(\\w+)|(?<=b)\\R(?=c)"), QStringLiteral("$2 bei \\U$1"), false);
+    const TRun run =
+        replace(tree, regex("(\\w+)@(\\w+)|(?<=b)\\R(?=c)"), QStringLiteral("$2 bei \\U$1"), false);
     EXPECT_EQ(run.Stats.Occurrences, 5);
     EXPECT_EQ(tree.Read("cp1252.txt"), QByteArray("web bei M\xDCLLER\r\ny bei X\n"));
     EXPECT_EQ(tree.Read("utf8.txt"), QByteArray("web bei M\xC3\x9CLLER\ny bei X\r\n"));
@@ -140,13 +150,23 @@ TEST(ReplaceInFiles, AReplacementCodePage1252CannotHoldIsAskedForPerFile) {
         QByteArray Expected;
         TReplaceFileResult::TOutcome Outcome;
     } rows[] = {
-        {uaLeave, "Gr\xFC\xDF" "e x\nx\r", TReplaceFileResult::roLeft},
-        {uaQuestionMarks, "Gr\xFC\xDF" "e ?\n?\r", TReplaceFileResult::roReplaced},
-        {uaUtf8, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92\n\xE2\x86\x92\r", TReplaceFileResult::roReplaced},
+        {uaLeave,
+         "Gr\xFC\xDF"
+         "e x\nx\r",
+         TReplaceFileResult::roLeft},
+        {uaQuestionMarks,
+         "Gr\xFC\xDF"
+         "e ?\n?\r",
+         TReplaceFileResult::roReplaced},
+        {uaUtf8,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x86\x92\n\xE2\x86\x92\r",
+         TReplaceFileResult::roReplaced},
     };
     for (const auto& r : rows) {
         TFileTree tree;
-        tree.Write("cp1252.txt", "Gr\xFC\xDF" "e x\nx\r");
+        tree.Write("cp1252.txt", "Gr\xFC\xDF"
+                                 "e x\nx\r");
         tree.Write("utf8.txt", "\xC3\xA4 x\n");
         QStringList asked;
         const TRun run = replace(tree, plain("x"), QStringLiteral("→"), false, [&](TReplaceInFiles& R) {
@@ -178,7 +198,8 @@ TEST(ReplaceInFiles, AFailedWriteLeavesThatFileAsItWasAndTheOthersAreDone) {
             const TRun run = replace(tree, plain("foo"), QStringLiteral("bar"), backup);
             QByteArray out;
             for (const TReplaceFileResult& r : run.Files)
-                out += r.Path.toUtf8() + ": " + QByteArray::number(r.Outcome) + " " + r.Message.simplified().toUtf8() + "\n";
+                out += r.Path.toUtf8() + ": " + QByteArray::number(r.Outcome) + " " +
+                       r.Message.simplified().toUtf8() + "\n";
             return out + QByteArray::number(run.Stats.Files) + " " + QByteArray::number(run.Stats.Failed);
         });
         const QList<QByteArray> lines = answer.split('\n');

@@ -204,19 +204,25 @@ TEST(SearchPattern, BadPatternsAndReplacementsSayWhereAndWhy) {
     const TRow rows[] = {
         {"(abc", nullptr, "Fehler im regulären Ausdruck an Stelle 5: die schließende Klammer fehlt"},
         {"abc)", nullptr, "Fehler im regulären Ausdruck an Stelle 4: schließende Klammer ohne öffnende"},
-        {"ä[b", nullptr, "Fehler im regulären Ausdruck an Stelle 4: die schließende ] der Zeichenklasse fehlt"},
-        {"*a", nullptr, "Fehler im regulären Ausdruck an Stelle 1: Wiederholung ohne etwas davor, das sich "
-                        "wiederholen lässt"},
+        {"ä[b", nullptr,
+         "Fehler im regulären Ausdruck an Stelle 4: die schließende ] der Zeichenklasse fehlt"},
+        {"*a", nullptr,
+         "Fehler im regulären Ausdruck an Stelle 1: Wiederholung ohne etwas davor, das sich "
+         "wiederholen lässt"},
         {"a{3,1}", nullptr, "Fehler im regulären Ausdruck an Stelle 6: Zahlen in {} in falscher Reihenfolge"},
-        {"[z-a]", nullptr, "Fehler im regulären Ausdruck an Stelle 4: Bereich der Zeichenklasse in falscher "
-                           "Reihenfolge"},
+        {"[z-a]", nullptr,
+         "Fehler im regulären Ausdruck an Stelle 4: Bereich der Zeichenklasse in falscher "
+         "Reihenfolge"},
         {"😀\\", nullptr, "Fehler im regulären Ausdruck an Stelle 4: \\ am Ende des Ausdrucks"},
         {"(?<=a+)b", nullptr, "Fehler im regulären Ausdruck an Stelle 1: Rückschau ohne feste Länge"},
-        {"\\1(a)x\\2", nullptr, "Fehler im regulären Ausdruck an Stelle 8: Verweis auf eine Gruppe, die es nicht "
-                                "gibt"},
-        {"(a)", "x$2", "Fehler im Ersetzungstext an Stelle 2: die Gruppe 2 gibt es im regulären Ausdruck nicht"},
-        {"(?<a>x)", "${b}", "Fehler im Ersetzungstext an Stelle 1: die Gruppe \"b\" gibt es im regulären Ausdruck "
-                            "nicht"},
+        {"\\1(a)x\\2", nullptr,
+         "Fehler im regulären Ausdruck an Stelle 8: Verweis auf eine Gruppe, die es nicht "
+         "gibt"},
+        {"(a)", "x$2",
+         "Fehler im Ersetzungstext an Stelle 2: die Gruppe 2 gibt es im regulären Ausdruck nicht"},
+        {"(?<a>x)", "${b}",
+         "Fehler im Ersetzungstext an Stelle 1: die Gruppe \"b\" gibt es im regulären Ausdruck "
+         "nicht"},
         {"(a)", "${1", "Fehler im Ersetzungstext an Stelle 1: die schließende } fehlt"},
     };
     for (const TRow& r : rows) {
@@ -234,13 +240,13 @@ TEST(SearchPattern, KnowsWhenLineBreaksMayBeTakenIn) {
         const char* Pattern;
         bool May;
     } rows[] = {
-        {"foo", false},         {"^a.*b$", false},     {"[a-z]+\\d\\w\\S\\h", false},
-        {"[ -~]", false},        {"\\Qa.b\\E", false},  {"(?i)x(?<name>y)", false},
-        {"a\\nb", true},         {"a\\s", true},        {"\\R", true},
-        {"[^a]", true},          {"\\W", true},         {"[\\x00-z]", true},
-        {"[\\t-z]", true},       {"(?s)a.b", true},     {"(?is:.)", true},
-        {"(*ANY)a$", true},      {"[[:space:]]", true}, {"\\p{Cc}", true},
-        {"(a)\\1", true},        {"\\Qa\nb\\E", true},  {"[\x01-\x7f]", true},
+        {"foo", false},     {"^a.*b$", false},     {"[a-z]+\\d\\w\\S\\h", false},
+        {"[ -~]", false},   {"\\Qa.b\\E", false},  {"(?i)x(?<name>y)", false},
+        {"a\\nb", true},    {"a\\s", true},        {"\\R", true},
+        {"[^a]", true},     {"\\W", true},         {"[\\x00-z]", true},
+        {"[\\t-z]", true},  {"(?s)a.b", true},     {"(?is:.)", true},
+        {"(*ANY)a$", true}, {"[[:space:]]", true}, {"\\p{Cc}", true},
+        {"(a)\\1", true},   {"\\Qa\nb\\E", true},  {"[\x01-\x7f]", true},
     };
     for (const auto& r : rows)
         EXPECT_EQ(PatternMayMatchLineBreak(r.Pattern), r.May) << r.Pattern;
@@ -255,12 +261,24 @@ TEST(SearchPattern, KnowsWhenAPatternFindsTheSameInCodePage1252Bytes) {
         const char* Pattern;
         bool Ascii;
     } rows[] = {
-        {"Fehl[a-z]+ung", true},     {"^\\d{4}-\\d\\d$", true}, {"(?i)foo|b(?:a|r)\\.x{2,}", true},
-        {"(?<![A-Z])x(?=y)", true},  {"\\Qa.b\\E", true},         {"(?<n>a)\\k<n>", true},
-        {"a.b", false},              {"\\w+", false},               {"\\bfoo", false},
-        {"[^a]", false},             {"[[:alpha:]]", false},         {"ä", false},
-        {"\\x41", false},            {"\\p{L}", false},              {"(*UCP)a", false},
-        {"\\Qä\\E", false},          {"[\\w]", false},               {"(?R)", false},
+        {"Fehl[a-z]+ung", true},
+        {"^\\d{4}-\\d\\d$", true},
+        {"(?i)foo|b(?:a|r)\\.x{2,}", true},
+        {"(?<![A-Z])x(?=y)", true},
+        {"\\Qa.b\\E", true},
+        {"(?<n>a)\\k<n>", true},
+        {"a.b", false},
+        {"\\w+", false},
+        {"\\bfoo", false},
+        {"[^a]", false},
+        {"[[:alpha:]]", false},
+        {"ä", false},
+        {"\\x41", false},
+        {"\\p{L}", false},
+        {"(*UCP)a", false},
+        {"\\Qä\\E", false},
+        {"[\\w]", false},
+        {"(?R)", false},
     };
     for (const auto& r : rows)
         EXPECT_EQ(PatternFindsAsciiOnly(r.Pattern), r.Ascii) << r.Pattern;
@@ -271,8 +289,8 @@ TEST(SearchPattern, FindsBytesAsIndexOfDoes) {
     QByteArray text;
     for (int i = 0; i < 3000; ++i)
         text += "abcab"[i * 7 % 5];
-    for (const QByteArray& needle : {QByteArray("ab"), QByteArray("abca"), QByteArray("cabab"), QByteArray("b"),
-                                    text.right(40), QByteArray("abx")}) {
+    for (const QByteArray& needle : {QByteArray("ab"), QByteArray("abca"), QByteArray("cabab"),
+                                     QByteArray("b"), text.right(40), QByteArray("abx")}) {
         const TByteFinder finder(needle);
         for (qint64 from : {0, 1, 17, 2990})
             EXPECT_EQ(finder.Find(text.constData(), text.size(), from), text.indexOf(needle, from))

@@ -34,8 +34,8 @@ inline QByteArray RunInChild(const TChildLimits& Limits, const std::function<QBy
         const passwd* nobody = ::getpwnam("nobody");
         if (Limits.FileSize && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             answer = "<kein Limit>";
-        else if (Limits.AsNobody && (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
-                                     ::setuid(nobody->pw_uid) != 0))
+        else if (Limits.AsNobody && (!nobody || ::setgroups(0, nullptr) != 0 ||
+                                     ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
             answer = "<kein Wechsel zu nobody>";
         else
             answer = Body();
