@@ -6,9 +6,9 @@
 #include "search/ReplaceTemplate.h"
 #include "search/SearchPattern.h"
 #include "support/BenchReport.h"
+#include "support/ReplaceText.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QString>
 
 using namespace vxbench;
@@ -16,39 +16,6 @@ using namespace vxbench;
 namespace {
 constexpr qint64 textSize = 50'000'000;
 constexpr int occurrences = 1'000'000;
-
-// Words without x (some with umlauts), CR LF lines of about 70 characters; then Count of the
-// letters, evenly spread, become x.
-QByteArray makeText() {
-    static const char* const words[] = {"lorem", "ipsum",       "dolor",      "größe",  "straße",
-                                        "über",  "consectetur", "adipiscing", "elit",   "sed",
-                                        "do",    "eiusmod",     "tempor",     "ut",     "labore",
-                                        "et",    "dolore",      "magna",      "aliqua", "Äpfel"};
-    QRandomGenerator random(4711);
-    QByteArray text;
-    text.reserve(textSize + 100);
-    int line = 0;
-    while (text.size() < textSize) {
-        const QByteArray word(words[random.bounded(int(std::size(words)))]);
-        if (line + word.size() > 70) {
-            text += "\r\n";
-            line = 0;
-        } else if (line > 0) {
-            text += ' ';
-            ++line;
-        }
-        text += word;
-        line += int(word.size());
-    }
-    const qint64 stride = text.size() / occurrences;
-    for (int i = 0; i < occurrences; ++i) {
-        qint64 p = i * stride;
-        while (!(text[p] >= 'a' && text[p] <= 'z'))
-            ++p;
-        text[p] = 'x';
-    }
-    return text;
-}
 
 struct TResult {
     double Seconds = 1e9;
@@ -85,7 +52,7 @@ TResult replaceAll(const QByteArray& Text, const TPatternSpec& Spec, const QStri
 } // namespace
 
 int main() {
-    const QByteArray text = makeText();
+    const QByteArray text = MakeReplaceText(textSize, occurrences);
     Print("Alle %d Vorkommen ersetzen in %.0f MB UTF-8 (CR LF), Suchschnittstelle des Editors, je das Beste "
           "aus 3 "
           "Läufen\n",

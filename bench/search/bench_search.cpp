@@ -7,11 +7,11 @@
 #include "shell/base/Prompts.h"
 #include "shell/base/SynEdit.h"
 #include "support/BenchReport.h"
+#include "support/ReplaceText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <malloc.h>
 #include <spawn.h>
@@ -48,40 +48,6 @@ double cpuSeconds() {
 qint64 heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
-}
-
-// Words without x (some with umlauts), CR LF lines of about 70 characters; then Count of the
-// letters, evenly spread, become x.
-QByteArray makeText(int Count) {
-    static const char* const words[] = {"lorem",  "ipsum",   "dolor",       "sit",        "amet", "größe",
-                                        "straße", "über",    "consectetur", "adipiscing", "elit", "sed",
-                                        "do",     "eiusmod", "tempor",      "incididunt", "ut",   "labore",
-                                        "et",     "dolore",  "magna",       "aliqua"};
-    QRandomGenerator random(4711);
-    QByteArray text;
-    text.reserve(textSize + 100);
-    int line = 0;
-    while (text.size() < textSize) {
-        const QByteArray word(words[random.bounded(int(std::size(words)))]);
-        if (line + word.size() > 70) {
-            text += "\r\n";
-            line = 0;
-        } else if (line > 0) {
-            text += ' ';
-            ++line;
-        }
-        text += word;
-        line += int(word.size());
-    }
-    text += "\r\n";
-    const qint64 stride = text.size() / Count;
-    for (int i = 0; i < Count; ++i) {
-        qint64 p = i * stride;
-        while (!(text[p] >= 'a' && text[p] <= 'z'))
-            ++p;
-        text[p] = 'x';
-    }
-    return text;
 }
 
 struct TChild {
@@ -189,7 +155,7 @@ int compare(const QString& Self) {
     int failures = 0;
     for (int count : {1'000'000, 10'000}) {
         const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(count));
-        if (!writeFile(in, makeText(count))) return 1;
+        if (!writeFile(in, MakeReplaceText(textSize, count))) return 1;
         const QString ours = dir.filePath(QStringLiteral("ours%1.txt").arg(count));
         const QString vimOut = dir.filePath(QStringLiteral("vim%1.txt").arg(count));
         const QString report = dir.filePath(QStringLiteral("report%1").arg(count));
