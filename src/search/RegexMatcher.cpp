@@ -9,10 +9,6 @@
 #include <cstring>
 
 namespace {
-bool isWordByte(int B) {
-    return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
-}
-
 bool isContinuation(char C) {
     return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
 }
@@ -238,9 +234,9 @@ bool TRegexMatcher::acceptable(QByteArrayView Text, qint64 To, qint64 Start, qin
         return false;
     if (!FWholeWords) return true;
     // The search stopped at To, so the wrapped pattern took the end for a delimiter.
-    if (End < Text.size() && (!FWrapped || End == To) && isWordByte(static_cast<unsigned char>(Text[End])))
+    if (End < Text.size() && (!FWrapped || End == To) && IsWordByte(static_cast<unsigned char>(Text[End])))
         return false;
-    if (!FWrapped && Start > 0 && isWordByte(static_cast<unsigned char>(Text[Start - 1]))) return false;
+    if (!FWrapped && Start > 0 && IsWordByte(static_cast<unsigned char>(Text[Start - 1]))) return false;
     return true;
 }
 

@@ -3,10 +3,6 @@
 #include <algorithm>
 
 namespace {
-bool isWordByte(char B) {
-    return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
-}
-
 // The span of the plain matcher: the bytes of the part and the one just outside on either side.
 TTextMatcher::TSpan spanOf(QByteArrayView Text, qint64 From, qint64 To) {
     return {Text.data() + From, To - From, From > 0 ? static_cast<unsigned char>(Text[From - 1]) : -1,
@@ -49,7 +45,7 @@ bool TSearchPattern::FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMat
              at = FExact->Find(Text.data(), To, at + 1)) {
             const qint64 end = at + FExact->Length();
             if (FSpec.WholeWords &&
-                (isWordByte(at > 0 ? Text[at - 1] : 0) || isWordByte(end < Text.size() ? Text[end] : 0)))
+                (IsWordByte(at > 0 ? Text[at - 1] : 0) || IsWordByte(end < Text.size() ? Text[end] : 0)))
                 continue;
             Out.Groups = {at, end};
             return true;
