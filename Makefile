@@ -58,11 +58,17 @@ fuzz-pascal: deps
 	@$(BUILD)/fuzz/pascal_compile_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/pascal-compile tests/pascal/corpus
 	@$(BUILD)/fuzz/pascal_run_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/pascal-run tests/pascal/corpus
 
-# The script engine's tests under AddressSanitizer and LeakSanitizer (a build of its own).
+# Every test label under AddressSanitizer, LeakSanitizer and UBSan, in a build of its own (VELLUMIX_SANITIZE),
+# the X11 tests under xvfb-run as `make test` runs them. Leaks that third-party libraries keep on purpose
+# for the life of the process are listed in tests/sanitizer/lsan.supp; none of ours may be.
+test-asan: CMAKE_FLAGS += -DVELLUMIX_REQUIRE_TESTS=ON
 test-asan: deps
-	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-asan -j $(JOBS) --target test_pascal
-	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L pascal
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMIX_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-asan -j $(JOBS)
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 # Starts the program under Xvfb on docs/samples, opens its main dialogs and saves them to docs/screenshots.
 screenshots: build

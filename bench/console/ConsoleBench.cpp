@@ -6,10 +6,10 @@
 
 #include "console/CommandLine.h"
 #include "console/ConsoleRunner.h"
-#include "shell/base/uShare.h"
-#include "shell/OutputMemo.h"
+#include "document/uShare.h"
 #include "shell/frmMain.h"
 #include "support/BenchReport.h"
+#include "ui/OutputMemo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,10 +96,11 @@ int main(int argc, char** argv) {
     qint64 runnerGap = 0;
     {
         TConsoleRunner runner;
-        runner.OnOutputUpdate = [&](void*, const QString& Text, bool Running) {
-            received += Text.size();
-            finished = !Running;
-        };
+        QObject::connect(&runner, &TConsoleRunner::OnOutputUpdate,
+                         [&](void*, const QString& Text, bool Running) {
+                             received += Text.size();
+                             finished = !Running;
+                         });
         for (int i = 0; i < repetitions; ++i) {
             received = 0;
             const double seconds = throughRunner(runner, finished, gap);
@@ -115,11 +116,9 @@ int main(int argc, char** argv) {
     TMainForm form(share);
     form.show();
     TConsoleRunner* runner = form.ConsoleRunner();
-    auto show = runner->OnOutputUpdate;
-    runner->OnOutputUpdate = [&](void* Sender, const QString& Text, bool Running) {
-        show(Sender, Text, Running);
-        finished = !Running;
-    };
+    // After the window's own handler, which shows the text.
+    QObject::connect(runner, &TConsoleRunner::OnOutputUpdate,
+                     [&](void*, const QString&, bool Running) { finished = !Running; });
     const double panel = throughRunner(*runner, finished, gap);
     const qint64 panelGap = gap;
 

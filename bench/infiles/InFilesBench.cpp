@@ -6,7 +6,7 @@
 //
 // The trees are generated once into the build folder (bench-cache) and kept for later runs.
 
-#include "common/Cp1252.h"
+#include "common/std/Cp1252.h"
 #include "search/FindInFiles.h"
 #include "search/ReplaceInFiles.h"
 #include "support/BenchReport.h"

@@ -5,10 +5,11 @@
 //
 // VX_BENCH_MB sets another file size in MB (for a quick look); VX_BENCH_RUNS the runs per tool.
 
+#include "document/uShare.h"
 #include "io/TextCodec.h"
 #include "io/uIO.h"
-#include "shell/base/SynEdit.h"
 #include "support/BenchReport.h"
+#include "ui/SynEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,8 +109,8 @@ struct TRun {
 
 TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     TShare share;
-    TIO io(&Editor, share);
-    Editor.ClearAll();
+    TIO io(Editor.Document(), share.File());
+    Editor.Document().Clear();
     const qint64 before = statusKb("VmRSS:");
     resetPeak();
     const double cpu = ownCpuSeconds();
@@ -125,7 +126,7 @@ TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     const qint64 peak = statusKb("VmHWM:");
     run.PeakMb = peak / 1024.0;
     run.AddedMb = (peak - before) / 1024.0;
-    Editor.ClearAll();
+    Editor.Document().Clear();
     return run;
 }
 

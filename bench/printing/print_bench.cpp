@@ -8,8 +8,8 @@
 #include "printing/EditorStyles.h"
 #include "printing/PageRenderer.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/SynEdit.h"
 #include "support/BenchReport.h"
+#include "ui/SynEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -89,15 +89,15 @@ int main(int argc, char** argv) {
         // The editor's styles as the printer reads them: the whole text styled, then every line.
         TSynEdit editor;
         editor.setLexer(new QsciLexerPascal(&editor));
-        editor.LoadText(document(layoutLines).join(QStringLiteral("\r\n")));
+        editor.Document().LoadText(document(layoutLines).join(QStringLiteral("\r\n")));
         QElapsedTimer clock;
         clock.start();
         auto source = EditorStyleSource(&editor);
         source->Reset();
         const double styleMs = clock.nsecsElapsed() / 1e6;
         size_t runs = 0;
-        for (int i = 0; i < editor.LinesCount(); ++i)
-            runs += source->NextLine(editor.Lines(i)).size();
+        for (int i = 0; i < editor.Document().LinesCount(); ++i)
+            runs += source->NextLine(editor.Document().Lines(i)).size();
         const double ms = clock.nsecsElapsed() / 1e6;
         Print("Stile lesen        %7d Zeilen  %8zu Abschnitte  %8.1f ms (davon einfärben %.1f ms)\n",
               layoutLines, runs, ms, styleMs);

@@ -4,10 +4,10 @@
 // wrote the same bytes, and prints times, ratios and memory.
 
 #include "search/uSearchManager.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
 #include "support/BenchReport.h"
 #include "support/ReplaceText.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,12 +103,12 @@ int runCase(const QString& In, const QString& Out, const QString& Report, bool U
 
     QElapsedTimer timer;
     timer.start();
-    editor.LoadUtf8(readFile(In));
+    editor.Document().LoadUtf8(readFile(In));
     QApplication::processEvents();
     const double load = timer.nsecsElapsed() / 1e9;
     if (!Undo) editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL, 0L);
 
-    TSearchManager manager(&editor);
+    TSearchManager manager(editor);
     manager.DialogFactory = [] { return std::make_unique<TReplaceAllDialog>(); };
     const qint64 heapBefore = heapInUse();
     timer.restart();
@@ -122,7 +122,7 @@ int runCase(const QString& In, const QString& Out, const QString& Report, bool U
     const qint64 heapAfter = heapInUse();
 
     timer.restart();
-    const bool saved = writeFile(Out, editor.Utf8Text());
+    const bool saved = writeFile(Out, editor.Document().Utf8Text());
     const double save = timer.nsecsElapsed() / 1e9;
 
     QByteArray report;

@@ -9,9 +9,9 @@
 #include "Samples.h"
 #include "TypingBench.h"
 
-#include "shell/base/SynEdit.h"
 #include "shell/frmMain.h"
 #include "support/BenchReport.h"
+#include "ui/SynEdit.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
@@ -86,7 +86,7 @@ void throughput() {
 double openAndShowEnd(TSynEdit& Editor, const QByteArray& Text) {
     QElapsedTimer clock;
     clock.start();
-    Editor.LoadUtf8(Text);
+    Editor.Document().LoadUtf8(Text);
     Editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     Editor.viewport()->grab();
     return double(clock.nsecsElapsed()) / 1e6;
@@ -113,11 +113,11 @@ void openTimes() {
     lexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
     for (int run = 0; run < runs; ++run) {
         editor.setLexer(nullptr);
-        editor.ClearAll();
+        editor.Document().Clear();
         plain.push_back(openAndShowEnd(editor, text));
 
         // As in the program: the file name chooses the highlighter, then the text arrives.
-        editor.ClearAll();
+        editor.Document().Clear();
         editor.setLexer(&lexer);
         QApplication::processEvents();
         QElapsedTimer clock;
@@ -157,7 +157,7 @@ int screenshots(const QString& Folder) {
         const QString name = entry.Highlighter ? entry.Highlighter->Name() : QStringLiteral("SynNon");
         QByteArray sample = SyntaxSample(entry.Highlighter ? name : QStringLiteral("SynHtmlMulti"));
         sample.replace("\n", "\r\n");
-        form.SynEdit->LoadUtf8(sample);
+        form.SynEdit->Document().LoadUtf8(sample);
         form.ViewManager()->SelectSyntax(name);
         // Caret just after the first opening parenthesis that the highlighter takes as a bracket.
         const int at = int(sample.indexOf('('));

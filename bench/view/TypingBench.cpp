@@ -7,8 +7,8 @@
 
 #include "Samples.h"
 
-#include "shell/base/SynEdit.h"
 #include "support/BenchReport.h"
+#include "ui/SynEdit.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 
@@ -83,7 +83,7 @@ void TypingAtTheEnd() {
         int i = 0;
         for (const QByteArray* text : {&large, &small}) {
             editor.setLexer(nullptr);
-            editor.LoadUtf8(*text);
+            editor.Document().LoadUtf8(*text);
             if (c.Highlight) editor.setLexer(&lexer);
             double best = 1e9;
             for (int run = 0; run < 3; ++run)

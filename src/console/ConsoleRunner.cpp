@@ -1,7 +1,9 @@
 #include "console/ConsoleRunner.h"
 
 #include "console/CommandLine.h"
-#include "shell/base/Prompts.h"
+
+#include "ui/Prompts.h"
+#include <QMetaMethod>
 
 namespace {
 // How long a stopped program gets to end before its runner is freed.
@@ -26,8 +28,14 @@ void TConsoleRunner::RunConsole(const QString& CommandLine, const QString& EchoT
         FProcessThread->WaitFor(killGraceMilliseconds);
         FProcessThread.reset();
     }
-    FProcessThread = std::make_unique<TProcessThread>(
-        CommandLine, EchoText.isEmpty() ? CommandLine : EchoText, OnOutputUpdate);
+    // The runner belongs to this object, so what it is given never outlives it.
+    TOutputUpdateEvent deliver;
+    if (isSignalConnected(QMetaMethod::fromSignal(&TConsoleRunner::OnOutputUpdate)))
+        deliver = [this](void* Sender, const QString& Text, bool Running) {
+            emit OnOutputUpdate(Sender, Text, Running);
+        };
+    FProcessThread =
+        std::make_unique<TProcessThread>(CommandLine, EchoText.isEmpty() ? CommandLine : EchoText, deliver);
     if (!FProcessThread->Started())
         Prompts().MessageDlg(
             QStringLiteral("Die Konsolenanwendung konnte nicht gestartet werden.\r\n\r\n%1\r\n\r\n%2")

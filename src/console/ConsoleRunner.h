@@ -4,20 +4,17 @@
 
 #include "console/ProcessThread.h"
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
-class TConsoleRunner {
+class TConsoleRunner : public QObject {
+    Q_OBJECT
 public:
     // BatchFile: full path of the user's batch file, used by RunConsoleBatchTool.
     explicit TConsoleRunner(const QString& BatchFile = QString());
     // Frees the current runner; a program still running is stopped.
-    ~TConsoleRunner();
-    TConsoleRunner(const TConsoleRunner&) = delete;
-    TConsoleRunner& operator=(const TConsoleRunner&) = delete;
-
-    // Given to each new runner; a runner keeps the handler it was created with.
-    TOutputUpdateEvent OnOutputUpdate;
+    ~TConsoleRunner() override;
 
     const QString& BatchFile() const { return FBatchFile; }
     void SetBatchFile(const QString& BatchFile) { FBatchFile = BatchFile; }
@@ -40,6 +37,11 @@ public:
 
     // The current runner (none before the first run); a runner that has ended stays until the next run.
     TProcessThread* ProcessThread() const { return FProcessThread.get(); }
+
+signals:
+    // The output of the runner (the sender), as TOutputUpdateEvent describes it. A run started while
+    // nothing handles this event shows nothing, also once a handler comes.
+    void OnOutputUpdate(void* Sender, const QString& Text, bool Running);
 
 private:
     QString FBatchFile;

@@ -2,7 +2,7 @@
 
 #include "console/CommandLine.h"
 #include "platform/ChildProcess.h"
-#include "shell/base/Exceptions.h"
+#include "ui/Exceptions.h"
 
 #include <QObject>
 #include <QStringDecoder>

@@ -18,7 +18,8 @@ class QObject;
 class TChildProcess;
 
 // How console output reaches the output panel: the delivering runner (a TProcessThread), the text,
-// and whether the program is still running (false with the last delivery of a run).
+// and whether the program is still running (false with the last delivery of a run). A runner is given
+// its handler when it is created and calls only that one.
 using TOutputUpdateEvent = std::function<void(void* Sender, const QString& Text, bool Running)>;
 
 class TProcessThread {

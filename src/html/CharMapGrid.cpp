@@ -120,7 +120,7 @@ void TCharMapGrid::SetFilter(int Value) {
     verticalScrollBar()->setValue(0);
     FCharacter = FRange.First;
     viewport()->update();
-    if (OnSelectChar) OnSelectChar(this, FCharacter);
+    emit OnSelectChar(this, FCharacter);
 }
 
 void TCharMapGrid::SetCharacter(char32_t Code) {
@@ -139,7 +139,7 @@ void TCharMapGrid::select(char32_t Code, bool Zoom) {
     FCharacter = Code;
     viewport()->update();
     if (Zoom) showZoom();
-    if (changed && OnSelectChar) OnSelectChar(this, FCharacter);
+    if (changed) emit OnSelectChar(this, FCharacter);
 }
 
 void TCharMapGrid::showZoom() {
@@ -270,8 +270,8 @@ void TCharMapGrid::keyPressEvent(QKeyEvent* E) {
     default: {
         QChar key = E->text().isEmpty() ? QChar() : E->text().at(0);
         if (E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter) key = QLatin1Char('\r');
-        if (!key.isNull() && OnKeyPress) {
-            OnKeyPress(this, key);
+        if (!key.isNull()) {
+            emit OnKeyPress(this, key);
             if (key.isNull()) return;
         }
         QAbstractScrollArea::keyPressEvent(E);
@@ -301,7 +301,7 @@ void TCharMapGrid::mouseDoubleClickEvent(QMouseEvent* E) {
     char32_t code;
     if (E->button() != Qt::LeftButton || !CharAt(E->position().toPoint(), code)) return;
     select(code, false);
-    if (OnDblClick) OnDblClick(this);
+    emit OnDblClick(this);
 }
 
 void TCharMapGrid::contextMenuEvent(QContextMenuEvent* E) {

@@ -7,7 +7,6 @@
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
-#include <functional>
 
 class QMenu;
 
@@ -32,6 +31,7 @@ private:
 };
 
 class TCharMapGrid : public QAbstractScrollArea {
+    Q_OBJECT
 public:
     explicit TCharMapGrid(QWidget* Parent = nullptr);
 
@@ -71,12 +71,13 @@ public:
     TCharZoomPanel* ZoomPanel() const { return FZoomPanel; }
     void HideZoomPanel();
 
-    // ---- events ----
-    std::function<void(TCharMapGrid* Sender, char32_t Code)> OnSelectChar;
-    std::function<void(TCharMapGrid* Sender)> OnDblClick;
-    // A typed character; clearing Key swallows it.
-    std::function<void(TCharMapGrid* Sender, QChar& Key)> OnKeyPress;
     QMenu* PopupMenu = nullptr;
+
+signals:
+    void OnSelectChar(TCharMapGrid* Sender, char32_t Code);
+    void OnDblClick(TCharMapGrid* Sender);
+    // A typed character; a handler that clears Key swallows it.
+    void OnKeyPress(TCharMapGrid* Sender, QChar& Key);
 
 protected:
     void paintEvent(QPaintEvent* E) override;

@@ -80,22 +80,19 @@ void TPaintPanel::paintEvent(QPaintEvent* E) {
 }
 
 void TPaintPanel::mousePressEvent(QMouseEvent* E) {
-    if (OnMouseDown)
-        OnMouseDown(this, E->button(), E->position().toPoint() - contentsRect().topLeft(),
-                    E->globalPosition().toPoint());
+    emit OnMouseDown(this, E->button(), E->position().toPoint() - contentsRect().topLeft(),
+                     E->globalPosition().toPoint());
 }
 
 void TPaintPanel::mouseMoveEvent(QMouseEvent* E) {
-    if (OnMouseMove)
-        OnMouseMove(this, E->buttons(), E->position().toPoint() - contentsRect().topLeft(),
-                    E->globalPosition().toPoint());
+    emit OnMouseMove(this, E->buttons(), E->position().toPoint() - contentsRect().topLeft(),
+                     E->globalPosition().toPoint());
 }
 
 void TPaintPanel::mouseReleaseEvent(QMouseEvent* E) {
     const QPoint pos = E->position().toPoint();
-    if (OnMouseUp)
-        OnMouseUp(this, E->button(), pos - contentsRect().topLeft(), E->globalPosition().toPoint());
-    if (OnClick && E->button() == Qt::LeftButton && rect().contains(pos)) OnClick(this);
+    emit OnMouseUp(this, E->button(), pos - contentsRect().topLeft(), E->globalPosition().toPoint());
+    if (E->button() == Qt::LeftButton && rect().contains(pos)) emit OnClick(this);
 }
 
 TMarkerShape::TMarkerShape(TKind Kind, QWidget* Parent) : QWidget(Parent), FKind(Kind) {
@@ -175,12 +172,14 @@ void TColorExDialog::createControls() {
         Picture = new TPaintPanel(Holder);
         named(Picture, PictureName);
         Picture->setGeometry(PictureGeometry);
-        Picture->OnMouseDown = [this, Mouse](TPaintPanel*, Qt::MouseButton Button, QPoint Pos, QPoint) {
-            if (Button == Qt::LeftButton) (this->*Mouse)(Pos);
-        };
-        Picture->OnMouseMove = [this, Mouse](TPaintPanel*, Qt::MouseButtons Buttons, QPoint Pos, QPoint) {
-            if (Buttons & Qt::LeftButton) (this->*Mouse)(Pos);
-        };
+        connect(Picture, &TPaintPanel::OnMouseDown, this,
+                [this, Mouse](TPaintPanel*, Qt::MouseButton Button, QPoint Pos, QPoint) {
+                    if (Button == Qt::LeftButton) (this->*Mouse)(Pos);
+                });
+        connect(Picture, &TPaintPanel::OnMouseMove, this,
+                [this, Mouse](TPaintPanel*, Qt::MouseButtons Buttons, QPoint Pos, QPoint) {
+                    if (Buttons & Qt::LeftButton) (this->*Mouse)(Pos);
+                });
     };
     picture(Panel, "Panel", QRect(8, 8, 256 + 2 * FieldMargin, 256 + 2 * FieldMargin), Image, "Image",
             QRect(FieldMargin, FieldMargin, 256, 256), &TColorExDialog::imageMouse);
@@ -203,15 +202,14 @@ void TColorExDialog::createControls() {
         ColorPanel->setToolTip(
             QStringLiteral("Farbe vom Bildschirm aufnehmen ist auf dieser Oberfläche nicht möglich"));
     }
-    ColorPanel->OnMouseDown = [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint Global) {
-        ColorPanelMouseDown(Button, Global);
-    };
-    ColorPanel->OnMouseMove = [this](TPaintPanel*, Qt::MouseButtons, QPoint, QPoint Global) {
-        ColorPanelMouseMove(Global);
-    };
-    ColorPanel->OnMouseUp = [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint) {
-        ColorPanelMouseUp(Button);
-    };
+    connect(ColorPanel, &TPaintPanel::OnMouseDown, this,
+            [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint Global) {
+                ColorPanelMouseDown(Button, Global);
+            });
+    connect(ColorPanel, &TPaintPanel::OnMouseMove, this,
+            [this](TPaintPanel*, Qt::MouseButtons, QPoint, QPoint Global) { ColorPanelMouseMove(Global); });
+    connect(ColorPanel, &TPaintPanel::OnMouseUp, this,
+            [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint) { ColorPanelMouseUp(Button); });
     OldColorPanel = newPanel(this, "OldColorPanel", QFrame::Sunken, QRect(colX, 49, 121, 41));
 
     struct TRow {
@@ -305,17 +303,16 @@ void TColorExDialog::createControls() {
     named(DemoPaintBox, "DemoPaintBox");
     DemoPaintBox->setGeometry(1, 1, 409, 106);
     DemoPaintBox->setCursor(Qt::PointingHandCursor);
-    DemoPaintBox->OnClick = [this](TPaintPanel*) { DemoPaintBoxClick(); };
-    DemoPaintBox->OnMouseUp = [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint) {
-        DemoPaintBoxMouseUp(Button);
-    };
+    connect(DemoPaintBox, &TPaintPanel::OnClick, this, [this] { DemoPaintBoxClick(); });
+    connect(DemoPaintBox, &TPaintPanel::OnMouseUp, this,
+            [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint) { DemoPaintBoxMouseUp(Button); });
 
     DemoCaptionPanel = newPanel(this, "DemoCaptionPanel", QFrame::Raised,
                                 QRect(DemoPanel->geometry().right() + 5, demoY, 30, DemoPanel->height()));
     DemoCaptionPanel->SetColor(clBtnFace);
     DemoCaptionPanel->setCursor(Qt::PointingHandCursor);
     // The caption switches the roles like the sample itself.
-    DemoCaptionPanel->OnClick = [this](TPaintPanel*) { DemoPaintBoxClick(); };
+    connect(DemoCaptionPanel, &TPaintPanel::OnClick, this, [this] { DemoPaintBoxClick(); });
     DemoLabel = new QLabel(DemoCaptionPanel);
     named(DemoLabel, "DemoLabel");
     DemoLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -354,7 +351,7 @@ void TColorExDialog::createSwatches() {
         panel->SetColor(SwapRB(Row.Value));
         panel->setToolTip(QString::fromUtf8(Row.Name));
         panel->setCursor(Qt::PointingHandCursor);
-        panel->OnClick = [this](TPaintPanel* Sender) { FarbeClick(Sender); };
+        connect(panel, &TPaintPanel::OnClick, this, &TColorExDialog::FarbeClick);
         return panel;
     };
     for (int i = 0; i < W3cColorCount; ++i)

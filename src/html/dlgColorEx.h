@@ -26,6 +26,7 @@ extern const char* const ColorHelpAddress;
 // A panel that shows a picture (or just its colour) and reports the mouse: the colour field, the
 // slider, the colour panels, the swatches and the text sample.
 class TPaintPanel : public QFrame {
+    Q_OBJECT
 public:
     explicit TPaintPanel(QWidget* Parent);
 
@@ -33,13 +34,12 @@ public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
 
-    std::function<void(TPaintPanel* Sender, Qt::MouseButton Button, QPoint Pos, QPoint GlobalPos)>
-        OnMouseDown;
-    std::function<void(TPaintPanel* Sender, Qt::MouseButtons Buttons, QPoint Pos, QPoint GlobalPos)>
-        OnMouseMove;
-    std::function<void(TPaintPanel* Sender, Qt::MouseButton Button, QPoint Pos, QPoint GlobalPos)> OnMouseUp;
+signals:
+    void OnMouseDown(TPaintPanel* Sender, Qt::MouseButton Button, QPoint Pos, QPoint GlobalPos);
+    void OnMouseMove(TPaintPanel* Sender, Qt::MouseButtons Buttons, QPoint Pos, QPoint GlobalPos);
+    void OnMouseUp(TPaintPanel* Sender, Qt::MouseButton Button, QPoint Pos, QPoint GlobalPos);
     // Left button pressed and released over the panel.
-    std::function<void(TPaintPanel* Sender)> OnClick;
+    void OnClick(TPaintPanel* Sender);
 
 protected:
     void paintEvent(QPaintEvent* E) override;

@@ -27,7 +27,7 @@ TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidg
     }
     layout->addStretch(1);
     connect(FButtons, &QButtonGroup::idToggled, this, [this](int, bool Checked) {
-        if (Checked && OnClick) OnClick();
+        if (Checked) emit OnClick();
     });
 }
 
@@ -130,7 +130,7 @@ THtmlFrameDialog::THtmlFrameDialog(QWidget* Owner)
     setTabOrder(HtmlRadioGroup->Button(0), HtmlRadioGroup->Button(1));
     setTabOrder(HtmlRadioGroup->Button(1), XhtmlComboBox);
 
-    HtmlRadioGroup->OnClick = [this] { HtmlRadioGroupClick(); };
+    connect(HtmlRadioGroup, &TRadioGroup::OnClick, this, &THtmlFrameDialog::HtmlRadioGroupClick);
     connect(AddMetaBtn, &QPushButton::clicked, this, [this] { AddMetaBtnClick(); });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QGroupBox>
-#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,8 +24,9 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int Index);
     QRadioButton* Button(int Index) const;
-    // Runs when another item becomes the chosen one.
-    std::function<void()> OnClick;
+signals:
+    // Another item became the chosen one.
+    void OnClick();
 
 private:
     QButtonGroup* FButtons;

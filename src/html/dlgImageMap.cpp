@@ -3,7 +3,7 @@
 #include "html/DialogParts.h"
 #include "html/ImageMap.h"
 #include "platform/Instance.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -499,7 +499,9 @@ void TImageMapDialog::PaintBoxPaint(QPainter& Canvas) {
             Canvas.drawPolyline(points);
         return;
     }
-    const QRectF rect = QRectF(QPointF(n[0], n[1]), QPointF(n[2], n[3])).normalized();
+    // A rectangle has four numbers, a circle three (centre and radius).
+    const QRectF rect =
+        shape == msRect ? QRectF(QPointF(n[0], n[1]), QPointF(n[2], n[3])).normalized() : QRectF();
     const auto draw = [&](double Inset) {
         if (shape == msRect)
             Canvas.drawRect(rect.adjusted(Inset, Inset, 0, 0));

@@ -2,7 +2,7 @@
 
 #include "html/DialogParts.h"
 #include "html/HtmlSettings.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #include "html/frmCharMap.h"
 
-#include "shell/base/MenuItems.h"
+#include "ui/MenuItems.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -51,9 +51,11 @@ TCharMapForm::TCharMapForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
 
     createMenu();
     JvCharMap->PopupMenu = PopupMenu;
-    JvCharMap->OnSelectChar = [this](TCharMapGrid*, char32_t Code) { JvCharMapSelectChar(Code); };
-    JvCharMap->OnDblClick = [this](TCharMapGrid*) { JvCharMapDblClick(); };
-    JvCharMap->OnKeyPress = [this](TCharMapGrid*, QChar& Key) { JvCharMapKeyPress(Key); };
+    connect(JvCharMap, &TCharMapGrid::OnSelectChar, this,
+            [this](TCharMapGrid*, char32_t Code) { JvCharMapSelectChar(Code); });
+    connect(JvCharMap, &TCharMapGrid::OnDblClick, this, [this] { JvCharMapDblClick(); });
+    connect(JvCharMap, &TCharMapGrid::OnKeyPress, this,
+            [this](TCharMapGrid*, QChar& Key) { JvCharMapKeyPress(Key); });
     JvCharMapSelectChar(JvCharMap->Character());
     FitSize();
 }
@@ -66,12 +68,13 @@ void TCharMapForm::createMenu() {
         item->setObjectName(QLatin1String(Name));
         return item;
     };
-    auto check = [&](QMenu* Menu, const char* Name, const QString& Caption,
-                     void (TCharMapGrid::*Setter)(bool)) {
+    // A check mark that switches a setting of the grid.
+    auto check = [this, entry](QMenu* Menu, const char* Name, const QString& Caption,
+                               void (TCharMapGrid::*Setter)(bool)) {
         QAction* item = entry(Menu, Name, Caption);
         item->setCheckable(true);
         item->setChecked(true);
-        connect(item, &QAction::toggled, this, [this, Setter](bool On) { (JvCharMap->*Setter)(On); });
+        connect(item, &QAction::toggled, JvCharMap, Setter);
         return item;
     };
 
@@ -159,9 +162,8 @@ QString TCharMapForm::InsertText(char32_t Code) const {
 }
 
 void TCharMapForm::JvCharMapDblClick() {
-    if (!OnInsertText) return;
     const QString text = InsertText(JvCharMap->Character());
-    if (!text.isEmpty()) OnInsertText(this, text);
+    if (!text.isEmpty()) emit OnInsertText(this, text);
 }
 
 void TCharMapForm::JvCharMapKeyPress(QChar& Key) {
@@ -207,17 +209,17 @@ void TCharMapForm::showEvent(QShowEvent* E) {
 void TCharMapForm::closeEvent(QCloseEvent* E) {
     JvCharMap->HideZoomPanel();
     E->accept();
-    if (OnClosed) OnClosed(this);
+    emit OnClosed(this);
 }
 
 TCharMapForm* CreateCharMapForm(QWidget* Owner, std::function<void(const QString& Text)> InsertText,
                                 std::function<void(void* Sender)> Closed) {
     auto* form = new TCharMapForm(Owner);
-    form->OnInsertText = [InsertText](TCharMapForm*, const QString& Text) {
-        if (InsertText) InsertText(Text);
-    };
-    form->OnClosed = [Closed](TCharMapForm* Sender) {
-        if (Closed) Closed(Sender);
-    };
+    if (InsertText)
+        QObject::connect(form, &TCharMapForm::OnInsertText, form,
+                         [InsertText](TCharMapForm*, const QString& Text) { InsertText(Text); });
+    if (Closed)
+        QObject::connect(form, &TCharMapForm::OnClosed, form,
+                         [Closed](TCharMapForm* Sender) { Closed(Sender); });
     return form;
 }

@@ -15,13 +15,9 @@ class QMenu;
 class QStatusBar;
 
 class TCharMapForm : public QWidget {
+    Q_OBJECT
 public:
     explicit TCharMapForm(QWidget* Owner = nullptr);
-
-    // Called with the text to insert whenever the user picks a character.
-    std::function<void(TCharMapForm* Sender, const QString& Text)> OnInsertText;
-    // Called when the window closes.
-    std::function<void(TCharMapForm* Sender)> OnClosed;
 
     // The system font dialog, opened on Font; true and the chosen font on OK. Tests replace it.
     std::function<bool(QWidget* Parent, QFont& Font)> ChooseFont;
@@ -63,6 +59,12 @@ public:
 
     // The most rows FitSize makes room for; longer blocks scroll.
     static constexpr int MaxFitRows = 12;
+
+signals:
+    // The text to insert, whenever the user picks a character.
+    void OnInsertText(TCharMapForm* Sender, const QString& Text);
+    // The window closed.
+    void OnClosed(TCharMapForm* Sender);
 
 protected:
     void showEvent(QShowEvent* E) override;

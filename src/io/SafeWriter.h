@@ -12,7 +12,7 @@
 // file it leads to is written.
 
 #include "platform/FileSystem.h"
-#include "shell/base/Exceptions.h"
+#include "ui/Exceptions.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "io/TextCodec.h"
 
-#include "common/Cp1252.h"
+#include "common/std/Cp1252.h"
 
 #include <algorithm>
 #include <array>

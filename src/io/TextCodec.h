@@ -1,7 +1,9 @@
 #pragma once
-// The text file codec: decides a file's line-break style and encoding, turns its bytes into the
-// editor's text and the editor's text back into bytes. The editor's text is UTF-8 in which every line
-// break is CR LF. Pure code on byte strings; reading and writing files is the document manager's.
+// The text file codec: decides a file's line-break style and encoding, turns its bytes into document
+// text and document text back into bytes. Document text is UTF-8 in which every line break is CR LF.
+// Pure code on byte strings; reading and writing files is the document manager's.
+
+#include "document/TextFormat.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,15 +12,12 @@
 
 namespace TextCodec {
 
-// Line-break styles, as the document remembers them.
-enum TLineBreak : quint8 { lbNone = 0, lbDos = 1, lbUnix = 2, lbMac = 3 };
-// Encodings.
-enum TCharset : quint8 { csCp1252 = 0, csUtf8 = 1, csUtf8Bom = 2 };
-
-struct TFormat {
-    quint8 LineBreak = lbNone;
-    quint8 Charset = csCp1252;
-};
+// The formats are the document's (document/TextFormat.h); the codec names them as its own.
+using ::TCharset;
+using ::TLineBreak;
+using enum ::TCharset;
+using enum ::TLineBreak;
+using TFormat = ::TTextFormat;
 
 // The first line break decides: LF is Unix, CR LF is DOS, a CR followed by anything else (or last) is
 // Mac; none at all is lbNone.
@@ -38,11 +37,11 @@ QByteArrayView LineBreakText(quint8 LineBreak);
 // Receives the output in pieces; a piece never ends inside a character or between CR and LF.
 using TSink = std::function<void(const char* Data, qsizetype Length)>;
 
-// File bytes to editor text: code page 1252 through the full table, UTF-8 as it is without its
+// File bytes to document text: code page 1252 through the full table, UTF-8 as it is without its
 // byte-order mark; every CR LF, lone CR and lone LF becomes CR LF. NUL bytes stay.
 void Decode(QByteArrayView Data, quint8 Charset, const TSink& Sink);
 QByteArray Decode(QByteArrayView Data, quint8 Charset);
-// The exact length of what Decode gives, so the editor can make room once.
+// The exact length of what Decode gives, so the document can make room once.
 qsizetype DecodedSize(QByteArrayView Data, quint8 Charset);
 
 // The same for a file read in pieces, so it never needs to be in memory as a whole. Every piece but
@@ -79,7 +78,7 @@ class TPieces;
 // Decoding, piece by piece.
 class TDecoder {
 public:
-    // Length: about how long the editor text will be (DecodedSize), to size the decoder's buffer.
+    // Length: about how long the document text will be (DecodedSize), to size the decoder's buffer.
     TDecoder(quint8 Charset, const TSink& Sink, qsizetype Length);
     ~TDecoder();
     void Add(QByteArrayView Piece);
@@ -92,10 +91,10 @@ private:
     std::unique_ptr<TPieces> FOut;
 };
 
-// Offset of the first character of the editor text that code page 1252 cannot hold; -1 when none.
+// Offset of the first character of the document text that code page 1252 cannot hold; -1 when none.
 qsizetype FirstUnencodable(QByteArrayView Text);
 
-// Calls Found for every character of the editor text that Encode writes as "?" in code page 1252
+// Calls Found for every character of the document text that Encode writes as "?" in code page 1252
 // (with its byte position and length), in order.
 void ForEachUnencodable(QByteArrayView Text,
                         const std::function<void(qsizetype Start, qsizetype Length)>& Found);

@@ -1,12 +1,12 @@
 #include "io/uIO.h"
 
+#include "document/TextDocument.h"
 #include "io/SafeWriter.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 
@@ -50,28 +50,27 @@ void readPieces(TFileHandle& File, const QString& FileName,
 }
 } // namespace
 
-TIO::TIO(TSynEdit* Editor, TShare& Share) : FEditor(Editor), FShare(Share) {}
+TIO::TIO(TTextDocument& Document, TFileState& File) : FDocument(Document), FFile(File) {}
 
 void TIO::update() {
-    if (OnUpdate) OnUpdate(this);
+    emit OnUpdate(this);
 }
 
 void TIO::clearDocument(const QString& FileName) {
-    FShare.SetFileName(FileName);
-    FFileTime = 0;
+    FFile.SetFileName(FileName);
+    FFile.SetFileTime(0);
     // A named document without a file: a file that appears under its name is another program's.
-    FIdentity = FileName.isEmpty() ? std::nullopt : std::optional(TFileIdentity());
-    FIdentityName = FileName;
-    FEditor->ClearAll();
-    FLineBreak = lbDos;
-    FCharset = csCp1252;
+    FFile.SetIdentity(FileName.isEmpty() ? std::nullopt : std::optional(TFileIdentity()), FileName);
+    FDocument.Clear();
+    FFile.SetLineBreak(lbDos);
+    FFile.SetCharset(csCp1252);
 }
 
 // ---- lifecycle ----
 
 bool TIO::CloseQuery() {
-    if (!FEditor->Modified()) return true;
-    const QString fileName = FShare.FileName();
+    if (!FDocument.Modified()) return true;
+    const QString fileName = FFile.FileName();
     const QString question =
         fileName.isEmpty()
             ? QStringLiteral(
@@ -99,13 +98,13 @@ void TIO::OpenFile(const QString& Path) {
     TFileStatus status;
     // Anything but a missing file is read, so that what stands in the way is reported.
     if (StatusOf(NativeFileName(path), status) != 0 || status.Kind != TFileKind::Missing) {
-        const QString previous = FShare.FileName();
-        FShare.SetFileName(path);
+        const QString previous = FFile.FileName();
+        FFile.SetFileName(path);
         try {
             LoadFromFile();
         } catch (...) {
             // Nothing was read: the window keeps its document under its old name.
-            if (FShare.FileName() == path) FShare.SetFileName(previous);
+            if (FFile.FileName() == path) FFile.SetFileName(previous);
             throw;
         }
         RememberFileTime();
@@ -116,7 +115,7 @@ void TIO::OpenFile(const QString& Path) {
                              mtWarning, mbOK);
         clearDocument(path);
     }
-    FEditor->SetModified(false);
+    FDocument.SetModified(false);
     update();
 }
 
@@ -124,28 +123,29 @@ void TIO::Reload() {
     if (!CloseQuery()) return;
     LoadFromFile();
     RememberFileTime();
-    FEditor->SetModified(false);
+    FDocument.SetModified(false);
     update();
 }
 
 bool TIO::Save() {
-    if (FShare.FileName().isEmpty()) return SaveAs();
+    if (FFile.FileName().isEmpty()) return SaveAs();
     if (!confirmOverwrite()) return false;
     if (!SaveToFile()) return false;
     RememberFileTime();
-    FEditor->SetModified(false);
+    FDocument.SetModified(false);
     return true;
 }
 
 bool TIO::SaveAs() {
     TFileDialogOptions options;
     options.Title = QStringLiteral("Speichern unter...");
-    options.FileName = FShare.FileName();
+    options.FileName = FFile.FileName();
     options.OverwritePrompt = true;
     QString chosen;
     if (!Prompts().SaveFileName(options, chosen) || chosen.isEmpty()) return false;
-    FShare.SetFileName(AbsoluteFileName(chosen));
-    FIdentity.reset(); // replacing a file of that name was asked about in the dialog
+    FFile.SetFileName(AbsoluteFileName(chosen));
+    // Replacing a file of that name was asked about in the dialog.
+    FFile.SetIdentity(std::nullopt, FFile.IdentityName());
     const bool saved = Save();
     update();
     return saved;
@@ -154,8 +154,8 @@ bool TIO::SaveAs() {
 void TIO::CheckExternalChange() {
     // Any other time than the one this window read or wrote is a change; a vanished file is none.
     const TFileTime time = ReadFileTime();
-    if (time == 0 || time == FFileTime) return;
-    FFileTime = time; // each change is reported once, whatever the answer
+    if (time == 0 || time == FFile.FileTime()) return;
+    FFile.SetFileTime(time); // each change is reported once, whatever the answer
     if (Prompts().MessageDlg(QStringLiteral("Datei wurde verändert. Neuladen?"), mtConfirmation, mbYesNo) ==
         mrYes)
         Reload();
@@ -166,7 +166,7 @@ void TIO::OpenInNewInstance(const QString& Argument) {
 }
 
 TIO::TFileTime TIO::ReadFileTime() const {
-    const QString fileName = FShare.FileName();
+    const QString fileName = FFile.FileName();
     if (fileName.isEmpty()) return 0;
     TFileStatus status;
     if (StatusOf(NativeFileName(fileName), status) != 0) return 0;
@@ -176,11 +176,12 @@ TIO::TFileTime TIO::ReadFileTime() const {
 // Another program's change since this window read or wrote the file is not overwritten unasked. A file
 // that is gone loses nothing by being written; a name chosen in the save dialog was asked about there.
 bool TIO::confirmOverwrite() {
-    const QString fileName = FShare.FileName();
-    if (!FIdentity || FIdentityName != fileName) return true;
+    const QString fileName = FFile.FileName();
+    const std::optional<TFileIdentity>& identity = FFile.Identity();
+    if (!identity || FFile.IdentityName() != fileName) return true;
     TFileStatus now;
     if (StatusOf(NativeFileName(fileName), now) != 0) return true; // the writer reports what is wrong
-    if (!now.Identity.Exists || now.Identity == *FIdentity) return true;
+    if (!now.Identity.Exists || now.Identity == *identity) return true;
     return Prompts().MessageDlg(QStringLiteral("Die Datei \"%1\" wurde seit dem Öffnen von einem anderen "
                                                "Programm geändert. Trotzdem speichern?")
                                     .arg(DisplayFileName(fileName)),
@@ -188,25 +189,24 @@ bool TIO::confirmOverwrite() {
 }
 
 void TIO::remember(const TFileIdentity& Identity) {
-    FIdentity = Identity;
-    FIdentityName = FShare.FileName();
+    FFile.SetIdentity(Identity, FFile.FileName());
 }
 
 void TIO::RememberFileTime() {
-    FFileTime = ReadFileTime();
+    FFile.SetFileTime(ReadFileTime());
 }
 
 // ---- codec ----
 
 void TIO::LoadFromFile() {
-    const QString fileName = FShare.FileName();
+    const QString fileName = FFile.FileName();
     TFileHandle file;
     TFileStatus status;
     // Never waits: a FIFO or a device on the command line is refused at once.
     if (const TFileFault fault = OpenForReading(NativeFileName(fileName), file, status))
         openError(fileName, fault.Reason);
     if (status.Identity.Size >= maxFileSize) openError(fileName, tooLarge());
-    // Once to decide the style and encoding, once more to decode straight into the editor's buffer.
+    // Once to decide the style and encoding, once more to decode straight into the document's storage.
     TScanner scanner;
     try {
         readPieces(file, fileName, [&scanner](QByteArrayView Piece) { scanner.Add(Piece); });
@@ -216,7 +216,7 @@ void TIO::LoadFromFile() {
     const TFormat format = scanner.Format();
     bool loaded = false;
     try {
-        loaded = FEditor->LoadUtf8(scanner.DecodedSize(), [&](const TSynEdit::TUtf8Sink& Append) {
+        loaded = FDocument.LoadUtf8(scanner.DecodedSize(), [&](const TTextDocument::TUtf8Sink& Append) {
             TDecoder decoder(format.Charset, Append, scanner.DecodedSize());
             readPieces(file, fileName, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
             decoder.Finish();
@@ -230,12 +230,12 @@ void TIO::LoadFromFile() {
         abandonDocument();
         openError(fileName, outOfMemory());
     }
-    FLineBreak = format.LineBreak;
-    FCharset = format.Charset;
+    FFile.SetLineBreak(format.LineBreak);
+    FFile.SetCharset(format.Charset);
     remember(status.Identity);
 }
 
-// The editor gave up its text half-way: an unnamed document, so nothing half-read can be saved over
+// The document gave up its text half-way: an unnamed document, so nothing half-read can be saved over
 // the file.
 void TIO::abandonDocument() {
     clearDocument(QString());
@@ -244,7 +244,7 @@ void TIO::abandonDocument() {
 
 bool TIO::SaveToFile() {
     bool replace = false;
-    if (FCharset == csCp1252 && FirstUnencodable(FEditor->Utf8View()) >= 0) {
+    if (FFile.Charset() == csCp1252 && FirstUnencodable(FDocument.Utf8View()) >= 0) {
         const int answer = Prompts().MessageDlg(
             QStringLiteral("Der Text enthält Zeichen, die Codepage 1252 nicht darstellen kann.\r\n\r\n"
                            "Ja: als UTF-8 speichern\r\n"
@@ -252,7 +252,7 @@ bool TIO::SaveToFile() {
                            "Abbrechen: nicht speichern"),
             mtWarning, mbYesNoCancel, mbYes);
         if (answer == mrYes) {
-            FCharset = csUtf8;
+            FFile.SetCharset(csUtf8);
             update();
         } else if (answer == mrNo) {
             replace = true;
@@ -260,27 +260,27 @@ bool TIO::SaveToFile() {
             return false;
         }
     }
-    remember(WriteFileSafely(FShare.FileName(), [this](const TWriteSink& Sink) {
-        Encode(FEditor->Utf8View(), FLineBreak, FCharset, Sink);
+    remember(WriteFileSafely(FFile.FileName(), [this](const TWriteSink& Sink) {
+        Encode(FDocument.Utf8View(), FFile.LineBreak(), FFile.Charset(), Sink);
     }));
-    // What the file holds now is what the editor shows.
+    // What the file holds now is what the document holds.
     if (replace) replaceUnencodable();
     return true;
 }
 
-// The characters written as "?" become "?" in the editor too, as one step the user can undo.
+// The characters written as "?" become "?" in the document too, as one step the user can undo.
 void TIO::replaceUnencodable() {
     std::vector<std::pair<qsizetype, qsizetype>> found;
-    ForEachUnencodable(FEditor->Utf8View(),
+    ForEachUnencodable(FDocument.Utf8View(),
                        [&found](qsizetype Start, qsizetype Length) { found.emplace_back(Start, Length); });
     if (found.empty()) return;
-    FEditor->beginUndoAction();
-    FEditor->BeginBulkChange();
+    FDocument.BeginUndoGroup();
+    FDocument.BeginBulkChange();
     // From the end, so the positions still to come stay valid.
     for (auto it = found.rbegin(); it != found.rend(); ++it)
-        FEditor->ReplaceRange(it->first, it->first + it->second, QByteArrayLiteral("?"));
-    FEditor->EndBulkChange();
-    FEditor->endUndoAction();
+        FDocument.ReplaceBytes(it->first, it->first + it->second, QByteArrayLiteral("?"));
+    FDocument.EndBulkChange();
+    FDocument.EndUndoGroup();
 }
 
 // ---- menu handlers ----
@@ -312,13 +312,13 @@ void TIO::LineBreakMenuClick(QObject* Sender) {
     if (!entry) return;
     switch (MenuTag(entry)) {
     case 0:
-        FLineBreak = lbDos;
+        FFile.SetLineBreak(lbDos);
         break;
     case 1:
-        FLineBreak = lbUnix;
+        FFile.SetLineBreak(lbUnix);
         break;
     case 2:
-        FLineBreak = lbMac;
+        FFile.SetLineBreak(lbMac);
         break;
     default:
         break;
@@ -330,6 +330,6 @@ void TIO::CharsetMenuClick(QObject* Sender) {
     const auto* entry = qobject_cast<const QAction*>(Sender);
     if (!entry) return;
     const int tag = MenuTag(entry);
-    if (tag >= csCp1252 && tag <= csUtf8Bom) FCharset = quint8(tag);
+    if (tag >= csCp1252 && tag <= csUtf8Bom) FFile.SetCharset(quint8(tag));
     update();
 }

@@ -1,23 +1,25 @@
 #pragma once
 // The document manager: the File menu's commands on the document as a whole (new, open, reload, save,
 // save as, line-break style and encoding), the question whether unsaved changes may go, the check for
-// changes made to the file by other programs, and further processes of the program.
+// changes made to the file by other programs, and further processes of the program. It works on the
+// document's text and its file state; no window is needed.
 
+#include "document/FileState.h"
 #include "io/TextCodec.h"
 #include "platform/FileSystem.h"
-#include "shell/base/uShare.h"
 
+#include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
-class QObject;
-class TSynEdit;
+class TTextDocument;
 
-class TIO {
+class TIO : public QObject {
+    Q_OBJECT
 public:
-    // The document's name is Share's FileName; the editor is not owned.
-    explicit TIO(TSynEdit* Editor, TShare& Share = ::Share);
+    // Neither the text nor its file state is owned. The window passes its document and Share's file
+    // state, so that Share's FileName is the document's name.
+    TIO(TTextDocument& Document, TFileState& File);
 
     // May unsaved changes be dropped? Offers to save them first.
     bool CloseQuery();
@@ -41,16 +43,16 @@ public:
     void RememberFileTime();
 
     // ---- the codec ----
-    // Reads the file named by FileName: detects style and encoding and replaces the editor's text.
+    // Reads the file named by FileName: detects style and encoding and replaces the document's text.
     // Raises EFileError when the file cannot be read; nothing has changed then.
     void LoadFromFile();
-    // Writes the editor's text to FileName in the current style and encoding through the safe writer:
-    // the old file stays as it was unless the new one was written completely. False when the user
-    // declined to save text that code page 1252 cannot hold; when the user chose to replace those
-    // characters by "?", the editor shows them so too (one undo step). Raises EFileError when writing
-    // fails.
+    // Writes the document's text to FileName in the current style and encoding through the safe
+    // writer: the old file stays as it was unless the new one was written completely. False when the
+    // user declined to save text that code page 1252 cannot hold; when the user chose to replace those
+    // characters by "?", the document holds them so too (one undo step). Raises EFileError when
+    // writing fails.
     bool SaveToFile();
-    QByteArrayView LineBreakText() const { return TextCodec::LineBreakText(FLineBreak); }
+    QByteArrayView LineBreakText() const { return TextCodec::LineBreakText(FFile.LineBreak()); }
 
     // ---- menu handlers ----
     void NewMenuClick(QObject* Sender = nullptr);
@@ -62,14 +64,17 @@ public:
     void LineBreakMenuClick(QObject* Sender);
     void CharsetMenuClick(QObject* Sender);
 
-    quint8 LineBreak() const { return FLineBreak; }
-    quint8 Charset() const { return FCharset; }
-    TFileTime FileTime() const { return FFileTime; }
+    quint8 LineBreak() const { return FFile.LineBreak(); }
+    quint8 Charset() const { return FFile.Charset(); }
+    TFileTime FileTime() const { return FFile.FileTime(); }
     // The file as this window last read or wrote it; none for an unnamed document.
-    const std::optional<TFileIdentity>& Identity() const { return FIdentity; }
+    const std::optional<TFileIdentity>& Identity() const { return FFile.Identity(); }
+    TTextDocument& Document() const { return FDocument; }
+    TFileState& File() const { return FFile; }
 
+signals:
     // Raised when the state shown in the menus may have changed.
-    std::function<void(TIO* Sender)> OnUpdate;
+    void OnUpdate(TIO* Sender);
 
 private:
     void update();
@@ -79,13 +84,8 @@ private:
     bool confirmOverwrite();
     void replaceUnencodable();
 
-    TSynEdit* FEditor;
-    quint8 FLineBreak = TextCodec::lbNone;
-    quint8 FCharset = TextCodec::csCp1252;
-    TFileTime FFileTime = 0;
-    // What was read or last written, and under which name: another program's change to that file
-    // is asked about before it is overwritten.
-    std::optional<TFileIdentity> FIdentity;
-    QString FIdentityName;
-    TShare& FShare;
+    TTextDocument& FDocument;
+    // What was read or last written, and under which name: another program's change to that file is
+    // asked about before it is overwritten.
+    TFileState& FFile;
 };

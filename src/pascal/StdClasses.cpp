@@ -1,7 +1,7 @@
 // The standard classes every script has: TPersistent, TComponent, TStrings/TStringList, TBits, the
 // streams, TParser and the collections. Their native parts are plain C++ objects that the engine frees
 // with the script object; a host object is never freed by a script.
-#include "common/Cp1252.h"
+#include "common/std/Cp1252.h"
 #include "common/std/NumberText.h"
 #include "common/std/StrUtils.h"
 #include "pascal/EngineImpl.h"

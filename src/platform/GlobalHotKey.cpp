@@ -82,7 +82,7 @@ private:
         const auto* key = static_cast<const xcb_key_press_event_t*>(Message);
         if (key->event != FRoot || key->detail != FKeyCode || (key->state & ~FLocks & 0xFF) != FModifiers)
             return false;
-        if (type == XCB_KEY_PRESS && OnPressed) OnPressed();
+        if (type == XCB_KEY_PRESS) emit Pressed();
         return true;
     }
 

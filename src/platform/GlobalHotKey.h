@@ -2,13 +2,13 @@
 // A system-wide key combination: pressed anywhere on the desktop, whichever program has the keyboard
 // focus, it reaches this program. One combination per object.
 
-#include <Qt>
-#include <functional>
+#include <QObject>
 #include <memory>
 
-class TGlobalHotKey {
+class TGlobalHotKey : public QObject {
+    Q_OBJECT
 public:
-    virtual ~TGlobalHotKey() = default;
+    ~TGlobalHotKey() override = default;
 
     // Claims Key (a Qt key code) with exactly the modifiers Shift, Ctrl and Alt of Modifiers, after
     // releasing this object's previous combination. False, with nothing claimed, when the window
@@ -19,8 +19,9 @@ public:
     virtual void Release() = 0;
     virtual bool Grabbed() const = 0;
 
-    // Called on the user-interface thread each time the combination is pressed.
-    std::function<void()> OnPressed;
+signals:
+    // On the user-interface thread each time the combination is pressed.
+    void Pressed();
 };
 
 // The implementation of the window system the program runs on.

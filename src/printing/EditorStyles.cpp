@@ -1,18 +1,17 @@
 #include "printing/EditorStyles.h"
 
-#include "shell/base/SynEdit.h"
-
 #include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 #include <algorithm>
 
-TEditorStyleSource::TEditorStyleSource(TSynEdit* Editor) : FEditor(Editor) {}
+TEditorStyleSource::TEditorStyleSource(QsciScintilla* Editor) : FEditor(Editor) {}
 
 void TEditorStyleSource::Reset() {
     FLine = 0;
     FStyles.fill(std::nullopt);
     if (!FEditor || !FEditor->lexer()) return;
     QsciLexer* lexer = FEditor->lexer();
-    const qint64 length = FEditor->ByteLength();
+    const qint64 length = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     // A lexer that styles in slices leaves the rest for later; asking again goes on where it stopped.
     // Each request reaches only a step beyond the styled text: a lexer may hand a request far ahead
     // to the event loop instead of styling it now.
@@ -49,10 +48,11 @@ void TEditorStyleSource::Reset() {
 std::vector<TPrintRun> TEditorStyleSource::NextLine(const QString& Line) {
     std::vector<TPrintRun> runs;
     const int line = FLine++;
-    if (!FEditor || !FEditor->lexer() || line >= FEditor->LinesCount()) return runs;
+    if (!FEditor || !FEditor->lexer() || line >= FEditor->lines()) return runs;
     const qint64 start = FEditor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
     const qint64 end = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-    const char* bytes = FEditor->RangePointer(start, end - start);
+    const char* bytes = reinterpret_cast<const char*>(FEditor->SendScintilla(
+        QsciScintillaBase::SCI_GETRANGEPOINTER, (unsigned long)start, long(end - start)));
     if (!bytes) return runs;
     // Byte positions become code units of the line: a character of four UTF-8 bytes is two units.
     int unit = 0;
@@ -77,7 +77,17 @@ std::vector<TPrintRun> TEditorStyleSource::NextLine(const QString& Line) {
     return runs;
 }
 
-std::shared_ptr<TPrintTokenSource> EditorStyleSource(TSynEdit* Editor) {
+std::shared_ptr<TPrintTokenSource> EditorStyleSource(QsciScintilla* Editor) {
     if (!Editor || !Editor->lexer()) return nullptr;
     return std::make_shared<TEditorStyleSource>(Editor);
+}
+
+TPrintLook EditorPrintLook(QsciScintilla* Editor) {
+    TPrintLook look;
+    look.Font = TSynEditPrint().Font;
+    if (!Editor) return look;
+    look.Font = Editor->font();
+    look.TabWidth = Editor->tabWidth();
+    look.Highlighter = EditorStyleSource(Editor);
+    return look;
 }

@@ -2,7 +2,7 @@
 
 #include "common/std/NumberText.h"
 #include "printing/PrintPictures.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -228,10 +228,8 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
         edit->setTabChangesFocus(true);
         edit->setFixedHeight(64);
         edit->setMinimumWidth(170);
-        connect(edit, &QTextEdit::cursorPositionChanged, this,
-                [this, edit] { REHeaderLeftSelectionChange(edit); });
-        connect(edit, &QTextEdit::selectionChanged, this,
-                [this, edit] { REHeaderLeftSelectionChange(edit); });
+        connect(edit, &QTextEdit::cursorPositionChanged, this, [this, edit] { FollowFieldCaret(edit); });
+        connect(edit, &QTextEdit::selectionChanged, this, [this, edit] { FollowFieldCaret(edit); });
         return edit;
     };
     REHeaderLeft = richEdit("REHeaderLeft");
@@ -345,16 +343,19 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
     // The actions follow the keyboard focus: a field entered becomes the current one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
         if (auto* edit = qobject_cast<QTextEdit*>(Now); edit && richEdits().contains(edit))
-            REHeaderLeftEnter(edit);
+            MakeFieldCurrent(edit);
         else
-            CBFooterLineEnter();
+            CheckActionsOnFocus();
     });
     for (QTextEdit* edit : richEdits())
         clearField(edit, DefaultHeaderFooterFont());
     FCurrentEdit = REHeaderLeft;
 }
 
-TPageSetupDialog::~TPageSetupDialog() = default;
+TPageSetupDialog::~TPageSetupDialog() {
+    // The fields go after this class; the focus changes of their going must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QList<QLineEdit*> TPageSetupDialog::marginEdits() const {
     // The order of TSynEditPrintMargins::TMargin.
@@ -557,17 +558,17 @@ void TPageSetupDialog::PageControlChange() {
     checkActions();
 }
 
-void TPageSetupDialog::REHeaderLeftEnter(QTextEdit* Sender) {
+void TPageSetupDialog::MakeFieldCurrent(QTextEdit* Sender) {
     FCurrentEdit = Sender;
-    REHeaderLeftSelectionChange(Sender);
+    FollowFieldCaret(Sender);
     checkActions();
 }
 
-void TPageSetupDialog::REHeaderLeftSelectionChange(QTextEdit* Sender) {
+void TPageSetupDialog::FollowFieldCaret(QTextEdit* Sender) {
     if (Sender == FCurrentEdit) FCurrentLine = Sender->textCursor().blockNumber();
 }
 
-void TPageSetupDialog::CBFooterLineEnter() {
+void TPageSetupDialog::CheckActionsOnFocus() {
     checkActions();
 }
 

@@ -114,9 +114,12 @@ public:
     void FormShow();
     void CBUnitsChange();
     void PageControlChange();
-    void REHeaderLeftEnter(QTextEdit* Sender);
-    void REHeaderLeftSelectionChange(QTextEdit* Sender);
-    void CBFooterLineEnter();
+    // A header or footer field got the focus: it becomes the one the actions work on.
+    void MakeFieldCurrent(QTextEdit* Sender);
+    // The caret of a field moved: the current field's caret line is noted.
+    void FollowFieldCaret(QTextEdit* Sender);
+    // Any other control got the focus: the actions are enabled only while a field has it.
+    void CheckActionsOnFocus();
     void PageNumCmdExecute();
     void PagesCmdExecute();
     void TimeCmdExecute();

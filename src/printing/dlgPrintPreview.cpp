@@ -3,8 +3,8 @@
 #include "common/ShortcutText.h"
 #include "printing/PageRenderer.h"
 #include "printing/PrintPictures.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -237,8 +238,8 @@ void TPrintPreviewDialog::ZoomCmdExecute() {
 }
 
 void TPrintPreviewDialog::PrintCmdExecute() {
-    if (!PrintCommand) return;
-    PrintCommand();
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TPrintPreviewDialog::OnPrint))) return;
+    emit OnPrint(this);
     // The print dialog may have chosen other paper.
     SynEditPrintPreview->updatePreview();
 }

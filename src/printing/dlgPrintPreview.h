@@ -4,7 +4,6 @@
 
 #include <QCursor>
 #include <QDialog>
-#include <functional>
 
 class QAction;
 class QGraphicsView;
@@ -28,8 +27,6 @@ public:
 
     // Links the preview control to the job it shows.
     void SetPrint(TSynEditPrint* Print);
-    // The main window's print command, run by PrintCmd while the preview stays open.
-    std::function<void()> PrintCommand;
 
     // ---- controls ----
     QToolBar* ToolBar;
@@ -82,6 +79,10 @@ public:
     // The hint texts "short|long" of an action, as the status bar and tool tips use them.
     static QString ShortHint(const QString& Hint);
     static QString LongHint(const QString& Hint);
+
+signals:
+    // PrintCmd: the main window's print command runs while the preview stays open.
+    void OnPrint(TPrintPreviewDialog* Sender);
 
 protected:
     void showEvent(QShowEvent* E) override;

@@ -1,11 +1,10 @@
 #include "printing/uPrintManager.h"
 
 #include "common/std/FileNames.h"
-#include "printing/EditorStyles.h"
+#include "document/TextDocument.h"
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
 
 #include <QPageSize>
 #include <QPrintDialog>
@@ -21,8 +20,8 @@ void InitPrintJob(TSynEditPrint& Job) {
     Job.Footer.FrameTypes = 0;
 }
 
-TPrintManager::TPrintManager(TSynEdit* Editor, TShare& Share)
-    : FSynEdit(Editor), FShare(Share), FPrint(std::make_unique<TSynEditPrint>()) {
+TPrintManager::TPrintManager(const TTextDocument& Document, QWidget* Owner, TShare& Share)
+    : FDocument(Document), FOwner(Owner), FShare(Share), FPrint(std::make_unique<TSynEditPrint>()) {
     InitPrintJob(*FPrint);
     ExecPrintDialog = [](QPrinter& Printer, QWidget* Parent) {
         QPrintDialog dialog(&Printer, Parent);
@@ -32,14 +31,9 @@ TPrintManager::TPrintManager(TSynEdit* Editor, TShare& Share)
         return dialog.exec() == QDialog::Accepted;
     };
     ExecDialog = [](QDialog& Dialog) { return Dialog.exec(); };
-    TokenSource = [this] { return EditorStyleSource(FSynEdit); };
 }
 
 TPrintManager::~TPrintManager() = default;
-
-QWidget* TPrintManager::owner() const {
-    return FSynEdit ? FSynEdit->window() : nullptr;
-}
 
 QPrinter& TPrintManager::Printer() {
     if (!FPrinter) {
@@ -52,32 +46,33 @@ QPrinter& TPrintManager::Printer() {
     return *FPrinter;
 }
 
-void TPrintManager::takeEditor() {
+void TPrintManager::takeDocument() {
     FPrint->Lines.clear();
-    if (FSynEdit) {
-        const int count = FSynEdit->LinesCount();
-        FPrint->Lines.reserve(count);
-        for (int i = 0; i < count; ++i)
-            FPrint->Lines << FSynEdit->Lines(i);
-        // The widget's font follows the view's font steps, with a highlighter or without.
-        FPrint->Font = FSynEdit->font();
-        FPrint->TabWidth = FSynEdit->tabWidth();
+    const int count = FDocument.LinesCount();
+    FPrint->Lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        FPrint->Lines << FDocument.Lines(i);
+    FPrint->Highlighter = nullptr;
+    if (Look) {
+        const TPrintLook look = Look();
+        FPrint->Font = look.Font;
+        FPrint->TabWidth = look.TabWidth;
+        FPrint->Highlighter = look.Highlighter;
     }
-    FPrint->Highlighter = TokenSource ? TokenSource() : nullptr;
     FPrint->Title = QString::fromStdU16String(vx::ExtractFileName(FShare.FileName().toStdU16String()));
 }
 
 void TPrintManager::PageSetup() {
-    TPageSetupDialog dialog(owner());
+    TPageSetupDialog dialog(FOwner);
     dialog.LoadSettings(*FPrint);
     if (ExecDialog(dialog) == QDialog::Accepted) dialog.StoreSettings(*FPrint);
 }
 
 void TPrintManager::Print() {
     QPrinter& printer = Printer();
-    takeEditor();
+    takeDocument();
     printer.setDocName(FPrint->Title);
-    if (!ExecPrintDialog(printer, owner())) return;
+    if (!ExecPrintDialog(printer, FOwner)) return;
     int from = 1;
     int to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
@@ -93,9 +88,9 @@ void TPrintManager::Print() {
 }
 
 void TPrintManager::Preview() {
-    takeEditor();
-    TPrintPreviewDialog dialog(&Printer(), owner());
+    takeDocument();
+    TPrintPreviewDialog dialog(&Printer(), FOwner);
     dialog.SetPrint(FPrint.get());
-    dialog.PrintCommand = [this] { Print(); };
+    QObject::connect(&dialog, &TPrintPreviewDialog::OnPrint, &dialog, [this] { Print(); });
     ExecDialog(dialog);
 }

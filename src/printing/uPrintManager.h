@@ -1,9 +1,10 @@
 #pragma once
 // The File menu's print entries: page setup, printing and the preview, all working on the one job
-// description that lives as long as the window.
+// description that lives as long as the window. The text comes from the document; the font, tab width
+// and colouring come from whatever view the window gives (Look).
 
+#include "document/uShare.h"
 #include "printing/PageRenderer.h"
-#include "shell/base/uShare.h"
 
 #include <QPointer>
 #include <functional>
@@ -12,7 +13,14 @@
 class QDialog;
 class QPrinter;
 class QWidget;
-class TSynEdit;
+class TTextDocument;
+
+// What the printed page takes from the view besides the text.
+struct TPrintLook {
+    QFont Font;
+    int TabWidth = 8;
+    std::shared_ptr<TPrintTokenSource> Highlighter; // null: no syntax colouring
+};
 
 // The job description of a fresh start: the title centred in the header, "Seite n von m" centred in
 // the footer, no frames, everything else at the renderer's defaults.
@@ -20,7 +28,8 @@ void InitPrintJob(TSynEditPrint& Job);
 
 class TPrintManager {
 public:
-    explicit TPrintManager(TSynEdit* Editor, TShare& Share = ::Share);
+    // Prints Document, titled by Share's file name; Owner is the parent of the dialogs.
+    TPrintManager(const TTextDocument& Document, QWidget* Owner, TShare& Share = ::Share);
     ~TPrintManager();
     TPrintManager(const TPrintManager&) = delete;
     TPrintManager& operator=(const TPrintManager&) = delete;
@@ -39,16 +48,16 @@ public:
     std::function<bool(QPrinter& Printer, QWidget* Parent)> ExecPrintDialog;
     // Page setup and preview: the dialog's result code.
     std::function<int(QDialog& Dialog)> ExecDialog;
-    // The syntax colouring of the editor's current text, by default the styles the editor shows;
-    // unset or null prints without it.
-    std::function<std::shared_ptr<TPrintTokenSource>()> TokenSource;
+    // The view's font, tab width and syntax colouring at the time of printing; unset, the job keeps its
+    // own font and tab width and prints without colours.
+    std::function<TPrintLook()> Look;
 
 private:
-    // Text, font, tab width and highlighter of the editor, and the title from the file name.
-    void takeEditor();
-    QWidget* owner() const;
+    // Text and look of the document, and the title from the file name.
+    void takeDocument();
 
-    TSynEdit* FSynEdit;
+    const TTextDocument& FDocument;
+    QWidget* FOwner;
     TShare& FShare;
     std::unique_ptr<TSynEditPrint> FPrint;
     std::unique_ptr<QPrinter> FPrinter;

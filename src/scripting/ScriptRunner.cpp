@@ -1,6 +1,6 @@
 #include "scripting/ScriptRunner.h"
 
-#include "common/Utf8Text.h"
+#include "document/PlainDocument.h"
 #include "io/SafeWriter.h"
 #include "io/TextCodec.h"
 #include "pascal/Engine.h"
@@ -8,7 +8,7 @@
 #include "platform/NativeFileName.h"
 #include "scripting/uScriptManager.h"
 #include "scripting/uScriptTools.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 namespace {
 enum TExitCode { exOk = 0, exCompile = 1, exRun = 2, exUsage = 3 };
@@ -154,7 +154,7 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
 
     // A new document is CR LF and code page 1252; an input file keeps what it had.
     TextCodec::TFormat format{TextCodec::lbDos, TextCodec::csCp1252};
-    QString text;
+    TPlainDocument document;
     QString fileName;
     if (!options.Input.isEmpty()) {
         QByteArray bytes;
@@ -166,12 +166,12 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
         }
         format = TextCodec::Detect(bytes);
         // A U+FEFF right after the byte-order mark is text, as in the window.
-        text = StringFromUtf8(TextCodec::Decode(bytes, format.Charset));
+        document.LoadUtf8(TextCodec::Decode(bytes, format.Charset));
         fileName = AbsoluteFileName(options.Input);
     }
 
-    TTextDocument document(text);
-    THeadlessScriptEditor editor(document, fileName);
+    TPlainView view(document);
+    THeadlessScriptEditor editor(view, fileName);
     if (options.Verbose) editor.Log = Err;
     TScriptTools tools;
     tools.RadioChoice = [](const QString&) { return -1; };
@@ -207,7 +207,7 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
     }
 
     if (!options.Output.isEmpty()) {
-        const QByteArray utf8 = document.Text().toUtf8();
+        const QByteArrayView utf8 = document.Utf8View();
         quint8 charset = format.Charset;
         if (charset == TextCodec::csCp1252 && TextCodec::FirstUnencodable(utf8) >= 0) {
             // Never replace characters silently: such a text is written as UTF-8.

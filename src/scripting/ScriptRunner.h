@@ -16,8 +16,8 @@
 // and console runs are accepted (and listed on Log when it is set); Save reports false.
 class THeadlessScriptEditor : public TDocumentScriptEditor {
 public:
-    THeadlessScriptEditor(TScriptDocument& Document, const QString& FileName)
-        : TDocumentScriptEditor(Document), FFileName(FileName) {}
+    THeadlessScriptEditor(TTextView& View, const QString& FileName)
+        : TDocumentScriptEditor(View), FFileName(FileName) {}
 
     QString GetFileName() override { return FFileName; }
     void RegisterMenu(const QString& ParentMenuName, const QString& NewMenuName,

@@ -9,9 +9,7 @@ int AppHotKeyToQtKey(TAppHotKeys Key) {
 }
 
 TAppHotKey::TAppHotKey(QObject* Owner) : QObject(Owner), FGrab(CreateGlobalHotKey()), FKey(Qt::Key_A) {
-    FGrab->OnPressed = [this] {
-        if (OnHotKey) OnHotKey(this);
-    };
+    connect(FGrab.get(), &TGlobalHotKey::Pressed, this, [this] { emit OnHotKey(this); });
 }
 
 TAppHotKey::~TAppHotKey() {

@@ -1,12 +1,11 @@
 #pragma once
 // The system-wide hot key of the program: a key combination that, pressed anywhere on the desktop,
-// calls OnHotKey. Created disabled; setting Enabled arms it, and Enabled then tells whether the window
+// raises OnHotKey. Created disabled; setting Enabled arms it, and Enabled then tells whether the window
 // system accepted the combination.
 
 #include "common/ShortcutText.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
 class TGlobalHotKey;
@@ -25,6 +24,7 @@ enum TAppHotKeys {
 int AppHotKeyToQtKey(TAppHotKeys Key);
 
 class TAppHotKey : public QObject {
+    Q_OBJECT
 public:
     explicit TAppHotKey(QObject* Owner = nullptr);
     ~TAppHotKey() override;
@@ -54,7 +54,8 @@ public:
     // combination is the only one armed, and a refused one leaves none.
     bool Rearm(TShortCut ShortCut);
 
-    std::function<void(QObject* Sender)> OnHotKey;
+signals:
+    void OnHotKey(TAppHotKey* Sender);
 
 private:
     std::unique_ptr<TGlobalHotKey> FGrab;

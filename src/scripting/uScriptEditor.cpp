@@ -1,12 +1,12 @@
 #include "scripting/uScriptEditor.h"
 
 #include "common/ShortcutText.h"
+#include "document/TextDocument.h"
+#include "document/uShare.h"
 #include "pascal/Engine.h"
 #include "platform/DesktopWindows.h"
 #include "scripting/uAppHotKey.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
-#include "shell/base/uShare.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,11 +49,11 @@ TMenuList* TSyntaxCondMenuList::FindMenus(const QString& SyntaxName) const {
 // ---- TScriptEditor ----
 
 TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner,
-                             QMenuBar* MenuRoot, TSynEdit* SynEdit, TShare& Share)
-    : TDocumentScriptEditor(FEditorDocument), FScript(Script), FEditorDocument(SynEdit), FSynEdit(SynEdit),
-      FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share), FConsole(BatchFile) {
+                             QMenuBar* MenuRoot, TTextView& View, TShare& Share)
+    : TDocumentScriptEditor(View), FScript(Script), FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share),
+      FConsole(BatchFile) {
     FHotKey = new TAppHotKey(Owner);
-    FHotKey->OnHotKey = [this](QObject* Sender) { HotKeyPressed(Sender); };
+    connect(FHotKey, &TAppHotKey::OnHotKey, this, &TScriptEditor::HotKeyPressed);
 }
 
 TScriptEditor::~TScriptEditor() = default;
@@ -124,8 +124,7 @@ void TScriptEditor::RegisterScript(const QString& ParentMenuName, const QString&
     auto* entry = new QAction(ScriptTitle, FOwner);
     entry->setShortcut(ShortCutToKeySequence(shortCut));
     SetMenuTag(entry, shortCut);
-    QObject::connect(entry, &QAction::triggered, entry,
-                     [this, entry] { RunGuarded([&] { ScriptMenuClick(entry); }); });
+    connect(entry, &QAction::triggered, this, [this, entry] { RunGuarded([&] { ScriptMenuClick(entry); }); });
     entry->setObjectName(name);
     addEntry(parent, entry);
 }
@@ -134,16 +133,21 @@ void TScriptEditor::ScriptMenuClick(QAction* Sender) {
     if (!Sender) return;
     const QString procName =
         Sender->objectName().chopped(qMin(scriptMenuSuffixLength, int(Sender->objectName().size())));
-    // Everything the procedure changes is one Undo; the group closes also when the procedure fails.
-    FDocument.BeginScriptChange();
+    // Everything the procedure changes is one Undo, shown once it is done; the group closes also when
+    // the procedure fails.
+    TTextDocument& document = FView.Document();
+    document.BeginUndoGroup();
+    FView.BeginUpdate();
     vx::pascal::RunResult result;
     try {
         result = FScript->Call(procName.toStdU16String());
     } catch (...) {
-        FDocument.EndScriptChange();
+        FView.EndUpdate();
+        document.EndUndoGroup();
         throw;
     }
-    FDocument.EndScriptChange();
+    FView.EndUpdate();
+    document.EndUndoGroup();
     throwRunError(result);
 }
 
@@ -206,7 +210,7 @@ void TScriptEditor::SetGlobalVellumixHotKey(const QString& Shortcut) {
         FShare.SetHotKey(QString());
 }
 
-void TScriptEditor::HotKeyPressed(QObject*) {
+void TScriptEditor::HotKeyPressed(TAppHotKey*) {
     BringWindowToFront(FOwner);
 }
 
@@ -218,7 +222,7 @@ void TScriptEditor::ApplicationActivated() {
 
 bool TScriptEditor::Save() {
     bool saved = false;
-    if (OnSave) OnSave(this, saved);
+    emit OnSave(this, saved);
     return saved;
 }
 

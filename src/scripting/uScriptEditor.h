@@ -8,6 +8,7 @@
 #include "scripting/uScriptInterfaces.h"
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,6 @@ class QObject;
 class QWidget;
 class TAppHotKey;
 class TShare;
-class TSynEdit;
 namespace vx::pascal {
 class Engine;
 }
@@ -51,15 +51,14 @@ private:
     std::vector<std::unique_ptr<TMenuList>> FLists;
 };
 
-// Sender, and whether the document was saved.
-using TScriptSaveEvent = std::function<void(void* Sender, bool& Saved)>;
-
-class TScriptEditor : public TDocumentScriptEditor {
+class TScriptEditor : public QObject, public TDocumentScriptEditor {
+    Q_OBJECT
 public:
     // Script: the engine that runs the user script (not owned). Owner: the main window, owner of every
     // menu entry made here and of the hot key. MenuRoot: the main menu, where parent menus are looked for.
+    // View: the window's view of the document, which the script's text operations work on.
     TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner, QMenuBar* MenuRoot,
-                  TSynEdit* SynEdit, TShare& Share);
+                  TTextView& View, TShare& Share);
     ~TScriptEditor() override;
 
     // ---- script operations ----
@@ -84,8 +83,6 @@ public:
     QSet<char16_t> ActiveChars;
     void SyntaxChanged(const QString& NewSyntaxName);
     void ApplicationActivated();
-    TScriptSaveEvent OnSave;
-    void SetOnOutputUpdate(TOutputUpdateEvent Handler) { FConsole.OnOutputUpdate = std::move(Handler); }
     void KillConsoleApp() { FConsole.KillConsoleApp(); }
     void SendConsoleInput(const QString& Text) { FConsole.SendConsoleInput(Text); }
     TConsoleRunner& ConsoleRunner() { return FConsole; }
@@ -101,7 +98,11 @@ public:
     void ScriptMenuClick(QAction* Sender);
     // Shortcuts of Item and of every entry below it: each its tag when On, none when off.
     static void SetShortcutsEnabled(QAction* Item, bool On);
-    void HotKeyPressed(QObject* Sender);
+    void HotKeyPressed(TAppHotKey* Sender);
+
+signals:
+    // A script asks for the document to be saved: a handler sets Saved when it was.
+    void OnSave(TScriptEditor* Sender, bool& Saved);
 
 private:
     // The parent entry named Name (nullptr for the main menu itself); EMenuNotFound with Message.
@@ -110,8 +111,6 @@ private:
     void addEntry(QAction* Parent, QAction* Entry);
 
     vx::pascal::Engine* FScript;
-    TSynEditDocument FEditorDocument;
-    TSynEdit* FSynEdit;
     QMenuBar* FMenuRoot;
     QWidget* FOwner;
     TShare& FShare;

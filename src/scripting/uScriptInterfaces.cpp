@@ -1,6 +1,7 @@
 #include "scripting/uScriptInterfaces.h"
 
 #include "common/std/ConvertError.h"
+#include "document/TextDocument.h"
 #include "pascal/Engine.h"
 #include "scripting/uScriptTools.h"
 
@@ -18,32 +19,32 @@ bool IsScriptWordChar(QChar C) {
 // ---- text, caret and selection ----
 
 int TDocumentScriptEditor::GetCol() {
-    return FDocument.CaretCol() + 1;
+    return FView.CaretCol() + 1;
 }
 int TDocumentScriptEditor::GetRow() {
-    return FDocument.CaretLine() + 1;
+    return FView.CaretLine() + 1;
 }
 int TDocumentScriptEditor::GetSelLength() {
-    return FDocument.SelLength();
+    return FView.SelLength();
 }
 int TDocumentScriptEditor::GetSelStart() {
-    return FDocument.SelStart();
+    return FView.SelStart();
 }
 QString TDocumentScriptEditor::GetSelText() {
-    return FDocument.SelText();
+    return FView.SelText();
 }
 QString TDocumentScriptEditor::GetText() {
-    return FDocument.Text();
+    return FView.Document().Text();
 }
 QString TDocumentScriptEditor::GetCurLine() {
-    return FDocument.Lines(FDocument.CaretLine());
+    return FView.Document().Lines(FView.CaretLine());
 }
 
 QString TDocumentScriptEditor::GetCurWord() {
-    if (FDocument.SelLength() > 0) return FDocument.SelText();
+    if (FView.SelLength() > 0) return FView.SelText();
     // A word never spans a line break, so the caret's line holds all of it.
-    const QString line = FDocument.Lines(FDocument.CaretLine());
-    const int col = qBound(0, FDocument.CaretCol(), int(line.size()));
+    const QString line = FView.Document().Lines(FView.CaretLine());
+    const int col = qBound(0, FView.CaretCol(), int(line.size()));
     int start = col;
     int end = col;
     while (start > 0 && IsScriptWordChar(line[start - 1]))
@@ -54,23 +55,23 @@ QString TDocumentScriptEditor::GetCurWord() {
 }
 
 void TDocumentScriptEditor::SetSelLength(int Value) {
-    FDocument.SetSelLength(qBound(0, Value, FDocument.TextLength() - FDocument.SelStart()));
+    FView.SetSelLength(qBound(0, Value, FView.Document().TextLength() - FView.SelStart()));
 }
 
 void TDocumentScriptEditor::SetSelStart(int Value) {
-    FDocument.SetSelStart(qBound(0, Value, FDocument.TextLength()));
+    FView.SetSelStart(qBound(0, Value, FView.Document().TextLength()));
 }
 
 void TDocumentScriptEditor::SetSelText(const QString& Value) {
-    FDocument.SetSelText(Value);
+    FView.SetSelText(Value);
 }
 
 void TDocumentScriptEditor::SetText(const QString& Value) {
-    const int start = FDocument.SelStart();
-    const int length = FDocument.SelLength();
-    FDocument.SetSelStart(0);
-    FDocument.SetSelLength(FDocument.TextLength());
-    FDocument.SetSelText(Value);
+    const int start = FView.SelStart();
+    const int length = FView.SelLength();
+    FView.SetSelStart(0);
+    FView.SetSelLength(FView.Document().TextLength());
+    FView.SetSelText(Value);
     SetSelStart(start);
     SetSelLength(length);
 }

@@ -2,8 +2,8 @@
 // The two classes a user script sees, Editor and Tools, and their registration with the script
 // engine from the exact declaration texts of the script interface.
 
-#include "scripting/ScriptDocument.h"
-#include "shell/base/Exceptions.h"
+#include "document/TextView.h"
+#include "ui/Exceptions.h"
 
 #include <QString>
 
@@ -52,11 +52,11 @@ public:
     virtual void RunConsoleBatchTool(const QString& Command) = 0;
 };
 
-// The text, caret and selection operations (slots 0 to 12) on a document, shared by both
-// implementations.
+// The text, caret and selection operations (slots 0 to 12) on a view of the document, shared by both
+// implementations: the window's editor view and the headless runner's plain view agree on every offset.
 class TDocumentScriptEditor : public TAbstractScriptEditor {
 public:
-    explicit TDocumentScriptEditor(TScriptDocument& Document) : FDocument(Document) {}
+    explicit TDocumentScriptEditor(TTextView& View) : FView(View) {}
 
     int GetCol() override;
     int GetRow() override;
@@ -71,10 +71,10 @@ public:
     void SetSelText(const QString& Value) override;
     void SetText(const QString& Value) override;
 
-    TScriptDocument& Document() const { return FDocument; }
+    TTextView& View() const { return FView; }
 
 protected:
-    TScriptDocument& FDocument;
+    TTextView& FView;
 };
 
 // Word characters of CurWord: "-", 0-9, A-Z, a-z, "_".

@@ -10,8 +10,8 @@
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptTools.h"
 #include "scripting/uSysFolderLocation.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,13 +76,13 @@ QString CompileErrorText(const vx::pascal::Engine& Engine) {
     return text;
 }
 
-TScriptManager::TScriptManager(TSynEdit* SynEdit, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share)
+TScriptManager::TScriptManager(TTextView& View, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share)
     : FScript(std::make_unique<vx::pascal::Engine>()) {
     FCandidates = ScriptCandidateSource ? ScriptCandidateSource() : SystemScriptCandidates();
     FScriptFile = FindCandidateFile(FCandidates, QStringLiteral(".pas"));
     // The batch file is looked up on its own; it may lie in another folder than the script.
     FBatchFile = FindCandidateFile(FCandidates, QStringLiteral(".sh"));
-    FEditor = std::make_unique<TScriptEditor>(FScript.get(), FBatchFile, Owner, MenuRoot, SynEdit, Share);
+    FEditor = std::make_unique<TScriptEditor>(FScript.get(), FBatchFile, Owner, MenuRoot, View, Share);
     FTools = std::make_unique<TScriptTools>();
     DeclareScriptInterfaces(*FScript, FEditor.get(), FTools.get());
     loadAndRun();

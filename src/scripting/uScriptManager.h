@@ -14,7 +14,7 @@ class QWidget;
 class TScriptEditor;
 class TScriptTools;
 class TShare;
-class TSynEdit;
+class TTextView;
 namespace vx::pascal {
 class Engine;
 }
@@ -38,7 +38,7 @@ class TScriptManager {
 public:
     // Does the whole start-up of scripting: lookup, engine, editor and tools objects, compile and run.
     // Failures are reported in error boxes; the editor and tools objects exist in every case.
-    TScriptManager(TSynEdit* SynEdit, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share);
+    TScriptManager(TTextView& View, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share);
     ~TScriptManager();
     TScriptManager(const TScriptManager&) = delete;
     TScriptManager& operator=(const TScriptManager&) = delete;

@@ -6,7 +6,7 @@
 #include "common/std/StrUtils.h"
 #include "scripting/dlgRadio.h"
 #include "scripting/uFindApp.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "scripting/uSysFolderLocation.h"
 
-#include "shell/base/Exceptions.h"
+#include "ui/Exceptions.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

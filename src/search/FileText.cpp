@@ -1,6 +1,6 @@
 #include "search/FileText.h"
 
-#include "common/Cp1252.h"
+#include "common/std/Cp1252.h"
 #include "common/Utf8Text.h"
 #include "io/Utf8Check.h"
 

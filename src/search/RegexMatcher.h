@@ -7,7 +7,7 @@
 //
 // A compiled matcher may be used by several threads at once: each thread keeps its own scratch.
 
-#include "shell/base/Exceptions.h"
+#include "ui/Exceptions.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "search/ReplaceInFiles.h"
 
-#include "common/Cp1252.h"
+#include "common/std/Cp1252.h"
 #include "common/std/Format.h"
 #include "io/Backup.h"
 #include "io/SafeWriter.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Finding a search text in UTF-8 text that stays where it is (the editor's buffer is scanned in
+// Finding a search text in UTF-8 text that stays where it is (the document's text is scanned in
 // place, never copied): character by character, optionally ignoring case (both sides compared in
 // Unicode upper case, so "ä" matches "Ä") and optionally for whole words only, where the word
 // characters are exactly the ASCII letters and digits.

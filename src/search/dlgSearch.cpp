@@ -1,8 +1,8 @@
 #include "search/dlgSearch.h"
 
 #include "search/SearchEscape.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,10 @@
 #include "search/uSearchManager.h"
 
+#include "document/TextDocument.h"
+#include "document/TextView.h"
 #include "search/dlgSearch.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
 
 #include <algorithm>
 
@@ -26,18 +27,18 @@ void TSearchManager::TTracked::Deleted(qint64 Position, qint64 Length) {
     End = map(End);
 }
 
-TSearchManager::TSearchManager(TSynEdit* Editor) : FEditor(Editor) {
-    FModifiedConnection = QObject::connect(Editor, &QsciScintillaBase::SCN_MODIFIED,
-                                           [this](int Position, int Type, const char*, int Length) {
-                                               if (FReplacing) return;
-                                               if (Type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
-                                                   FRange.Inserted(Position, Length);
-                                                   FInserted.Inserted(Position, Length);
-                                               } else if (Type & QsciScintillaBase::SC_MOD_DELETETEXT) {
-                                                   FRange.Deleted(Position, Length);
-                                                   FInserted.Deleted(Position, Length);
-                                               }
-                                           });
+TSearchManager::TSearchManager(TTextView& View, QWidget* Owner) : FView(View), FOwner(Owner) {
+    FModifiedConnection =
+        QObject::connect(&View.Document(), &TTextDocument::Changed, [this](const TTextChange& Change) {
+            if (FReplacing) return;
+            if (Change.Inserted) {
+                FRange.Inserted(Change.Position, Change.Length);
+                FInserted.Inserted(Change.Position, Change.Length);
+            } else {
+                FRange.Deleted(Change.Position, Change.Length);
+                FInserted.Deleted(Change.Position, Change.Length);
+            }
+        });
 }
 
 TSearchManager::~TSearchManager() {
@@ -80,10 +81,10 @@ void TSearchManager::ShowDialog(TSearchMode Mode) {
     int result;
     {
         std::unique_ptr<TSearchDialogIntf> dialog =
-            DialogFactory ? DialogFactory() : std::make_unique<TSearchDialog>(FEditor->window());
+            DialogFactory ? DialogFactory() : std::make_unique<TSearchDialog>(FOwner);
         TSearchOptions shown = FOptions;
         shown.Mode = Mode;
-        if (FEditor->SelEndPosition() > FEditor->SelStartPosition()) shown.SearchText = FEditor->SelText();
+        if (FView.SelEndPosition() > FView.SelStartPosition()) shown.SearchText = FView.SelText();
         dialog->SetOptions(shown);
         result = dialog->ShowModal();
         if (result != mrOk && result != mrAll) return; // cancelled: the remembered options stay
@@ -135,23 +136,23 @@ void TSearchManager::warn(const QString& Message) const {
 void TSearchManager::prepareStart(bool Again, bool Backward) {
     if (!FOptions.SelectionOnly) {
         FRange.Active = false;
-        if (!Again && !FOptions.FromCursor) FEditor->SetCaretPosition(0);
+        if (!Again && !FOptions.FromCursor) FView.SetCaretPosition(0);
         return;
     }
     if (Again && FRange.Active) return;
     // The selection becomes the range of the whole operation; the search starts at its near end.
-    FRange = {true, FEditor->SelStartPosition(), FEditor->SelEndPosition()};
-    FEditor->SetCaretPosition(Backward ? FRange.End : FRange.Start);
+    FRange = {true, FView.SelStartPosition(), FView.SelEndPosition()};
+    FView.SetCaretPosition(Backward ? FRange.End : FRange.Start);
 }
 
 TSearchManager::THit TSearchManager::locate(qint64 SelStart, qint64 SelEnd, bool Backward) {
     const TTextMatcher& m = matcher();
-    const qint64 length = FEditor->ByteLength();
+    const qint64 length = FView.Document().ByteLength();
     THit hit;
     if (!Backward) {
         const qint64 from = FRange.Active ? std::max(SelEnd, FRange.Start) : SelEnd;
-        const TTextMatcher::TSpan span{FEditor->RangePointer(from, length - from), length - from,
-                                       FEditor->ByteAt(from - 1), -1};
+        const TTextMatcher::TSpan span{FView.Document().RangePointer(from, length - from), length - from,
+                                       FView.Document().ByteAt(from - 1), -1};
         const TTextMatcher::TMatch found = m.FindFirst(span);
         if (!found.Found()) return hit;
         hit.Start = from + found.Start;
@@ -162,7 +163,8 @@ TSearchManager::THit TSearchManager::locate(qint64 SelStart, qint64 SelEnd, bool
     qint64 limit = FRange.Active ? std::min(SelStart, FRange.End) : SelStart;
     if (FOptions.Mode == smReplace && FInserted.Active && SelStart == SelEnd && SelStart == FInserted.End)
         limit = std::min(limit, FInserted.Start);
-    const TTextMatcher::TSpan span{FEditor->RangePointer(0, limit), limit, -1, FEditor->ByteAt(limit)};
+    const TTextMatcher::TSpan span{FView.Document().RangePointer(0, limit), limit, -1,
+                                   FView.Document().ByteAt(limit)};
     const TTextMatcher::TMatch found = m.FindLast(span);
     if (!found.Found()) return hit;
     hit.Start = found.Start;
@@ -174,13 +176,13 @@ TSearchManager::THit TSearchManager::locate(qint64 SelStart, qint64 SelEnd, bool
 bool TSearchManager::DoSearch(bool Again, bool Reverse) {
     const bool backward = FOptions.Backward != Reverse;
     prepareStart(Again, backward);
-    const THit hit = locate(FEditor->SelStartPosition(), FEditor->SelEndPosition(), backward);
+    const THit hit = locate(FView.SelStartPosition(), FView.SelEndPosition(), backward);
     switch (hit.Kind) {
     case hkFound:
-        FEditor->SelectPositions(hit.Start, hit.End);
+        FView.SelectPositions(hit.Start, hit.End);
         return true;
     case hkOutsideRange:
-        FEditor->SetCaretPosition(backward ? FRange.Start : FRange.End);
+        FView.SetCaretPosition(backward ? FRange.Start : FRange.End);
         warn(QStringLiteral("Text %1 nicht innerhalb des markierten Textes gefunden.").arg(quoted()));
         return false;
     case hkNone:
@@ -193,15 +195,15 @@ bool TSearchManager::DoSearch(bool Again, bool Reverse) {
 void TSearchManager::replaceRange(qint64 Start, qint64 End, const QByteArray& Utf8) {
     // Even a single replacement skips the control's per-change reports, which cost the whole text.
     FReplacing = true;
-    FEditor->BeginBulkChange();
+    FView.Document().BeginBulkChange();
     try {
-        FEditor->ReplaceRange(Start, End, Utf8);
+        FView.Document().ReplaceBytes(Start, End, Utf8);
     } catch (...) {
-        FEditor->EndBulkChange();
+        FView.Document().EndBulkChange();
         FReplacing = false;
         throw;
     }
-    FEditor->EndBulkChange();
+    FView.Document().EndBulkChange();
     FReplacing = false;
     // Other edits at the range's end count as outside it; a replaced occurrence stays inside.
     const qint64 delta = Utf8.size() - (End - Start);
@@ -213,18 +215,18 @@ void TSearchManager::replaceRange(qint64 Start, qint64 End, const QByteArray& Ut
 bool TSearchManager::replaceSelection() {
     // As writing SelText: one undo step, the caret after the inserted text. A read-only text keeps
     // the occurrence selected.
-    if (FEditor->isReadOnly()) return false;
-    const qint64 start = FEditor->SelStartPosition();
-    const QByteArray utf8 = TSynEdit::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
-    replaceRange(start, FEditor->SelEndPosition(), utf8);
-    FEditor->SetCaretPosition(start + utf8.size());
+    if (FView.Document().ReadOnly()) return false;
+    const qint64 start = FView.SelStartPosition();
+    const QByteArray utf8 = TTextDocument::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
+    replaceRange(start, FView.SelEndPosition(), utf8);
+    FView.SetCaretPosition(start + utf8.size());
     return true;
 }
 
 void TSearchManager::DoReplace(bool Again) {
     if (FReplaceAll && !FOptions.Confirm) {
         FReplaceCount = 0;
-        FEditor->BeginUpdate();
+        FView.BeginUpdate();
         replaceRest(Again);
         return;
     }
@@ -240,7 +242,7 @@ void TSearchManager::DoReplace(bool Again) {
             FReplaceAll = true;
             FOptions.Confirm = false;
             FReplaceCount = replaced ? 1 : 0;
-            FEditor->BeginUpdate();
+            FView.BeginUpdate();
             replaceRest(true);
             return;
         }
@@ -256,35 +258,35 @@ void TSearchManager::replaceRest(bool Again) {
     // The steps of the run, fused: find the next occurrence in place and replace it as its own undo
     // step. While repainting is held nobody sees the selection in between, so the caret is placed
     // once at the end, where the single steps would have left it.
-    FEditor->BeginBulkChange();
+    FView.Document().BeginBulkChange();
     try {
         const bool backward = FOptions.Backward;
         prepareStart(Again, backward);
-        qint64 selStart = FEditor->SelStartPosition();
-        qint64 selEnd = FEditor->SelEndPosition();
-        const QByteArray replacement = TSynEdit::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
+        qint64 selStart = FView.SelStartPosition();
+        qint64 selEnd = FView.SelEndPosition();
+        const QByteArray replacement = TTextDocument::NormalizeLineBreaks(FOptions.ReplaceText).toUtf8();
         bool replaced = false;
         THit hit;
         for (;;) {
             hit = locate(selStart, selEnd, backward);
             // A read-only text takes no replacement; going on would find the same occurrence again.
-            if (hit.Kind != hkFound || FEditor->isReadOnly()) break;
+            if (hit.Kind != hkFound || FView.Document().ReadOnly()) break;
             replaceRange(hit.Start, hit.End, replacement);
             selStart = selEnd = hit.Start + replacement.size();
             replaced = true;
             ++FReplaceCount;
         }
         if (hit.Kind == hkOutsideRange)
-            FEditor->SetCaretPosition(backward ? FRange.Start : FRange.End);
+            FView.SetCaretPosition(backward ? FRange.Start : FRange.End);
         else if (replaced)
-            FEditor->SetCaretPosition(selEnd);
+            FView.SetCaretPosition(selEnd);
     } catch (...) {
-        FEditor->EndBulkChange();
-        FEditor->EndUpdate();
+        FView.Document().EndBulkChange();
+        FView.EndUpdate();
         throw;
     }
-    FEditor->EndBulkChange();
-    FEditor->EndUpdate();
+    FView.Document().EndBulkChange();
+    FView.EndUpdate();
     Prompts().ShowMessage(
         QStringLiteral("%1 Vorkommen von %2 ersetzt.").arg(QString::number(FReplaceCount), quoted()));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Searching and replacing in the window's editor. The manager remembers the search settings for the
+// Searching and replacing in a view of the document. The manager remembers the search settings for the
 // life of the window, opens the search dialog for "Suchen..." and "Ersetzen...", and repeats the last
-// operation for find next and find previous without a dialog. The text is scanned where the editor
+// operation for find next and find previous without a dialog. The text is scanned where the document
 // keeps it; nothing copies the whole text.
 
 #include "search/SearchEngine.h"
@@ -12,11 +12,13 @@
 #include <memory>
 
 class QObject;
-class TSynEdit;
+class QWidget;
+class TTextView;
 
 class TSearchManager {
 public:
-    explicit TSearchManager(TSynEdit* Editor);
+    // Searches the view's document from its caret and selection; Owner is the parent of the dialog.
+    explicit TSearchManager(TTextView& View, QWidget* Owner = nullptr);
     ~TSearchManager();
     TSearchManager(const TSearchManager&) = delete;
     TSearchManager& operator=(const TSearchManager&) = delete;
@@ -34,7 +36,7 @@ public:
     bool ReplaceAll() const { return FReplaceAll; }
     int ReplaceCount() const { return FReplaceCount; }
 
-    // Makes the dialog for one use; unset, a TSearchDialog owned by the editor's window.
+    // Makes the dialog for one use; unset, a TSearchDialog owned by Owner.
     std::function<std::unique_ptr<TSearchDialogIntf>()> DialogFactory;
 
 private:
@@ -73,7 +75,8 @@ private:
     void warn(const QString& Message) const;
     QString quoted() const;
 
-    TSynEdit* FEditor;
+    TTextView& FView;
+    QWidget* FOwner;
     TSearchOptions FOptions;
     bool FReplaceAll = false;
     int FReplaceCount = 0;

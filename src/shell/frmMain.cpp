@@ -1,23 +1,24 @@
 #include "shell/frmMain.h"
 
 #include "console/ConsoleRunner.h"
-#include "io/Backup.h"
 #include "html/dlgColorEx.h"
-#include "html/frmCharMap.h"
 #include "html/dlgHtmlFrame.h"
 #include "html/dlgImageMap.h"
 #include "html/dlgMetaTag.h"
+#include "html/frmCharMap.h"
+#include "io/Backup.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
+#include "printing/EditorStyles.h"
 #include "printing/uPrintManager.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
-#include "shell/OutputMemo.h"
 #include "tools/uToolsManager.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
+#include "ui/OutputMemo.h"
+#include "ui/Prompts.h"
 #include "view/OpenSelection.h"
 #include "view/uViewManager.h"
 
@@ -78,16 +79,15 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     setWindowIcon(QIcon(QStringLiteral(":/vellumix/vellumix.svg")));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // 1. Activation handler.
+    // Each time the application becomes active, the window looks at its menus, hot key and file.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
         if (State == Qt::ApplicationActive)
             ApplicationActivate();
     });
-    // 2. The title follows the shared document state.
-    FShare.AddFileNameHandler([this](void* Sender) { TitleUpdate(Sender); });
-    FShare.AddModifiedHandler([this](void* Sender) { TitleUpdate(Sender); });
-    FShare.AddHotKeyHandler([this](void* Sender) { TitleUpdate(Sender); });
-    // 3. Version of the program.
+    // The title follows the shared document state; it is the first to hear of a new file name.
+    FShare.AddFileNameHandler(this, &TMainForm::TitleUpdate);
+    FShare.AddModifiedHandler(this, &TMainForm::TitleUpdate);
+    FShare.AddHotKeyHandler(this, &TMainForm::TitleUpdate);
     FVersion = QStringLiteral(VELLUMIX_VERSION);
 
     // The window's own controls: menus, main panel with editor and output panel, status bar.
@@ -116,32 +116,35 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
 
-    // 4. The editor control.
+    // The one editor view, its menus and the output panel below it.
     SynEdit = new TSynEdit(OutputSplitter);
     configureEditor();
     createOutputPanel();
     createMenus();
     ReturnKeysAfterMouseMenus(menuBar());
     SynEdit->PopupMenu = SynEditPopupMenu;
-    SynEdit->IsWindowShortcut = [this](QKeyCombination Key) { return isWindowShortcut(Key); };
-    SynEdit->OnStatusChange = [this](TSynEdit* Sender, TSynStatusChanges Changes) {
-        SynEditStatusChange(Sender, Changes);
-    };
+    connect(SynEdit, &TSynEdit::AskWindowShortcut, this,
+            [this](QKeyCombination Key, bool& Taken) { Taken = isWindowShortcut(Key); });
+    connect(SynEdit, &TSynEdit::OnStatusChange, this, &TMainForm::SynEditStatusChange);
 
-    // 5. Script host: compiles the user script and runs its main block, which may add menus already.
-    FScriptManager = std::make_unique<TScriptManager>(SynEdit, this, menuBar(), FShare);
-    // 6. Save requests and console output of scripts; console input and stops go to its runner.
+    // The script host compiles the user script and runs its main block, which may add menus already;
+    // the window hears of save requests and console output of scripts only from here on.
+    FScriptManager = std::make_unique<TScriptManager>(*SynEdit, this, menuBar(), FShare);
     TScriptEditor* scriptEditor = FScriptManager->ScriptEditor();
-    scriptEditor->OnSave = [this](void* Sender, bool& Saved) { Saved = ScriptEditorSave(Sender); };
-    scriptEditor->SetOnOutputUpdate([this](void* Sender, const QString& Text, bool Running) {
-        ScriptEditorOutputUpdate(Sender, Text, Running);
-    });
-    SendConsoleInput = [scriptEditor](const QString& Text) { scriptEditor->SendConsoleInput(Text); };
-    KillConsoleApp = [scriptEditor] { scriptEditor->KillConsoleApp(); };
-    SynEdit->OnKeyPress = [this](TSynEdit*, QChar Key, bool& Handled) { SynEditKeyPress(Key, Handled); };
-    // 7. Document manager.
-    FIO = std::make_unique<TIO>(SynEdit, FShare);
-    FIO->OnUpdate = [this](TIO* Sender) { IOUpdate(Sender); };
+    connect(scriptEditor, &TScriptEditor::OnSave, this,
+            [this](TScriptEditor* Sender, bool& Saved) { Saved = ScriptEditorSave(Sender); });
+    connect(&scriptEditor->ConsoleRunner(), &TConsoleRunner::OnOutputUpdate, this,
+            &TMainForm::ScriptEditorOutputUpdate);
+    SendConsoleInput = [this](const QString& Text) {
+        if (TScriptEditor* editor = ScriptEditor()) editor->SendConsoleInput(Text);
+    };
+    KillConsoleApp = [this] {
+        if (TScriptEditor* editor = ScriptEditor()) editor->KillConsoleApp();
+    };
+    connect(SynEdit, &TSynEdit::OnKeyPress, this, &TMainForm::RunActiveCharScript);
+    // The document manager works on the view's document under Share's name.
+    FIO = std::make_unique<TIO>(SynEdit->Document(), FShare.File());
+    connect(FIO.get(), &TIO::OnUpdate, this, &TMainForm::IOUpdate);
     attach("NewMenu", [this](QAction* Sender) { FIO->NewMenuClick(Sender); });
     attach("OpenMenu", [this](QAction* Sender) { FIO->OpenMenuClick(Sender); });
     attach("SaveMenu", [this](QAction* Sender) { FIO->SaveMenuClick(Sender); });
@@ -151,13 +154,12 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
         attach(name, [this](QAction* Sender) { FIO->LineBreakMenuClick(Sender); });
     for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
         attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
-    // 8. Input history: FInputHistory starts empty.
-    // 9.-11. View manager and the syntax of the editor object for scripts.
+    // The view manager chooses the highlighter by the file name (after the title has followed it);
+    // the editor object for scripts follows its syntax from the start.
     FViewManager =
         std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
-    FViewManager->OnHighlighterChange = [this](TViewManager* Sender) {
-        ViewManagerHighlighterChange(Sender);
-    };
+    connect(FViewManager.get(), &TViewManager::OnHighlighterChange, this,
+            &TMainForm::ViewManagerHighlighterChange);
     ViewManagerHighlighterChange(FViewManager.get());
     auto attachView = [this](const char* Name, void (TViewManager::*Handler)(QObject*), bool Toggles) {
         QAction* item = MenuItem(QString::fromLatin1(Name));
@@ -174,14 +176,14 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
     OpenNewInstance = [this](const QString& FileName) { FIO->OpenInNewInstance(FileName); };
     OpenWithDesktop = [](const QUrl& Url) { QDesktopServices::openUrl(Url); }; // failures are not reported
-    SynEdit->OnMouseUp = [this](TSynEdit* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers,
-                                QPoint Position) { SynEditMouseUp(Sender, Button, Modifiers, Position); };
-    SynEdit->OnDropFiles = [this](TSynEdit* Sender, QPoint Position, const QStringList& Files) {
-        RunGuarded([&] { SynEditDropFiles(Sender, Position, Files); });
-    };
-    // 12. Tools manager: fills the Tools menu.
+    connect(SynEdit, &TSynEdit::OnMouseUp, this, &TMainForm::SynEditMouseUp);
+    connect(SynEdit, &TSynEdit::OnDropFiles, this,
+            [this](TSynEdit* Sender, QPoint Position, const QStringList& Files) {
+                RunGuarded([&] { SynEditDropFiles(Sender, Position, Files); });
+            });
+    // The tools manager fills the Tools menu; the HTML helpers plug into it.
     QAction* toolsMenu = MenuItem(QStringLiteral("ToolsMenu"));
-    FToolsManager = std::make_unique<TToolsManager>(SynEdit, toolsMenu, this, FShare);
+    FToolsManager = std::make_unique<TToolsManager>(*SynEdit, toolsMenu, this, FShare);
     FToolsManager->ColorTool = ExecuteColorDialog;
     FToolsManager->CharMapFactory = CreateCharMapForm;
     FToolsManager->ImageMapTool = [this](QWidget* Owner, QString& Text) {
@@ -190,8 +192,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     FToolsManager->MetaTagTool = MetaTagTool;
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
     assignMnemonics(MenuEntries(toolsMenu));
-    // 13. Search manager.
-    FSearchManager = std::make_unique<TSearchManager>(SynEdit);
+    // The search manager.
+    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this);
     using TSearchHandler = void (TSearchManager::*)(QObject*);
     const std::pair<const char*, TSearchHandler> searchEntries[] = {
         {"SearchMenu", &TSearchManager::Find},
@@ -206,12 +208,13 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
             RunGuarded([&] { (FSearchManager.get()->*handler)(entry); });
         });
     }
-    // 14. Print manager.
-    FPrintManager = std::make_unique<TPrintManager>(SynEdit, FShare);
+    // The print manager, with the view's font, tab width and colours.
+    FPrintManager = std::make_unique<TPrintManager>(SynEdit->Document(), this, FShare);
+    FPrintManager->Look = [editor = QPointer<TSynEdit>(SynEdit)] { return EditorPrintLook(editor); };
     attach("PrintMenu", [this](QAction*) { FPrintManager->Print(); });
     attach("PrintPreviewMenu", [this](QAction*) { FPrintManager->Preview(); });
     attach("PageSetupMenu", [this](QAction*) { FPrintManager->PageSetup(); });
-    // 15. Radio entries from the document manager's state.
+    // The radio entries show the document manager's state from the start.
     IOUpdate(FIO.get());
 
     resize(714, 766);
@@ -232,6 +235,12 @@ TMainForm::~TMainForm() {
     FIO.reset();
     FScriptManager.reset();
     SetPromptsParent(nullptr);
+    // The window's own parts go after this class: what they, the application and the clipboard report
+    // from now on reaches it no more.
+    for (QObject* part : findChildren<QObject*>())
+        disconnect(part, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
 }
 
 void TMainForm::configureEditor() {
@@ -477,7 +486,7 @@ bool TMainForm::isWindowShortcut(QKeyCombination Key) const {
     return false;
 }
 
-// ---- start-up step 16 ----
+// ---- the command line, opened last at start-up ----
 
 void TMainForm::OpenCommandLine(const QStringList& Arguments) {
     if (Arguments.isEmpty() || Arguments.first().isEmpty())
@@ -488,7 +497,7 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         // show as one more, empty line in this editor.
         QString list = FViewManager->HighlighterList();
         if (list.endsWith(QLatin1String("\r\n"))) list.chop(2);
-        SynEdit->LoadText(list);
+        SynEdit->Document().LoadText(list);
         return;
     }
     RunGuarded([&] { FIO->OpenFile(argument); });
@@ -496,14 +505,13 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
 
 // ---- title and status ----
 
-void TMainForm::TitleUpdate(void*) {
+void TMainForm::TitleUpdate(TShare*) {
     QString title;
     if (!FShare.HotKey().isEmpty())
         title += QLatin1Char('[') + FShare.HotKey() + QLatin1String("] ");
     if (!FShare.FileName().isEmpty()) {
         title += DisplayFileName(QFileInfo(FShare.FileName()).fileName());
-        if (SynEdit && SynEdit->Modified())
-            title += QLatin1Char('*');
+        if (SynEdit && SynEdit->Document().Modified()) title += QLatin1Char('*');
         title += QLatin1String(" - ");
     }
     title += QLatin1String("Vellumix ") + FVersion;
@@ -514,9 +522,10 @@ void TMainForm::TitleUpdate(void*) {
 // ---- the text under the caret, dropped files ----
 
 void TMainForm::OpenSelectionMenuClick() {
-    const QString text = SynEdit->SelLength() > 0
-                             ? SynEdit->SelText()
-                             : TextUnderCaret(SynEdit->Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
+    const QString text =
+        SynEdit->SelLength() > 0
+            ? SynEdit->SelText()
+            : TextUnderCaret(SynEdit->Document().Lines(SynEdit->CaretLine()), SynEdit->CaretCol());
     if (text.isEmpty()) {
         Prompts().MessageDlg(QStringLiteral("keine Markierung"), mtWarning, mbOK);
         return;
@@ -548,9 +557,9 @@ void TMainForm::SynEditDropFiles(TSynEdit*, QPoint, const QStringList& Files) {
         OpenNewInstance(file);
 }
 
-void TMainForm::ViewManagerHighlighterChange(void*) {
+void TMainForm::ViewManagerHighlighterChange(TViewManager*) {
     // The editor object for scripts follows, so its syntax-conditional shortcuts switch with the syntax.
-    ViewManagerHighlighterChange(FViewManager->SyntaxName());
+    if (TScriptEditor* editor = ScriptEditor()) editor->SyntaxChanged(FViewManager->SyntaxName());
 }
 
 void TMainForm::SynEditStatusChange(TSynEdit*, TSynStatusChanges Changes) {
@@ -562,13 +571,13 @@ void TMainForm::SynEditStatusChange(TSynEdit*, TSynStatusChanges Changes) {
         SetStatusText(2, SynEdit->InsertMode() ? QStringLiteral("Einfügen") : QStringLiteral("Überschreiben"));
     if (Changes & (scAll | scModified)) {
         CheckEditMenuStatus();
-        FShare.SetModified(SynEdit->Modified());
+        FShare.SetModified(SynEdit->Document().Modified());
     }
 }
 
 void TMainForm::CheckEditMenuStatus() {
-    const bool canUndo = SynEdit->CanUndo();
-    const bool canRedo = SynEdit->CanRedo();
+    const bool canUndo = SynEdit->Document().CanUndo();
+    const bool canRedo = SynEdit->Document().CanRedo();
     const bool canPaste = SynEdit->CanPaste();
     for (const char* name : {"UndoMenu", "PopupUndoMenu"})
         if (QAction* a = MenuItem(QString::fromLatin1(name)))
@@ -606,7 +615,9 @@ void TMainForm::IOUpdate(TIO*) {
     SynEdit->SetLineBreak(FIO->LineBreakText());
 }
 
-bool TMainForm::ScriptEditorSave(void*) { return FIO && FIO->Save(); }
+bool TMainForm::ScriptEditorSave(TScriptEditor*) {
+    return FIO && FIO->Save();
+}
 
 TScriptEditor* TMainForm::ScriptEditor() const { return FScriptManager ? FScriptManager->ScriptEditor() : nullptr; }
 
@@ -614,12 +625,7 @@ TConsoleRunner* TMainForm::ConsoleRunner() const {
     return FScriptManager ? &FScriptManager->ScriptEditor()->ConsoleRunner() : nullptr;
 }
 
-void TMainForm::ViewManagerHighlighterChange(const QString& SyntaxName) {
-    if (TScriptEditor* editor = ScriptEditor())
-        editor->SyntaxChanged(SyntaxName);
-}
-
-void TMainForm::SynEditKeyPress(QChar Key, bool& Handled) {
+void TMainForm::RunActiveCharScript(TSynEdit*, QChar Key, bool& Handled) {
     TScriptEditor* editor = ScriptEditor();
     if (!editor || !editor->IsActiveChar(Key))
         return;

@@ -3,9 +3,9 @@
 // creates every manager in a fixed order and attaches the menu entries to their operations.
 
 #include "common/ShortcutText.h"
+#include "document/uShare.h"
 #include "io/uIO.h"
-#include "shell/base/SynEdit.h"
-#include "shell/base/uShare.h"
+#include "ui/SynEdit.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -36,7 +36,7 @@ public:
     explicit TMainForm(TShare& Share = ::Share, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
-    // Start-up step 16: the first command-line argument, if any.
+    // Opens the first command-line argument, if any; the last step of start-up.
     void OpenCommandLine(const QStringList& Arguments);
 
     // ---- controls ----
@@ -66,19 +66,18 @@ public:
     TViewManager* ViewManager() const { return FViewManager.get(); }
 
     // ---- handlers ----
-    void TitleUpdate(void* Sender);
-    void ViewManagerHighlighterChange(void* Sender);
+    void TitleUpdate(TShare* Sender);
+    // The view manager changed the highlighter: scripts follow the new syntax name.
+    void ViewManagerHighlighterChange(TViewManager* Sender);
     void SynEditStatusChange(TSynEdit* Sender, TSynStatusChanges Changes);
     void CheckEditMenuStatus();
     void ApplicationActivate();
     bool FormCloseQuery();
     void IOUpdate(TIO* Sender);
     // A script asks for the document to be saved: the document manager's answer.
-    bool ScriptEditorSave(void* Sender);
-    // The view manager changed the highlighter: scripts follow the new syntax name.
-    void ViewManagerHighlighterChange(const QString& SyntaxName);
+    bool ScriptEditorSave(TScriptEditor* Sender);
     // A character typed into the editor: a script's trigger character runs its procedure instead.
-    void SynEditKeyPress(QChar Key, bool& Handled);
+    void RunActiveCharScript(TSynEdit* Sender, QChar Key, bool& Handled);
 
     void UndoMenuClick();
     void RedoMenuClick();
@@ -121,7 +120,8 @@ public:
     const QStringList& InputHistory() const { return FInputHistory; }
     int HistoryIndex() const { return FHistoryIndex; }
 
-    // Where console input and stops go: the console runner of the editor object for scripts.
+    // Where console input and stops go: by default the console runner of the editor object for
+    // scripts; tests record instead.
     std::function<void(const QString& Text)> SendConsoleInput;
     std::function<void()> KillConsoleApp;
     TConsoleRunner* ConsoleRunner() const;

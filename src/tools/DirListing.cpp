@@ -4,7 +4,7 @@
 #include "common/std/ConvertError.h"
 #include "common/std/Format.h"
 #include "common/std/NumberText.h"
-#include "shell/base/SynEdit.h"
+#include "document/TextDocument.h"
 
 #include <QDir>
 
@@ -21,7 +21,7 @@ QString WithPathDelimiter(const QString& Folder) {
 
 QString BuildListText(const QString& Folder, const QStringList& SelectedFiles, const QString& Template,
                       const QStringList& Descriptions, int Offset) {
-    const std::u16string format = TSynEdit::NormalizeLineBreaks(Template).toStdU16String();
+    const std::u16string format = TTextDocument::NormalizeLineBreaks(Template).toStdU16String();
     QString result;
     try {
         for (qsizetype k = 0; k < SelectedFiles.size(); ++k) {

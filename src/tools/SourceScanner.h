@@ -1,5 +1,5 @@
 #pragma once
-// The procedure scanner for Pascal sources: one pass over the editor's text (CR LF line breaks), no
+// The procedure scanner for Pascal sources: one pass over the document's text (CR LF line breaks), no
 // parsing. It lists every "procedure " and "function " of the implementation part, skipping comments.
 
 #include <QList>

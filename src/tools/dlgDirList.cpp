@@ -1,7 +1,7 @@
 #include "tools/dlgDirList.h"
 
-#include "shell/base/Prompts.h"
 #include "tools/DirListing.h"
+#include "ui/Prompts.h"
 
 #include <QCursor>
 #include <QEvent>

@@ -107,7 +107,7 @@ public:
     }
     int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : 3; }
 
-    // VSTGetText and VSTGetImageIndex.
+    // The text and the picture of each cell.
     QVariant data(const QModelIndex& Index, int Role) const override {
         TProcElement* e = At(Index.row());
         if (!e) return {};
@@ -165,7 +165,7 @@ public:
     }
 
 protected:
-    // VSTCompareNodes: names by character codes, kinds and lines as numbers.
+    // Names by character codes, kinds and lines as numbers.
     bool lessThan(const QModelIndex& Left, const QModelIndex& Right) const override {
         const TProcElement* a = element(Left);
         const TProcElement* b = element(Right);
@@ -179,7 +179,7 @@ protected:
         }
     }
 
-    // FilterNode.
+    // A row is shown when its name holds the search text and its class is the chosen one.
     bool filterAcceptsRow(int SourceRow, const QModelIndex&) const override {
         const TProcElement* e = static_cast<TProcListModel*>(sourceModel())->At(SourceRow);
         if (!e) return false;
@@ -281,7 +281,10 @@ TProcListDialog::TProcListDialog(QWidget* Owner)
             [this](int Column, Qt::SortOrder Order) { VSTHeaderClick(Column, Order); });
 }
 
-TProcListDialog::~TProcListDialog() = default;
+TProcListDialog::~TProcListDialog() {
+    // The list goes after this class: it must not ask the model, which asks the dialog, on its way.
+    VST->setModel(nullptr);
+}
 
 void TProcListDialog::AddProc(const QString& Name, int Line, int Kind, int Position) {
     auto element = std::make_unique<TProcElement>();
@@ -390,7 +393,7 @@ bool TProcListDialog::SearchEditKeyDown(int Key) {
 
 void TProcListDialog::VSTChange() {
     TProcElement* element = SelectedElement();
-    if (element && OnGoto) OnGoto(element, this);
+    if (element) emit OnGoto(element, this);
 }
 
 void TProcListDialog::VSTDblClick() {

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -46,8 +45,6 @@ public:
 
     // Adds an entry; called by the scanner's caller before the dialog is shown.
     void AddProc(const QString& Name, int Line, int Kind, int Position);
-    // Fired whenever the selection changes to an entry.
-    std::function<void(TProcElement* Element, TProcListDialog* Dialog)> OnGoto;
     // Shows the dialog modally; true when it was closed with OK (Enter or a double click).
     bool Execute();
 
@@ -74,6 +71,10 @@ public:
     void VSTChange();
     void VSTDblClick();
     void VSTHeaderClick(int Column, Qt::SortOrder Order);
+
+signals:
+    // Whenever the selection changes to an entry.
+    void OnGoto(TProcElement* Element, TProcListDialog* Dialog);
 
 protected:
     void showEvent(QShowEvent* E) override;

@@ -1,15 +1,16 @@
 #include "tools/uToolsManager.h"
 
 #include "common/ShortcutText.h"
+#include "document/TextDocument.h"
+#include "document/TextView.h"
+#include "document/uShare.h"
 #include "platform/Instance.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
-#include "shell/base/uShare.h"
 #include "tools/SourceScanner.h"
 #include "tools/dlgDirList.h"
 #include "tools/dlgProcList.h"
 #include "tools/frmLineal.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -34,11 +35,11 @@ private:
 };
 } // namespace
 
-TToolsManager::TToolsManager(TSynEdit* Editor, QAction* ToolsMenu, QWidget* Owner)
-    : TToolsManager(Editor, ToolsMenu, Owner, ::Share) {}
+TToolsManager::TToolsManager(TTextView& View, QAction* ToolsMenu, QWidget* Owner)
+    : TToolsManager(View, ToolsMenu, Owner, ::Share) {}
 
-TToolsManager::TToolsManager(TSynEdit* Editor, QAction* ToolsMenu, QWidget* Owner, TShare& Share)
-    : FEditor(Editor), FOwner(Owner), FShare(Share) {
+TToolsManager::TToolsManager(TTextView& View, QAction* ToolsMenu, QWidget* Owner, TShare& Share)
+    : FView(View), FOwner(Owner), FShare(Share) {
     QMenu* menu = SubMenu(ToolsMenu);
     auto entry = [&](const char* Name, const QString& Caption, const QString& ShortCut,
                      std::function<void()> OnClick) {
@@ -79,9 +80,9 @@ TToolsManager::~TToolsManager() {
 // ---- operations handed to the tools ----
 
 void TToolsManager::InsertText(const QString& Text) {
-    FEditor->beginUndoAction();
-    FEditor->SetSelText(Text);
-    FEditor->endUndoAction();
+    FView.Document().BeginUndoGroup();
+    FView.SetSelText(Text);
+    FView.Document().EndUndoGroup();
 }
 
 void TToolsManager::CharMapClosed(void*) {
@@ -89,8 +90,8 @@ void TToolsManager::CharMapClosed(void*) {
 }
 
 void TToolsManager::GotoProc(TProcElement* Element, TProcListDialog*) {
-    FEditor->SetSelStart(Element->Position);
-    FEditor->SetTopLine(Element->Line - 1);
+    FView.SetSelStart(Element->Position);
+    FView.SetTopLine(Element->Line - 1);
 }
 
 // ---- menu handlers ----
@@ -104,7 +105,7 @@ void TToolsManager::DirListClick() {
 
 void TToolsManager::ColorClick() {
     if (!ColorTool) return;
-    QString text = FEditor->SelText();
+    QString text = FView.SelText();
     if (ColorTool(FOwner, text)) InsertText(text);
 }
 
@@ -136,7 +137,7 @@ void TToolsManager::CharMapClick() {
 
 void TToolsManager::ImageMapClick() {
     if (!ImageMapTool) return;
-    QString html = FEditor->SelText();
+    QString html = FView.SelText();
     if (ImageMapTool(FOwner, html)) InsertText(html);
 }
 
@@ -151,23 +152,24 @@ void TToolsManager::HtmlFrameClick() {
     QString html;
     if (!HtmlFrameTool(FOwner, html)) return;
     // The skeleton ends so that 18 characters back is the empty line inside the body.
-    FEditor->beginUndoAction();
+    FView.Document().BeginUndoGroup();
     InsertText(html);
-    FEditor->SetSelStart(FEditor->SelStart() - 18);
-    FEditor->endUndoAction();
+    FView.SetSelStart(FView.SelStart() - 18);
+    FView.Document().EndUndoGroup();
 }
 
 void TToolsManager::ProcListClick() {
     TProcListDialog dialog(FOwner);
-    for (const TScannedProc& proc : ScanSource(FEditor->Text()))
+    for (const TScannedProc& proc : ScanSource(FView.Document().Text()))
         dialog.AddProc(proc.Name, proc.Line, proc.Kind, proc.Position);
-    dialog.OnGoto = [this](TProcElement* Element, TProcListDialog* Sender) { GotoProc(Element, Sender); };
-    const int selStart = FEditor->SelStart();
-    const int selLength = FEditor->SelLength();
-    const int topLine = FEditor->TopLine();
+    QObject::connect(&dialog, &TProcListDialog::OnGoto, &dialog,
+                     [this](TProcElement* Element, TProcListDialog* Sender) { GotoProc(Element, Sender); });
+    const int selStart = FView.SelStart();
+    const int selLength = FView.SelLength();
+    const int topLine = FView.TopLine();
     if (!dialog.Execute()) {
-        FEditor->SetSelStart(selStart);
-        FEditor->SetSelLength(selLength);
-        FEditor->SetTopLine(topLine);
+        FView.SetSelStart(selStart);
+        FView.SetSelLength(selLength);
+        FView.SetTopLine(topLine);
     }
 }

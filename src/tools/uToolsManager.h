@@ -1,6 +1,6 @@
 #pragma once
 // The Tools menu: eight built-in tools, each opened by its entry, fed from the document and writing
-// its result into the editor as one undo step.
+// its result into it at the view's selection as one undo step.
 //
 // The HTML helpers (colour, character map, image map, meta tag, HTML skeleton) live in their own
 // library; the main window plugs them in through the tool slots below. An entry whose slot is empty
@@ -14,7 +14,7 @@
 
 class QAction;
 class QWidget;
-class TSynEdit;
+class TTextView;
 class TProcElement;
 class TProcListDialog;
 class TShare;
@@ -31,10 +31,10 @@ using TCharMapFactory =
 
 class TToolsManager {
 public:
-    // Appends the eight entries to ToolsMenu (an entry with a submenu). Editor and Owner are not owned;
+    // Appends the eight entries to ToolsMenu (an entry with a submenu). View and Owner are not owned;
     // Share is the document state whose file name gives the directory listing its start folder.
-    TToolsManager(TSynEdit* Editor, QAction* ToolsMenu, QWidget* Owner);
-    TToolsManager(TSynEdit* Editor, QAction* ToolsMenu, QWidget* Owner, TShare& Share);
+    TToolsManager(TTextView& View, QAction* ToolsMenu, QWidget* Owner);
+    TToolsManager(TTextView& View, QAction* ToolsMenu, QWidget* Owner, TShare& Share);
     ~TToolsManager();
     TToolsManager(const TToolsManager&) = delete;
     TToolsManager& operator=(const TToolsManager&) = delete;
@@ -66,7 +66,7 @@ public:
     QWidget* CharMap() const { return FCharMap; }
 
 private:
-    TSynEdit* FEditor;
+    TTextView& FView;
     QWidget* FOwner;
     TShare& FShare;
     QPointer<QWidget> FCharMap;

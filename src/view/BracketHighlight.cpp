@@ -1,6 +1,6 @@
 #include "view/BracketHighlight.h"
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "view/BracketMatch.h"
 #include "view/SynLexerAdapter.h"
 

@@ -1,6 +1,6 @@
 #include "view/SynLexerAdapter.h"
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <cstring>
@@ -125,7 +125,7 @@ void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
     if (FEditor) {
         disconnect(FEditor, &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
         if (auto* synEdit = qobject_cast<TSynEdit*>(FEditor.data()))
-            disconnect(synEdit, &TSynEdit::BulkChanged, this, nullptr);
+            disconnect(&synEdit->Document(), &TTextDocument::BulkChanged, this, nullptr);
     }
     QsciLexerCustom::setEditor(Editor);
     FEditor = Editor;
@@ -140,7 +140,7 @@ void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
                 });
     // Changes made in one go are reported together: every line from the first change on may differ.
     if (auto* synEdit = qobject_cast<TSynEdit*>(Editor))
-        connect(synEdit, &TSynEdit::BulkChanged, this, [this](qint64 FirstPosition) {
+        connect(&synEdit->Document(), &TTextDocument::BulkChanged, this, [this](qint64 FirstPosition, int) {
             const long lineCount = sci(Sci::SCI_GETLINECOUNT);
             const long first = qMin(long(sci(Sci::SCI_LINEFROMPOSITION, FirstPosition)), lineCount);
             FStates.resize(std::size_t(lineCount), unknownState);
@@ -195,7 +195,7 @@ void TSynLexerAdapter::flush() {
 void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     if (!FEditor || !FHighlighter || FInSlice) return;
     // The states must have followed every change up to now.
-    if (auto* synEdit = qobject_cast<TSynEdit*>(FEditor.data())) synEdit->FlushChanges();
+    if (auto* synEdit = qobject_cast<TSynEdit*>(FEditor.data())) synEdit->Document().FlushChanges();
     const qint64 deadline = FClock.elapsed() + DeadlineMs;
     const qint64 length = sci(Sci::SCI_GETLENGTH);
     const qint64 target = qMin(FPendingEnd, length);

@@ -1,8 +1,8 @@
 #include "view/uViewManager.h"
 
 #include "common/std/FileNames.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
@@ -62,12 +62,8 @@ QString extractFileExt(const QString& FileName) {
 } // namespace
 
 TViewManager::TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TShare& Share)
-    : FEditor(Editor), FOwner(Owner), FMenu(Menu), FShare(Share), FContext(std::make_unique<QObject>()),
-      FAlive(std::make_shared<TViewManager*>(this)) {
-    std::weak_ptr<TViewManager*> alive = FAlive;
-    FShare.AddFileNameHandler([alive](void* Sender) {
-        if (const auto self = alive.lock(); self && *self) (*self)->FileNameChanged(Sender);
-    });
+    : FEditor(Editor), FOwner(Owner), FMenu(Menu), FShare(Share) {
+    FShare.AddFileNameHandler(this, &TViewManager::FileNameChanged);
     FGroup = new QActionGroup(Owner);
     FGroup->setObjectName(QStringLiteral("SyntaxGroup"));
     FGroup->setExclusive(true);
@@ -82,9 +78,7 @@ TViewManager::TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TSha
     }
 }
 
-TViewManager::~TViewManager() {
-    *FAlive = nullptr;
-}
+TViewManager::~TViewManager() = default;
 
 const THighlighterSet& TViewManager::Highlighters() const {
     return *FSet;
@@ -105,7 +99,7 @@ QAction* TViewManager::AddSyntax(const QString& Caption, TSynCustomHighlighter* 
     } else {
         SetMenuTag(item, 0);
     }
-    QObject::connect(item, &QAction::triggered, FContext.get(), [this, item] { HighlighterMenuClick(item); });
+    connect(item, &QAction::triggered, this, [this, item] { HighlighterMenuClick(item); });
     SubMenu(FMenu)->addAction(item);
     for (const QString& ending : Endings)
         FExtensions.push_back({ending, Highlighter});
@@ -156,7 +150,7 @@ void TViewManager::SelectSyntax(const QString& SyntaxName) {
         if (item->objectName() == name) item->trigger();
 }
 
-void TViewManager::FileNameChanged(void*) {
+void TViewManager::FileNameChanged(TShare*) {
     const QString& fileName = FShare.FileName();
     for (const TExtension& e : FExtensions) {
         if (e.Highlighter && fileName.endsWith(e.Ending, Qt::CaseSensitive)) {
@@ -173,7 +167,7 @@ void TViewManager::HighlighterMenuClick(QObject* Sender) {
     const int tag = MenuTag(item);
     setHighlighter(tag > 0 && tag <= int(FTagged.size()) ? FTagged[std::size_t(tag - 1)] : nullptr);
     item->setChecked(true);
-    if (OnHighlighterChange) OnHighlighterChange(this);
+    emit OnHighlighterChange(this);
 }
 
 void TViewManager::setHighlighter(TSynCustomHighlighter* Highlighter) {

@@ -3,8 +3,9 @@
 // menu, the choice of a highlighter whenever the document's file name changes, and the view commands
 // (font size steps, word wrap, visible special characters).
 
-#include "shell/base/uShare.h"
+#include "document/uShare.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,14 +21,13 @@ class TSynCustomHighlighter;
 class TSynEdit;
 class TSynLexerAdapter;
 
-class TViewManager {
+class TViewManager : public QObject {
+    Q_OBJECT
 public:
     // Owner (the main window) owns the highlighters and menu entries made here; Menu is the Ansicht
     // menu's entry, to which the syntax entries are appended. "keine Syntax" is selected at the end.
     TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TShare& Share = ::Share);
-    ~TViewManager();
-    TViewManager(const TViewManager&) = delete;
-    TViewManager& operator=(const TViewManager&) = delete;
+    ~TViewManager() override;
 
     // Component name of the current highlighter, "SynNon" for none.
     QString SyntaxName() const;
@@ -42,15 +42,13 @@ public:
     void SelectSyntax(const QString& SyntaxName);
 
     // ---- handlers ----
-    void FileNameChanged(void* Sender);
+    void FileNameChanged(TShare* Sender);
     void HighlighterMenuClick(QObject* Sender);
     void FontBiggerClick(QObject* Sender = nullptr);
     void FontSmallerClick(QObject* Sender = nullptr);
     void FontNormalClick(QObject* Sender = nullptr);
     void WordWrapClick(QObject* Sender);
     void SpecialCharsClick(QObject* Sender);
-
-    std::function<void(TViewManager* Sender)> OnHighlighterChange;
 
     // ---- for the other parts ----
     TSynCustomHighlighter* Highlighter() const; // nullptr for "keine Syntax"
@@ -61,6 +59,10 @@ public:
 
     static constexpr int FontSizes[] = {6, 8, 10, 12, 14, 16, 18, 20, 24, 28, 36};
     static constexpr int NormalFontSize = 10;
+
+signals:
+    // After a syntax entry was chosen (by the user, by a file name or by SelectSyntax).
+    void OnHighlighterChange(TViewManager* Sender);
 
 private:
     struct TExtension {
@@ -81,7 +83,4 @@ private:
     THighlighterSet* FSet = nullptr;          // owned by a component of FOwner
     TSynLexerAdapter* FLexer = nullptr;       // owned by FOwner
     TBracketHighlighter* FBrackets = nullptr; // owned by FOwner
-    // Connections of the menu entries end with the manager; Share's handler asks FAlive first.
-    std::unique_ptr<QObject> FContext;
-    std::shared_ptr<TViewManager*> FAlive;
 };

@@ -2,7 +2,7 @@
 
 #include "ConsoleLog.h"
 #include "console/ConsoleRunner.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <cerrno>
@@ -30,7 +30,7 @@ bool hasChildren() {
 void runMany(int Count, TScriptedPrompts& Prompts, int* DescriptorsMidway = nullptr) {
     TConsoleLog log;
     TConsoleRunner runner;
-    runner.OnOutputUpdate = log.Handler();
+    log.Follow(runner);
     int finals = 0;
     for (int i = 0; i < Count; ++i) {
         switch (i % 4) {

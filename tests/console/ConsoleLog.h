@@ -1,6 +1,7 @@
 #pragma once
 // Records what a console runner delivers, and waits for it with the event loop running.
 
+#include "console/ConsoleRunner.h"
 #include "console/ProcessThread.h"
 
 #include <QDir>
@@ -23,6 +24,11 @@ struct TConsoleLog {
             Items.append({Sender, Text, Running});
         };
     }
+    // Records what Runner's runs deliver from now on, as long as this log exists.
+    void Follow(TConsoleRunner& Runner) {
+        QObject::connect(&Runner, &TConsoleRunner::OnOutputUpdate, &Context, Handler());
+    }
+    QObject Context;
     int Finals() const {
         int n = 0;
         for (const TItem& i : Items)

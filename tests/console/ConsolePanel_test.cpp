@@ -2,10 +2,10 @@
 
 #include "ConsoleLog.h"
 #include "console/ConsoleRunner.h"
-#include "shell/base/Prompts.h"
-#include "shell/OutputMemo.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/OutputMemo.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>

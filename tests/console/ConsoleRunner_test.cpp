@@ -2,8 +2,8 @@
 
 #include "ConsoleLog.h"
 #include "console/ConsoleRunner.h"
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ const QString oneAtATime =
 
 class ConsoleRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override { runner.OnOutputUpdate = log.Handler(); }
+    void SetUp() override { log.Follow(runner); }
 
     TScriptedPrompts prompts;
     TScopedPrompts scope{prompts};
@@ -205,7 +205,7 @@ TEST_F(ConsoleRunnerTest, BatchToolRunsTheBatchFileAndEchoesOnlyTheCommand) {
 }
 
 TEST_F(ConsoleRunnerTest, WithoutHandlerNothingIsShownButTheProgramCanBeStopped) {
-    runner.OnOutputUpdate = nullptr;
+    QObject::disconnect(&runner, &TConsoleRunner::OnOutputUpdate, nullptr, nullptr);
     runner.RunConsoleApp("sh -c 'echo still; sleep 100'");
     TProcessThread* thread = runner.ProcessThread();
     ASSERT_TRUE(thread->Started());
@@ -220,7 +220,7 @@ TEST_F(ConsoleRunnerTest, FreeingARunnerInTheMiddleOfItsOutputServesItAndEnds) {
     // `yes` never stops writing: the reader always waits on a delivery when the runner goes.
     {
         TConsoleRunner busy;
-        busy.OnOutputUpdate = log.Handler();
+        log.Follow(busy);
         busy.RunConsoleApp("yes");
         ASSERT_TRUE(log.WaitForText("y\ny\n"));
     }

@@ -2,10 +2,10 @@
 #include "html/dlgHtmlFrame.h"
 #include "html/dlgImageMap.h"
 #include "html/dlgMetaTag.h"
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/ModalDriver.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,7 +36,7 @@ protected:
 } // namespace
 
 TEST_F(HtmlToolsTest, SkeletonGoesIntoTheDocumentWithTheCaretInsideTheBody) {
-    editor->LoadText(QStringLiteral("alt"));
+    editor->Document().LoadText(QStringLiteral("alt"));
     editor->SetSelection(0, 3);
     TModalDriver driver([](QDialog* D) {
         auto* dialog = qobject_cast<THtmlFrameDialog*>(D);
@@ -47,7 +47,7 @@ TEST_F(HtmlToolsTest, SkeletonGoesIntoTheDocumentWithTheCaretInsideTheBody) {
     });
     trigger("HtmlFrameMenu");
     ASSERT_TRUE(driver.Ran());
-    const QStringList lines = editor->Text().split(QStringLiteral("\r\n"));
+    const QStringList lines = editor->Document().Text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 13);
     EXPECT_EQ(lines[0], QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>"));
     EXPECT_EQ(lines[7], QStringLiteral("<title>Start</title>"));
@@ -55,11 +55,11 @@ TEST_F(HtmlToolsTest, SkeletonGoesIntoTheDocumentWithTheCaretInsideTheBody) {
     EXPECT_EQ(editor->CaretCol(), 0);
     EXPECT_EQ(lines[10], QString());
     editor->undo();
-    EXPECT_EQ(editor->Text(), QStringLiteral("alt"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("alt"));
 }
 
 TEST_F(HtmlToolsTest, MetaTagReplacesTheSelection) {
-    editor->LoadText(QStringLiteral("<head>\r\nXX\r\n</head>"));
+    editor->Document().LoadText(QStringLiteral("<head>\r\nXX\r\n</head>"));
     editor->SetSelection(8, 2);
     TModalDriver driver([](QDialog* D) {
         auto* dialog = qobject_cast<TMetaTagDialog*>(D);
@@ -75,7 +75,7 @@ TEST_F(HtmlToolsTest, MetaTagReplacesTheSelection) {
     trigger("MetaTagMenu");
     ASSERT_TRUE(driver.Ran());
     EXPECT_TRUE(prompts.Asked.isEmpty());
-    EXPECT_EQ(editor->Text(),
+    EXPECT_EQ(editor->Document().Text(),
               QStringLiteral("<head>\r\n<meta name=\"robots\" content=\"noindex, follow\">\r\n</head>"));
     // No tag (as with a catalogue without entries): OK leaves the selection alone.
     editor->SetSelection(0, 6);
@@ -85,7 +85,7 @@ TEST_F(HtmlToolsTest, MetaTagReplacesTheSelection) {
     });
     trigger("MetaTagMenu");
     ASSERT_TRUE(empty.Ran());
-    EXPECT_TRUE(editor->Text().startsWith(QStringLiteral("<head>\r\n<meta")));
+    EXPECT_TRUE(editor->Document().Text().startsWith(QStringLiteral("<head>\r\n<meta")));
 }
 
 TEST_F(HtmlToolsTest, ImageMapReadsTheSelectionAndWritesItBack) {
@@ -98,7 +98,7 @@ TEST_F(HtmlToolsTest, ImageMapReadsTheSelectionAndWritesItBack) {
     const QString map = QStringLiteral(
         "<map name=\"k\">\r\n <area shape=\"rect\" coords=\"1,1,9,9\" href=\"a\" alt=\"a\">\r\n"
         "</map>\r\n<img src=\"img/karte.png\" alt=\"k\" usemap=\"#k\">");
-    editor->LoadText(QStringLiteral("<p>\r\n") + map + QStringLiteral("\r\n</p>"));
+    editor->Document().LoadText(QStringLiteral("<p>\r\n") + map + QStringLiteral("\r\n</p>"));
     editor->SetSelection(5, int(map.size()));
     TModalDriver driver([](QDialog* D) {
         auto* dialog = qobject_cast<TImageMapDialog*>(D);
@@ -109,7 +109,7 @@ TEST_F(HtmlToolsTest, ImageMapReadsTheSelectionAndWritesItBack) {
     trigger("ImageMapMenu");
     ASSERT_TRUE(driver.Ran());
     EXPECT_TRUE(prompts.Asked.isEmpty());
-    EXPECT_EQ(editor->Text(),
+    EXPECT_EQ(editor->Document().Text(),
               QStringLiteral(
                   "<p>\r\n<map name=\"k\">\r\n"
                   " <area shape=\"rect\" coords=\"1,1,9,9\" href=\"a\" alt=\"a\">\r\n</map>\r\n"

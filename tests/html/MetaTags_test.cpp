@@ -1,8 +1,8 @@
 #include "html/HtmlSettings.h"
 #include "html/MetaTags.h"
 #include "html/dlgMetaTag.h"
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

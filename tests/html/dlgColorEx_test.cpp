@@ -1,9 +1,9 @@
 // The colour dialog without a screen: text in and out, number fields, swatches, field, sample.
 
 #include "html/dlgColorEx.h"
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -266,13 +266,13 @@ TEST(ColorExDialog, ToolsMenuEntryReplacesTheSelectionAsOneUndoStep) {
     TScopedPrompts scope(prompts);
     TMainForm form(share);
     form.show();
-    form.SynEdit->LoadText(QStringLiteral("color: #1a2b3c;"));
+    form.SynEdit->Document().LoadText(QStringLiteral("color: #1a2b3c;"));
     form.SynEdit->SetSelection(7, 7);
     QString seen;
     whenColorDialogOpens([&](TColorExDialog& Dialog) { seen = Dialog.HtmlEdit->text(); }, true);
     form.MenuItem(QStringLiteral("ColorMenu"))->trigger();
     EXPECT_EQ(seen, QStringLiteral("#1A2B3C")) << "the selection is the start colour";
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("color: #1A2B3C;"));
     EXPECT_EQ(form.SynEdit->SelStart(), 14);
 
     form.SynEdit->SetSelStart(15);
@@ -283,12 +283,13 @@ TEST(ColorExDialog, ToolsMenuEntryReplacesTheSelectionAsOneUndoStep) {
         },
         true);
     form.MenuItem(QStringLiteral("ColorMenu"))->trigger();
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;teal"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("color: #1A2B3C;teal"));
     form.SynEdit->undo();
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("color: #1A2B3C;"));
 
     whenColorDialogOpens([](TColorExDialog&) {}, false);
     form.MenuItem(QStringLiteral("ColorMenu"))->trigger();
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("color: #1A2B3C;")) << "cancelled: nothing inserted";
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("color: #1A2B3C;"))
+        << "cancelled: nothing inserted";
     EXPECT_TRUE(prompts.Asked.isEmpty());
 }

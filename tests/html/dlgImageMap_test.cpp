@@ -1,7 +1,7 @@
 #include "html/ImageMap.h"
 #include "html/dlgImageMap.h"
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QCheckBox>

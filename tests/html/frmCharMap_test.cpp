@@ -1,11 +1,11 @@
 // The character map window: block menu, status panels, insertion, options and closing.
 
 #include "html/frmCharMap.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/uToolsManager.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -20,11 +20,12 @@ namespace {
 class CharMapForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        Form.OnInsertText = [this](TCharMapForm* Sender, const QString& Text) {
-            EXPECT_EQ(Sender, &Form);
-            Inserted << Text;
-        };
-        Form.OnClosed = [this](TCharMapForm*) { ++Closed; };
+        QObject::connect(&Form, &TCharMapForm::OnInsertText,
+                         [this](TCharMapForm* Sender, const QString& Text) {
+                             EXPECT_EQ(Sender, &Form);
+                             Inserted << Text;
+                         });
+        QObject::connect(&Form, &TCharMapForm::OnClosed, [this] { ++Closed; });
     }
     QAction* filterItem(const char* Caption) {
         for (QAction* item : Form.FilterGroup->actions())
@@ -114,8 +115,9 @@ TEST_F(CharMapForm, DoubleClickAndEnterInsertInTheChosenForm) {
     EXPECT_EQ(Inserted.size(), 1) << "a lone surrogate is not inserted";
 
     // Without a handler nothing happens.
-    Form.OnInsertText = nullptr;
+    QObject::disconnect(&Form, &TCharMapForm::OnInsertText, nullptr, nullptr);
     doubleClick(Form.JvCharMap->Character());
+    EXPECT_EQ(Inserted.size(), 1);
 }
 
 TEST_F(CharMapForm, BlockMenuShowsTheBlockAndFitsTheWindow) {
@@ -245,7 +247,7 @@ TEST(CharMapTool, ToolsMenuEntryTogglesTheWindowAndInsertsIntoTheEditor) {
     TScopedPrompts scope(prompts);
     TMainForm form(share);
     form.show();
-    form.SynEdit->LoadText(QStringLiteral("caf!"));
+    form.SynEdit->Document().LoadText(QStringLiteral("caf!"));
     form.SynEdit->SetSelection(3, 1);
     QAction* entry = form.MenuItem(QStringLiteral("CharMapMenu"));
     ASSERT_TRUE(entry);
@@ -259,12 +261,12 @@ TEST(CharMapTool, ToolsMenuEntryTogglesTheWindowAndInsertsIntoTheEditor) {
     charMap->JvCharMap->SetCharacter(0xE9);
     QTest::mouseDClick(charMap->JvCharMap->viewport(), Qt::LeftButton, {},
                        charMap->JvCharMap->CellRect(0xE9).center());
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("caf&eacute;"));
     charMap->CharInsertMenuItem->trigger();
     QTest::keyClick(charMap->JvCharMap, Qt::Key_Return);
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;é"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("caf&eacute;é"));
     form.SynEdit->undo();
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("caf&eacute;")) << "one pick, one undo step";
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("caf&eacute;")) << "one pick, one undo step";
 
     // Its own close box hides it and removes the check mark; the entry brings back the same window.
     charMap->close();

@@ -76,7 +76,7 @@ TEST_F(FullDiskTest, SavingOnAFullDiskKeepsTheFileAndTheDocumentAndSaysWhy) {
                                              "genug Platz.");
         EXPECT_TRUE(read("klein/doc.txt") == original);
         EXPECT_EQ(entries(), before);
-        EXPECT_TRUE(form->SynEdit->Modified());
+        EXPECT_TRUE(form->SynEdit->Document().Modified());
         EXPECT_EQ(form->windowTitle(), "doc.txt* - Vellumix 1.0.0");
         EXPECT_EQ(share.FileName(), file("doc.txt"));
 
@@ -85,7 +85,7 @@ TEST_F(FullDiskTest, SavingOnAFullDiskKeepsTheFileAndTheDocumentAndSaysWhy) {
         EXPECT_FALSE(form->FormCloseQuery());
         ASSERT_FALSE(prompts.Asked.isEmpty());
         EXPECT_TRUE(prompts.Asked[0].Text.endsWith("Änderungen speichern?"));
-        form->SynEdit->SetModified(false);
+        form->SynEdit->Document().SetModified(false);
     }
 }
 
@@ -107,5 +107,5 @@ TEST_F(FullDiskTest, ASmallChangeStillFitsWhenASecondWholeFileWouldNot) {
     EXPECT_TRUE(read("klein/doc.txt").startsWith("Hallo Zeile 0 mit etwas Text\n"));
     EXPECT_EQ(inodeOf(file("doc.txt")), inode) << "written in place";
     EXPECT_EQ(entries(), (QStringList{"ballast", "doc.txt"}));
-    EXPECT_FALSE(form->SynEdit->Modified());
+    EXPECT_FALSE(form->SynEdit->Document().Modified());
 }

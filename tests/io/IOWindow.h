@@ -2,9 +2,9 @@
 // A main window with scripted prompts and a temporary folder, for the document commands as the user
 // reaches them through the menus.
 
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,18 +1,14 @@
+#include "Corpus.h"
 #include "IOWindow.h"
 #include "io/uIO.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 TEST_F(IOWindowTest, EveryCorpusFileComesBackByteForByteThroughOpenAndSave) {
-    const QDir corpus(QStringLiteral(VX_TEST_DATA_DIR "/io/corpus"));
-    const QStringList names = corpus.entryList(QDir::Files | QDir::NoDotAndDotDot);
-    ASSERT_GE(names.size(), 15);
-    for (const QString& name : names) {
+    const QList<TCorpusFile> corpus = CorpusFiles();
+    ASSERT_GE(corpus.size(), 15);
+    for (const auto& [name, bytes] : corpus) {
         SCOPED_TRACE(name.toStdString());
-        QFile original(corpus.filePath(name));
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        const QByteArray bytes = original.readAll();
         write(name, bytes);
         form->IO()->OpenFile(path(name));
         // Save writes even an unchanged document; an unchanged one must not change the file.
@@ -59,5 +55,5 @@ TEST_F(IOWindowTest, FailedSaveWhileClosingKeepsTheWindowOpenAndShowsTheError) {
     EXPECT_TRUE(
         prompts.Asked[1].Text.startsWith("Datei \"" + path("r.txt") + "\" kann nicht erstellt werden."));
     EXPECT_EQ(read("r.txt"), "alt");
-    EXPECT_TRUE(form->SynEdit->Modified());
+    EXPECT_TRUE(form->SynEdit->Document().Modified());
 }

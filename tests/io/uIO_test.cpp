@@ -1,9 +1,10 @@
+#include "document/uShare.h"
 #include "io/uIO.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/Exceptions.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -27,10 +28,10 @@ class IOTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        io.OnUpdate = [this](TIO* Sender) {
+        QObject::connect(&io, &TIO::OnUpdate, [this](TIO* Sender) {
             EXPECT_EQ(Sender, &io);
             ++updates;
-        };
+        });
     }
     QString path(const QString& Name) const { return dir.filePath(Name); }
     void write(const QString& Name, const QByteArray& Bytes) {
@@ -52,7 +53,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
     }
     void type(const QString& Text) {
-        editor.SetSelStart(editor.TextLength());
+        editor.SetSelStart(editor.Document().TextLength());
         editor.SetSelText(Text);
     }
     QString errorOf(const std::function<void()>& Command) {
@@ -73,7 +74,7 @@ protected:
     QAction entry;
     TShare share;
     TSynEdit editor;
-    TIO io{&editor, share};
+    TIO io{editor.Document(), share.File()};
     TScriptedPrompts prompts;
     TScopedPrompts scope{prompts};
     int updates = 0;
@@ -91,10 +92,10 @@ TEST_F(IOTest, CloseQueryAsksOnlyAboutChangesAndFollowsTheAnswer) {
     EXPECT_FALSE(io.CloseQuery());
     EXPECT_TRUE(io.CloseQuery());
     EXPECT_EQ(read("a.txt"), "alt\n");
-    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(editor.Document().Modified());
     EXPECT_TRUE(io.CloseQuery()); // Yes saves in the file's own style
     EXPECT_EQ(read("a.txt"), "alt\nneu");
-    EXPECT_FALSE(editor.Modified());
+    EXPECT_FALSE(editor.Document().Modified());
     ASSERT_EQ(prompts.Asked.size(), 3);
     EXPECT_EQ(prompts.Asked[0].Text, "Der Text in der Datei \"" + path("a.txt") +
                                          "\" wurde verändert.\r\n\r\nÄnderungen speichern?");
@@ -113,7 +114,7 @@ TEST_F(IOTest, CloseQueryAsksOnlyAboutChangesAndFollowsTheAnswer) {
               "Der Text in der unbenannten Datei wurde verändert.\r\n\r\nÄnderungen speichern?");
     EXPECT_EQ(prompts.Asked[1].Kind, "save");
     EXPECT_EQ(prompts.Asked[1].Caption, "Speichern unter...");
-    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(editor.Document().Modified());
     EXPECT_TRUE(share.FileName().isEmpty());
 }
 
@@ -128,11 +129,11 @@ TEST_F(IOTest, MissingFileGivesAnEmptyNamedDocumentThatSavingCreates) {
                           "\" konnte nicht gefunden werden!\r\n\r\nSpeichern um die Datei zu erzeugen!"});
     EXPECT_EQ(prompts.Asked[0].Type, mtWarning);
     EXPECT_EQ(share.FileName(), path("neu.txt"));
-    EXPECT_EQ(editor.Text(), "");
+    EXPECT_EQ(editor.Document().Text(), "");
     EXPECT_EQ(io.LineBreak(), lbDos);
     EXPECT_EQ(io.Charset(), csCp1252);
     EXPECT_EQ(io.FileTime(), 0);
-    EXPECT_FALSE(editor.Modified());
+    EXPECT_FALSE(editor.Document().Modified());
     EXPECT_EQ(updates, 1);
 
     type("erste\r\nzweite");
@@ -156,7 +157,7 @@ TEST_F(IOTest, ExternalChangeIsAskedOnceEvenWithinTwoSecondsAndNoKeepsTheText) {
     EXPECT_EQ(prompts.Messages(), QStringList{"Datei wurde verändert. Neuladen?"});
     EXPECT_EQ(prompts.Asked[0].Caption, "Bestätigen");
     EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNo);
-    EXPECT_EQ(editor.Text(), "alt\r\n");
+    EXPECT_EQ(editor.Document().Text(), "alt\r\n");
     io.CheckExternalChange();
     EXPECT_EQ(prompts.Asked.size(), 1);
 
@@ -165,8 +166,8 @@ TEST_F(IOTest, ExternalChangeIsAskedOnceEvenWithinTwoSecondsAndNoKeepsTheText) {
     prompts.Answer(mrYes);
     io.CheckExternalChange();
     EXPECT_EQ(prompts.Asked.size(), 2);
-    EXPECT_EQ(editor.Text(), "zurück\r\n");
-    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.Document().Text(), "zurück\r\n");
+    EXPECT_FALSE(editor.Document().Modified());
 
     ASSERT_TRUE(QFile::remove(path("c.txt")));
     io.CheckExternalChange();
@@ -186,7 +187,7 @@ TEST_F(IOTest, StyleAndEncodingEntriesTakeEffectOnSaveWithoutMarkingModified) {
     io.LineBreakMenuClick(radio(7)); // unknown tag: no change
     EXPECT_EQ(io.Charset(), csCp1252);
     EXPECT_EQ(io.LineBreak(), lbUnix);
-    EXPECT_FALSE(editor.Modified());
+    EXPECT_FALSE(editor.Document().Modified());
     EXPECT_TRUE(io.CloseQuery());
     EXPECT_TRUE(prompts.Asked.isEmpty());
     EXPECT_TRUE(io.Save());
@@ -212,7 +213,7 @@ TEST_F(IOTest, TextThatCodePage1252CannotHoldIsSavedOnlyAsTheUserChooses) {
     prompts.Answer(mrCancel);
     EXPECT_FALSE(io.Save());
     EXPECT_FALSE(QFileInfo::exists(path("f.txt")));
-    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(editor.Document().Modified());
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNoCancel);
 
@@ -223,11 +224,11 @@ TEST_F(IOTest, TextThatCodePage1252CannotHoldIsSavedOnlyAsTheUserChooses) {
     EXPECT_TRUE(io.Save());
     EXPECT_EQ(read("f.txt"), "a??\r\n\x80");
     EXPECT_EQ(io.Charset(), csCp1252);
-    EXPECT_EQ(editor.Text(), "a??\r\n\u20AC");
-    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.Document().Text(), "a??\r\n\u20AC");
+    EXPECT_FALSE(editor.Document().Modified());
     editor.undo();
-    EXPECT_EQ(editor.Text(), "a\u2713\U0001F600\r\n\u20AC");
-    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.Document().Text(), "a\u2713\U0001F600\r\n\u20AC");
+    EXPECT_TRUE(editor.Document().Modified());
 
     updates = 0;
     prompts.Answer(mrYes);
@@ -246,7 +247,7 @@ TEST_F(IOTest, ReadOnlyFileIsNotWrittenAndTheDocumentStaysModified) {
     EXPECT_TRUE(error.startsWith("Datei \"" + path("g.txt") + "\" kann nicht erstellt werden. "))
         << error.toStdString();
     EXPECT_EQ(read("g.txt"), "alt\n");
-    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(editor.Document().Modified());
     EXPECT_EQ(share.FileName(), path("g.txt"));
     EXPECT_EQ(QFileInfo(path("g.txt")).permissions() & 0x7077, QFile::ReadOwner | QFile::ReadGroup);
 }
@@ -281,8 +282,8 @@ TEST_F(IOTest, FileThatCannotBeReadChangesNothing) {
         EXPECT_TRUE(error.startsWith("Datei " + path(name) + " kann nicht geöffnet werden. "))
             << error.toStdString();
         EXPECT_EQ(share.FileName(), path("i.txt"));
-        EXPECT_EQ(editor.Text(), "bleibt\r\n!");
-        EXPECT_TRUE(editor.Modified());
+        EXPECT_EQ(editor.Document().Text(), "bleibt\r\n!");
+        EXPECT_TRUE(editor.Document().Modified());
         EXPECT_EQ(io.LineBreak(), lbUnix);
     }
     EXPECT_TRUE(
@@ -313,7 +314,7 @@ TEST_F(IOTest, AFileAnotherProgramChangedIsOverwrittenOnlyAfterAsking) {
     EXPECT_EQ(prompts.Asked[0].Buttons, mbYesNo);
     EXPECT_EQ(prompts.Asked[0].Default, mbNo);
     EXPECT_EQ(read("x.txt"), "fremd\n");
-    EXPECT_TRUE(editor.Modified());
+    EXPECT_TRUE(editor.Document().Modified());
 
     // Yes overwrites; from then on the file is the one written, and saving asks nothing.
     prompts.Answer(mrYes);
@@ -383,8 +384,8 @@ TEST_F(IOTest, WhatIsNoRegularFileIsRefusedAtOnce) {
         EXPECT_EQ(errorOf([&] { io.OpenFile(c.Path); }),
                   "Datei " + c.Path + " kann nicht geöffnet werden. " + c.Reason);
         EXPECT_EQ(share.FileName(), path("i.txt"));
-        EXPECT_EQ(editor.Text(), "bleibt\r\n!");
-        EXPECT_TRUE(editor.Modified());
+        EXPECT_EQ(editor.Document().Text(), "bleibt\r\n!");
+        EXPECT_TRUE(editor.Document().Modified());
     }
     done = true;
     unblock.join();

@@ -1,5 +1,5 @@
 #include "printing/EditorStyles.h"
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 
@@ -29,7 +29,7 @@ TEST(EditorStyles, RunsFollowTheEditorsStylesInCodeUnits) {
     auto& lexer = *new QsciLexerCPP(&editor);
     editor.setLexer(&lexer);
     const QStringList lines{QStringLiteral("int x; // ä😀 Kommentar"), QStringLiteral("  return \"s\";")};
-    editor.LoadText(lines.join(QStringLiteral("\r\n")));
+    editor.Document().LoadText(lines.join(QStringLiteral("\r\n")));
     auto source = EditorStyleSource(&editor);
     ASSERT_NE(source, nullptr);
     source->Reset();
@@ -69,14 +69,14 @@ TEST(EditorStyles, ALargeFileIsColouredToItsEnd) {
     for (int i = 0; i < 60000; ++i) // some 2 MB
         text += QStringLiteral("  Value%1 := Value%1 + 1;\r\n").arg(i);
     text += QStringLiteral("end. // Schluss");
-    editor.LoadText(text);
+    editor.Document().LoadText(text);
     auto source = EditorStyleSource(&editor);
     ASSERT_NE(source, nullptr);
     source->Reset();
     std::vector<TPrintRun> runs;
-    for (int i = 0; i < editor.LinesCount(); ++i)
-        runs = source->NextLine(editor.Lines(i));
-    const QString last = editor.Lines(editor.LinesCount() - 1);
+    for (int i = 0; i < editor.Document().LinesCount(); ++i)
+        runs = source->NextLine(editor.Document().Lines(i));
+    const QString last = editor.Document().Lines(editor.Document().LinesCount() - 1);
     const TPrintRun* comment = runOf(last, runs, QStringLiteral("// Schluss"));
     ASSERT_TRUE(comment) << runTexts(last, runs).join(u'|').toStdString();
     EXPECT_EQ(comment->Foreground, QColor(0, 128, 0));

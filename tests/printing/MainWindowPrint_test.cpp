@@ -3,9 +3,9 @@
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 #include "view/uViewManager.h"
 
 #include <QAction>
@@ -37,7 +37,7 @@ TEST(MainWindowPrint, FileMenuEntriesRunPageSetupPrintAndPreview) {
         Printer.setOutputFileName(pdf);
         return true;
     };
-    form.SynEdit->LoadText(QStringLiteral("Hallo Drucker"));
+    form.SynEdit->Document().LoadText(QStringLiteral("Hallo Drucker"));
     share.SetFileName(QStringLiteral("/daten/gruss.txt"));
     form.MenuItem(QStringLiteral("PageSetupMenu"))->trigger();
     form.MenuItem(QStringLiteral("PrintPreviewMenu"))->trigger();
@@ -165,7 +165,8 @@ TEST(MainWindowPrint, HighlightedDocumentPrintsWithTheViewsColoursAndFontSize) {
 
     // The view's font steps reach the paper: 10 points become 14.
     const auto heightOf = [&](const QString& Pdf) {
-        const TPdfWord* word = wordOf(PdfWords(Pdf), QStringLiteral("program"));
+        const auto words = PdfWords(Pdf);
+        const TPdfWord* word = wordOf(words, QStringLiteral("program"));
         return word ? word->YMax - word->YMin : 0.0;
     };
     form.MenuItem(QStringLiteral("IncFontMenu"))->trigger();

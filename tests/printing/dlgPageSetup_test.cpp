@@ -1,7 +1,7 @@
 #include "printing/dlgPageSetup.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "common/ShortcutText.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/MenuItems.h"
 #include "support/VxTest.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,7 +172,7 @@ TEST_F(PreviewTest, ShiftShowsTheMinusCursorWhereverTheFocusIs) {
 
 TEST_F(PreviewTest, PrintRunsTheMainPrintCommandAndTheCloseKeyCloses) {
     int printed = 0;
-    dialog->PrintCommand = [&] { ++printed; };
+    QObject::connect(dialog.get(), &TPrintPreviewDialog::OnPrint, [&] { ++printed; });
     QTest::keyClick(dialog.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed, 1);
     EXPECT_TRUE(dialog->isVisible());

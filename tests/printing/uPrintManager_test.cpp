@@ -1,11 +1,12 @@
 #include "PdfSupport.h"
+#include "printing/EditorStyles.h"
 #include "printing/dlgPageSetup.h"
 #include "printing/dlgPrintPreview.h"
 #include "printing/uPrintManager.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@ class PrintManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         editor.setFont(QFont(QStringLiteral("Courier New"), 10));
+        manager.Look = [this] { return EditorPrintLook(&editor); };
         manager.ExecPrintDialog = [this](QPrinter& Printer, QWidget*) {
             ++printDialogs;
             if (!confirmPrint) return false;
@@ -52,7 +54,7 @@ protected:
         QStringList lines;
         for (int i = 0; i < 2 * probe.RowsPerPage() + 3; ++i)
             lines << QStringLiteral("Zeile %1").arg(i + 1);
-        editor.LoadText(lines.join(QStringLiteral("\r\n")));
+        editor.Document().LoadText(lines.join(QStringLiteral("\r\n")));
     }
 
     TScriptedPrompts prompts;
@@ -61,7 +63,7 @@ protected:
     QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
     TShare share;
     TSynEdit editor;
-    TPrintManager manager{&editor, share};
+    TPrintManager manager{editor.Document(), &editor, share};
     int printDialogs = 0;
     bool confirmPrint = true;
     std::function<int(QDialog&)> onDialog;
@@ -94,7 +96,7 @@ TEST_F(PrintManagerTest, PrintsThePagesWithTheFileNameAsTitle) {
 }
 
 TEST_F(PrintManagerTest, UnnamedDocumentHasAnEmptyTitleAndCancelPrintsNothing) {
-    editor.LoadText(QStringLiteral("nur eine Zeile"));
+    editor.Document().LoadText(QStringLiteral("nur eine Zeile"));
     confirmPrint = false;
     manager.Print();
     EXPECT_EQ(printDialogs, 1);
@@ -110,7 +112,7 @@ TEST_F(PrintManagerTest, UnnamedDocumentHasAnEmptyTitleAndCancelPrintsNothing) {
 }
 
 TEST_F(PrintManagerTest, AFileThatCannotBeWrittenIsReportedInGerman) {
-    editor.LoadText(QStringLiteral("x"));
+    editor.Document().LoadText(QStringLiteral("x"));
     pdf = dir.filePath(QStringLiteral("fehlt/druck.pdf"));
     try {
         manager.Print();
@@ -121,7 +123,7 @@ TEST_F(PrintManagerTest, AFileThatCannotBeWrittenIsReportedInGerman) {
 }
 
 TEST_F(PrintManagerTest, PageSetupStoresOnOkOnlyAndABoldHeaderLinePrintsBold) {
-    editor.LoadText(QStringLiteral("Text"));
+    editor.Document().LoadText(QStringLiteral("Text"));
     share.SetFileName(QStringLiteral("/tmp/kopf.txt"));
     const TSynEditPrint before = [&] {
         TSynEditPrint copy;
@@ -207,7 +209,7 @@ TEST_F(PrintManagerTest, TheEditorsTabWidthAndSyntaxColoursReachThePage) {
     // The colouring is the editor's own: its lexer's styles, here with keywords in bold.
     auto& lexer = *new QsciLexerCPP(&editor);
     editor.setLexer(&lexer);
-    editor.LoadText(QStringLiteral("a\tb int"));
+    editor.Document().LoadText(QStringLiteral("a\tb int"));
     manager.Print();
     EXPECT_EQ(manager.Job().TabWidth, 4);
     EXPECT_EQ(manager.Job().Lines, QStringList{QStringLiteral("a\tb int")});
@@ -225,9 +227,10 @@ TEST_F(PrintManagerTest, TheEditorsTabWidthAndSyntaxColoursReachThePage) {
 TEST(PrintManagerDialog, ThePlatformPrintDialogPrintsToAPdfFile) {
     TShare share;
     TSynEdit editor;
-    editor.LoadText(QStringLiteral("aus dem Druckdialog"));
+    editor.Document().LoadText(QStringLiteral("aus dem Druckdialog"));
     share.SetFileName(QStringLiteral("/daten/dialog.txt"));
-    TPrintManager manager(&editor, share);
+    TPrintManager manager(editor.Document(), &editor, share);
+    manager.Look = [&editor] { return EditorPrintLook(&editor); };
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("datei.pdf"));
     bool answered = false;

@@ -4,8 +4,8 @@
 #include "ScriptWindow.h"
 #include "io/uIO.h"
 #include "scripting/uScriptEditor.h"
-#include "shell/base/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,7 +29,7 @@ protected:
     }
     // The text with "|" where the caret stands.
     QString textWithCaret() const {
-        return Form->SynEdit->Text().insert(Form->SynEdit->SelStart(), QLatin1Char('|'));
+        return Form->SynEdit->Document().Text().insert(Form->SynEdit->SelStart(), QLatin1Char('|'));
     }
 
     QTemporaryDir Dir;
@@ -67,8 +67,8 @@ TEST_F(DefaultScriptTest, GreaterThanClosesOnlyAnOpeningTagOfThePage) {
     };
     for (const RTypedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Form->SynEdit->LoadText(QString::fromUtf8(c.before));
-        Form->SynEdit->SetSelStart(Form->SynEdit->TextLength());
+        Form->SynEdit->Document().LoadText(QString::fromUtf8(c.before));
+        Form->SynEdit->SetSelStart(Form->SynEdit->Document().TextLength());
         Form->SynEdit->setFocus();
         QTest::keyClicks(Form->SynEdit, QString::fromUtf8(c.typed));
         EXPECT_EQ(textWithCaret(), QString::fromUtf8(c.after));
@@ -87,10 +87,10 @@ TEST_F(DefaultScriptTest, WrapInTagPutsOnlyTheTagNameIntoTheClosingTag) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        Form->SynEdit->LoadText(QStringLiteral("ein wort hier"));
+        Form->SynEdit->Document().LoadText(QStringLiteral("ein wort hier"));
         Form->SynEdit->SetSelection(4, 4);
         Prompts.AnswerText(true, QString::fromUtf8(c.answer));
         Form->MenuItem(QStringLiteral("WrapInTagScriptMenu"))->trigger();
-        EXPECT_EQ(Form->SynEdit->Text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(Form->SynEdit->Document().Text(), QString::fromUtf8(c.after));
     }
 }

@@ -3,8 +3,8 @@
 // per-user configuration folder of the test run (where the window finds it first) and replaced by an
 // empty script again afterwards.
 
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,11 +29,7 @@ protected:
     }
     // Starts the window on Source (null: the user has no script); the prompts record what start-up asked.
     void Start(const QString& Source) {
-        // A window leaves its handlers with the shared state: a new window starts on clean lists.
         Form.reset();
-        Share.OnFileNameChange.Clear();
-        Share.OnModifiedChange.Clear();
-        Share.OnHotKeyChange.Clear();
         if (Source.isNull())
             QFile::remove(UserScriptPath());
         else

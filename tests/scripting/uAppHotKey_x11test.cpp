@@ -58,14 +58,14 @@ class HotKeyX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Lock.Locked);
-        HotKey.OnHotKey = [this](QObject* Sender) {
+        QObject::connect(&HotKey, &TAppHotKey::OnHotKey, [this](TAppHotKey* Sender) {
             EXPECT_EQ(Sender, &HotKey);
             ++Presses;
-        };
+        });
         // A second hot key of the test's own, pressed after the keys under test: the server hands the
         // presses of both to this program in order, so once the marker has come, any press of the
         // keys before it that counts has been counted.
-        Marker.OnHotKey = [this](QObject*) { ++Markers; };
+        QObject::connect(&Marker, &TAppHotKey::OnHotKey, [this] { ++Markers; });
         ASSERT_TRUE(Marker.Rearm(TextToShortCut(QStringLiteral("Strg+Alt+Umsch+F12"))));
     }
     // Presses Keys; the presses of the hot key they made.

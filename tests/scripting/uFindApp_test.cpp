@@ -4,8 +4,8 @@
 #include "platform/ShellOpen.h"
 #include "scripting/uAppHotKey.h"
 #include "scripting/uFindApp.h"
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +85,7 @@ TEST(AppServices, WithoutAnXServerNothingIsFoundOrArmed) {
     // The offscreen window system has no system-wide keys either.
     TAppHotKey hotKey;
     bool fired = false;
-    hotKey.OnHotKey = [&](QObject*) { fired = true; };
+    QObject::connect(&hotKey, &TAppHotKey::OnHotKey, [&] { fired = true; });
     EXPECT_FALSE(hotKey.Enabled());
     EXPECT_FALSE(hotKey.Rearm((Qt::CTRL | Qt::ALT | Qt::Key_H).toCombined()));
     hotKey.SetEnabled(true);

@@ -4,7 +4,7 @@
 #include "ScriptWindow.h"
 #include "common/ShortcutText.h"
 #include "scripting/uScriptEditor.h"
-#include "shell/base/MenuItems.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QMenu>
@@ -84,7 +84,7 @@ TEST_F(ScriptEditorTest, RegisteredMenusEntriesAndShortcutsCallTheirProcedures) 
     Form->SynEdit->setFocus();
     QTest::keyClick(Form->SynEdit, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
-    EXPECT_EQ(Form->SynEdit->Text(), "D1D2");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "D1D2");
     EXPECT_EQ(Prompts.Asked.size(), 5) << "no error on the way";
 }
 
@@ -99,21 +99,22 @@ TEST_F(ScriptEditorTest, ProcedureOfThreeStepsIsUndoneByOneUndoAndAFailureStillC
                               "  Editor.RegisterScript('ScriptsMenu', 'Fehler', '', 'Fails');")));
     type("Text ");
     Form->MenuItem("ThreeStepsScriptMenu")->trigger();
-    EXPECT_EQ(Form->SynEdit->Text(), "Text abc");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "Text abc");
     Form->SynEdit->undo();
-    EXPECT_EQ(Form->SynEdit->Text(), "Text ");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "Text ");
 
     Form->MenuItem("FailsScriptMenu")->trigger();
     ASSERT_EQ(Prompts.Asked.size(), 1);
     EXPECT_EQ(Prompts.Asked[0].Type, mtError);
     EXPECT_TRUE(Prompts.Asked[0].Text.contains("Laufzeitfehler")) << Prompts.Asked[0].Text.toStdString();
     EXPECT_EQ(Form->SynEdit->UpdateCount(), 0) << "repaints restored";
-    EXPECT_EQ(Form->SynEdit->Text(), "Text x");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "Text x");
     Form->SynEdit->undo();
-    EXPECT_EQ(Form->SynEdit->Text(), "Text ");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "Text ");
     type("y");
     Form->SynEdit->undo();
-    EXPECT_EQ(Form->SynEdit->Text(), "Text ") << "the group was closed: typing is a step of its own";
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "Text ")
+        << "the group was closed: typing is a step of its own";
 }
 
 TEST_F(ScriptEditorTest, TriggerCharacterRunsOnlyUnderItsSyntaxAndTheFirstRegistrationWins) {
@@ -122,13 +123,13 @@ TEST_F(ScriptEditorTest, TriggerCharacterRunsOnlyUnderItsSyntaxAndTheFirstRegist
                  QStringLiteral("  Editor.RegisterActiveCharScript('<', 'SynHTML', 'OpenTag');\r\n"
                                 "  Editor.RegisterActiveCharScript('<', 'SynHTML', 'Second');")));
     type("a<");
-    EXPECT_EQ(Form->SynEdit->Text(), "a<") << "plain text: typed as usual";
-    Form->ViewManagerHighlighterChange("SynHTML");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "a<") << "plain text: typed as usual";
+    Form->ScriptEditor()->SyntaxChanged("SynHTML");
     type("<b");
-    EXPECT_EQ(Form->SynEdit->Text(), "a<<tag>b");
-    Form->ViewManagerHighlighterChange("synhtml");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "a<<tag>b");
+    Form->ScriptEditor()->SyntaxChanged("synhtml");
     type("<");
-    EXPECT_EQ(Form->SynEdit->Text(), "a<<tag>b<") << "the syntax name counts letter for letter";
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "a<<tag>b<") << "the syntax name counts letter for letter";
 }
 
 TEST_F(ScriptEditorTest, ConditionalShortcutsFollowTheSyntaxAndEntriesStayClickable) {
@@ -145,17 +146,17 @@ TEST_F(ScriptEditorTest, ConditionalShortcutsFollowTheSyntaxAndEntriesStayClicka
     EXPECT_TRUE(p->shortcut().isEmpty()) << "off at once";
     EXPECT_EQ(shortcutText(undo), "") << "the window's own Undo loses Strg+Z";
 
-    Form->ViewManagerHighlighterChange("SynHTML");
+    Form->ScriptEditor()->SyntaxChanged("SynHTML");
     EXPECT_EQ(shortcutText(p), "Strg+Umsch+P");
     QTest::keyClick(Form->SynEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Form->SynEdit->Text(), "p");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "p");
 
-    Form->ViewManagerHighlighterChange("SynCSS");
+    Form->ScriptEditor()->SyntaxChanged("SynCSS");
     EXPECT_TRUE(p->shortcut().isEmpty());
     EXPECT_EQ(shortcutText(undo), "") << "tag 0: its designed shortcut never comes back";
     EXPECT_TRUE(p->isEnabled());
     p->trigger();
-    EXPECT_EQ(Form->SynEdit->Text(), "pp");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "pp");
 }
 
 TEST_F(ScriptEditorTest, SaveReportsWhetherTheDocumentWasSaved) {

@@ -6,9 +6,9 @@
 #include "pascal/Engine.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
-#include "shell/OutputMemo.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
+#include "ui/MenuItems.h"
+#include "ui/OutputMemo.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QDir>
@@ -127,13 +127,13 @@ TEST_F(ScriptWindowTest, ShippedDefaultScriptLoadsSilentlyAndItsHtmlPartFollowsT
     EXPECT_EQ(Form->ScriptEditor()->SyntaxName(), "SynHtmlMulti");
     EXPECT_TRUE(htmlOn());
     type("<div class=\"a\">x<br>");
-    EXPECT_EQ(Form->SynEdit->Text(), "<div class=\"a\">x<br></div>") << "br has no closing tag";
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "<div class=\"a\">x<br></div>") << "br has no closing tag";
     EXPECT_EQ(Form->SynEdit->SelStart(), 20);
     QTest::keyClick(Form->SynEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Form->SynEdit->Text(), "<div class=\"a\">x<br><p></p></div>");
-    Form->SynEdit->LoadText(QString());
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "<div class=\"a\">x<br><p></p></div>");
+    Form->SynEdit->Document().LoadText(QString());
     type("i<n; x->");
-    EXPECT_EQ(Form->SynEdit->Text(), "i<n; x->") << "no tag: nothing closed";
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "i<n; x->") << "no tag: nothing closed";
     // Not one shortcut of the window is taken twice while they are on.
     QMap<QString, QString> taken;
     for (const QAction* entry : AllMenuItems(Form->menuBar()))
@@ -145,20 +145,20 @@ TEST_F(ScriptWindowTest, ShippedDefaultScriptLoadsSilentlyAndItsHtmlPartFollowsT
         }
 
     // Another syntax chosen in the View menu switches both off; HTML chosen there switches them on.
-    Form->SynEdit->LoadText(QString());
+    Form->SynEdit->Document().LoadText(QString());
     Form->MenuItem("SynCssMenu")->trigger();
     EXPECT_FALSE(htmlOn());
     type("a > b");
-    EXPECT_EQ(Form->SynEdit->Text(), "a > b");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "a > b");
     Form->MenuItem("SynHtmlMultiMenu")->trigger();
     EXPECT_TRUE(htmlOn());
     // Opening a plain text file switches them off again.
-    Form->SynEdit->SetModified(false);
+    Form->SynEdit->Document().SetModified(false);
     Form->IO()->OpenFile(dir.filePath("notizen.txt"));
     EXPECT_EQ(Form->ScriptEditor()->SyntaxName(), "SynNon");
     EXPECT_FALSE(htmlOn());
     type("<b>");
-    EXPECT_EQ(Form->SynEdit->Text(), "<b>");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "<b>");
 
     // The console entries run the shipped batch file on the document's folder.
     Form->MenuItem("BatchListFolderScriptMenu")->trigger();
@@ -192,7 +192,7 @@ TEST_F(ScriptWindowTest, WithoutAnyScriptTheWindowWorksAndSettingsStartsAScriptO
     EXPECT_EQ(Form->ScriptEditor()->SyntaxName(), "SynHtmlMulti");
     Form->SynEdit->setFocus();
     QTest::keyClicks(Form->SynEdit, "<p>");
-    EXPECT_EQ(Form->SynEdit->Text(), "<p>");
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "<p>");
     Form->ConsoleRunner()->RunConsoleApp("echo läuft");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->OutputMemo->toPlainText().contains("ExitCode"); }, 20000));
     EXPECT_TRUE(Form->OutputMemo->toPlainText().contains("läuft\n"));

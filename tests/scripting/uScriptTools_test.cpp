@@ -1,11 +1,12 @@
 // The Tools object as a script reaches it: every operation through the real engine, dialogs answered
 // by scripted prompts.
 
+#include "document/PlainDocument.h"
 #include "pascal/Engine.h"
 #include "scripting/ScriptRunner.h"
 #include "scripting/uScriptTools.h"
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QImage>
@@ -35,8 +36,9 @@ protected:
 
     TScriptedPrompts Prompts;
     TScopedPrompts Scope{Prompts};
-    TTextDocument Document;
-    THeadlessScriptEditor Editor{Document, QString()};
+    TPlainDocument Document;
+    TPlainView View{Document};
+    THeadlessScriptEditor Editor{View, QString()};
     TScriptTools Tools;
     vx::pascal::Engine Engine;
     QTemporaryDir Dir;

@@ -1,7 +1,7 @@
 #include "search/dlgSearch.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,11 @@
+#include "document/PlainDocument.h"
 #include "search/dlgSearch.h"
 #include "search/uSearchManager.h"
-#include "shell/base/Exceptions.h"
-#include "shell/base/Prompts.h"
-#include "shell/base/SynEdit.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/Exceptions.h"
+#include "ui/Prompts.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,21 +69,26 @@ std::function<void(TSearchOptions&)> with(const char* Search, const char* Flags 
     };
 }
 
-// The real editor control with a manager, scripted prompts and scripted dialogs.
+// A manager on the real editor control, or on a plain document without a window, with scripted prompts
+// and scripted dialogs.
 struct THarness {
     TSynEdit Editor;
+    TPlainDocument Plain;
+    TPlainView PlainView{Plain};
+    TTextView& View; // the one searched: Editor or PlainView
     TScriptedPrompts Prompts;
     TScopedPrompts Scope{Prompts};
-    TSearchManager Manager{&Editor};
+    TSearchManager Manager{View};
     TScriptedDialogs Dialogs;
     QStringList Trace; // "SelStart:SelLength" after each step
 
-    THarness(const char* Text, int SelStart, int SelLength) {
-        Editor.LoadText(QString::fromUtf8(Text));
-        Editor.SetSelection(SelStart, SelLength);
+    THarness(const char* Text, int SelStart, int SelLength, bool OnPlain = false)
+        : View(OnPlain ? static_cast<TTextView&>(PlainView) : Editor) {
+        View.Document().LoadText(QString::fromUtf8(Text));
+        View.SetSelection(SelStart, SelLength);
         useScriptedDialogs(Manager, Dialogs);
     }
-    void record() { Trace << QStringLiteral("%1:%2").arg(Editor.SelStart()).arg(Editor.SelLength()); }
+    void record() { Trace << QStringLiteral("%1:%2").arg(View.SelStart()).arg(View.SelLength()); }
 };
 
 using TStep = std::function<void(THarness&)>;
@@ -117,7 +123,7 @@ QString question(const char* X) {
 }
 } // namespace
 
-TEST(SearchManager, EdgeCasesOnTheEditor) {
+TEST(SearchManager, EdgeCasesOnTheEditorAndOnAPlainDocument) {
     struct Row {
         const char* name;
         const char* text;
@@ -182,21 +188,24 @@ TEST(SearchManager, EdgeCasesOnTheEditor) {
          "5:0", {replaced(2, "x")}, "xx xx"},
     };
     // clang-format on
-    for (const Row& row : rows) {
-        THarness h(row.text, row.selStart, row.selLength);
-        for (int a : row.answers)
-            h.Prompts.Answer(a);
-        for (const TStep& step : row.steps) {
-            step(h);
-            h.record();
+    for (const bool plain : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(plain ? "plain document" : "editor control");
+            THarness h(row.text, row.selStart, row.selLength, plain);
+            for (int a : row.answers)
+                h.Prompts.Answer(a);
+            for (const TStep& step : row.steps) {
+                step(h);
+                h.record();
+            }
+            EXPECT_EQ(h.Trace.join(QLatin1Char(' ')), QString::fromLatin1(row.trace)) << row.name;
+            EXPECT_EQ(h.Prompts.Messages(), row.messages) << row.name;
+            EXPECT_TRUE(h.Prompts.Answers.empty()) << row.name << ": answers left over";
+            EXPECT_EQ(h.View.Document().Text(), TTextDocument::NormalizeLineBreaks(
+                                                    QString::fromUtf8(row.result ? row.result : row.text)))
+                << row.name;
+            EXPECT_EQ(h.View.UpdateCount(), 0) << row.name << ": repainting left suspended";
         }
-        EXPECT_EQ(h.Trace.join(QLatin1Char(' ')), QString::fromLatin1(row.trace)) << row.name;
-        EXPECT_EQ(h.Prompts.Messages(), row.messages) << row.name;
-        EXPECT_TRUE(h.Prompts.Answers.empty()) << row.name << ": answers left over";
-        EXPECT_EQ(h.Editor.Text(),
-                  TSynEdit::NormalizeLineBreaks(QString::fromUtf8(row.result ? row.result : row.text)))
-            << row.name;
-        EXPECT_EQ(h.Editor.UpdateCount(), 0) << row.name << ": repainting left suspended";
     }
 }
 
@@ -223,7 +232,7 @@ TEST(SearchManager, AnswerAllClearsConfirmationInTheRememberedOptions) {
     h.Prompts.Answer(mrAll);
     h.Dialogs.Queue.push_back({mrAll, with("x", "K", "y")});
     h.Manager.Replace();
-    EXPECT_EQ(h.Editor.Text(), QStringLiteral("y y"));
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("y y"));
     h.Dialogs.Queue.push_back({mrCancel, nullptr});
     h.Manager.Replace();
     EXPECT_FALSE(h.Dialogs.Shown.last().Confirm);
@@ -234,13 +243,13 @@ TEST(SearchManager, EachReplacementIsItsOwnUndoStep) {
     THarness h("x x x", 0, 0);
     h.Dialogs.Queue.push_back({mrAll, with("x", "", "yy")});
     h.Manager.Replace();
-    ASSERT_EQ(h.Editor.Text(), QStringLiteral("yy yy yy"));
+    ASSERT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy yy"));
     h.Editor.undo();
-    EXPECT_EQ(h.Editor.Text(), QStringLiteral("yy yy x"));
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy x"));
     h.Editor.undo();
     h.Editor.undo();
-    EXPECT_EQ(h.Editor.Text(), QStringLiteral("x x x"));
-    EXPECT_FALSE(h.Editor.CanUndo());
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("x x x"));
+    EXPECT_FALSE(h.Editor.Document().CanUndo());
 }
 
 TEST(SearchManager, RangeFollowsEditsBetweenSteps) {
@@ -281,7 +290,7 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     ASSERT_NE(form.SearchManager(), nullptr);
     TScriptedDialogs dialogs;
     useScriptedDialogs(*form.SearchManager(), dialogs);
-    form.SynEdit->LoadText(QStringLiteral("eins zwei eins"));
+    form.SynEdit->Document().LoadText(QStringLiteral("eins zwei eins"));
 
     form.MenuItem(QStringLiteral("SearchNextMenu"))->trigger();
     EXPECT_EQ(prompts.Messages(), QStringList{notFound("")});
@@ -296,7 +305,7 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     form.SynEdit->SetSelStart(0); // a selected occurrence would be skipped: the search starts after it
     dialogs.Queue.push_back({mrAll, with("eins", "", "drei")});
     form.MenuItem(QStringLiteral("ReplaceMenu"))->trigger();
-    EXPECT_EQ(form.SynEdit->Text(), QStringLiteral("drei zwei drei"));
+    EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("drei zwei drei"));
 
     // The in-files entries are hidden; their operations end in the error box.
     dialogs.Queue.push_back({mrOk, [](TSearchOptions& O) { O.Mode = smFilesReplace; }});
@@ -310,9 +319,9 @@ TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
     TScriptedPrompts prompts;
     TScopedPrompts scope(prompts);
     TSynEdit editor;
-    editor.LoadText(QStringLiteral("a\tb a\tb"));
+    editor.Document().LoadText(QStringLiteral("a\tb a\tb"));
     editor.SetSelection(0, 3);
-    TSearchManager manager(&editor);
+    TSearchManager manager(editor, editor.window());
     QString shownSearch;
     bool allEnabled = false;
     // The dialog is modal; a timer plays the user once it is up (and closes anything else it finds).
@@ -332,7 +341,7 @@ TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
     manager.Replace();
     EXPECT_EQ(shownSearch, QStringLiteral("a\\tb"));
     EXPECT_TRUE(allEnabled);
-    EXPECT_EQ(editor.Text(), QStringLiteral("\\n \\n"));
+    EXPECT_EQ(editor.Document().Text(), QStringLiteral("\\n \\n"));
     EXPECT_EQ(prompts.Messages(), QStringList{QStringLiteral("2 Vorkommen von \"a\tb\" ersetzt.")});
     EXPECT_EQ(manager.Options().Mode, smReplace);
     EXPECT_FALSE(manager.Options().FromCursor);
@@ -345,7 +354,7 @@ TEST(SearchManager, ReadOnlyTextEndsReplaceAllWithoutChange) {
         h.Prompts.Answer(mrAll); // "mit Bestätigung": the answer that switches to the run without asking
         h.Dialogs.Queue.push_back({mrAll, with("x", flags, "")});
         h.Manager.Replace();
-        EXPECT_EQ(h.Editor.Text(), QStringLiteral("xax")) << flags;
+        EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("xax")) << flags;
         EXPECT_EQ(h.Prompts.Messages().last(), replaced(0, "x")) << flags;
         EXPECT_EQ(h.Editor.UpdateCount(), 0) << flags;
     }

@@ -1,14 +1,14 @@
-#include "shell/base/Prompts.h"
-#include "shell/OutputMemo.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/OutputMemo.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 

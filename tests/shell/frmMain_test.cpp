@@ -1,7 +1,7 @@
-#include "shell/base/MenuItems.h"
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/MenuItems.h"
+#include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,7 +192,7 @@ TEST_F(MainFormTest, TitleFollowsSharedStateAndStatusPanels) {
     share.SetHotKey("");
 
     // Back to the save point: no "*", panel 3 emptied.
-    form->SynEdit->SetModified(false);
+    form->SynEdit->Document().SetModified(false);
     QApplication::processEvents();
     EXPECT_FALSE(share.Modified());
     EXPECT_EQ(form->windowTitle(), "seite.html - Vellumix 1.0.0");
@@ -200,7 +200,7 @@ TEST_F(MainFormTest, TitleFollowsSharedStateAndStatusPanels) {
 }
 
 TEST_F(MainFormTest, CaretAndSelectionPanelsCountLineBreaksAsTwo) {
-    form->SynEdit->LoadText("ab\ncdé\r\nf");
+    form->SynEdit->Document().LoadText("ab\ncdé\r\nf");
     form->SynEdit->SetSelection(4, 3);  // "dé\r" … selection crosses the break
     QApplication::processEvents();
     // The caret stands at the end of the selection: line 2, column 4.
@@ -224,12 +224,12 @@ TEST_F(MainFormTest, EditCommandsGoToTheFocusedControl) {
     QTest::keyClicks(form->OutputEdit, "xyz");
     form->MenuItem("UndoMenu")->trigger();
     EXPECT_EQ(form->OutputEdit->text(), "");
-    EXPECT_EQ(form->SynEdit->Text(), "abc");
+    EXPECT_EQ(form->SynEdit->Document().Text(), "abc");
     // Redo always acts on the editor.
     form->SynEdit->undo();
-    EXPECT_EQ(form->SynEdit->Text(), "");
+    EXPECT_EQ(form->SynEdit->Document().Text(), "");
     form->MenuItem("RedoMenu")->trigger();
-    EXPECT_EQ(form->SynEdit->Text(), "abc");
+    EXPECT_EQ(form->SynEdit->Document().Text(), "abc");
     // Select all and copy in the input line, paste in the editor.
     QTest::keyClicks(form->OutputEdit, "eingabe");
     form->MenuItem("SelectAllMenu")->trigger();
@@ -238,10 +238,10 @@ TEST_F(MainFormTest, EditCommandsGoToTheFocusedControl) {
     form->SynEdit->setFocus();
     form->SynEdit->SetSelStart(3);
     form->MenuItem("PasteMenu")->trigger();
-    EXPECT_EQ(form->SynEdit->Text(), "abceingabe");
+    EXPECT_EQ(form->SynEdit->Document().Text(), "abceingabe");
     // Undo in the editor, and the Edit menu follows its state.
     form->MenuItem("UndoMenu")->trigger();
-    EXPECT_EQ(form->SynEdit->Text(), "abc");
+    EXPECT_EQ(form->SynEdit->Document().Text(), "abc");
     form->CheckEditMenuStatus();
     EXPECT_TRUE(form->MenuItem("RedoMenu")->isEnabled());
     EXPECT_TRUE(form->MenuItem("PopupPasteMenu")->isEnabled());

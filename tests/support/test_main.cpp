@@ -6,7 +6,7 @@
 // their own scripts there.
 
 #include "common/ShortcutText.h"
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QDir>

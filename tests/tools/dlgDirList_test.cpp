@@ -1,7 +1,7 @@
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
 #include "tools/DirListing.h"
 #include "tools/dlgDirList.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QDir>

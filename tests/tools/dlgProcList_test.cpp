@@ -15,7 +15,8 @@ class ProcListDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dialog = std::make_unique<TProcListDialog>(nullptr);
-        dialog->OnGoto = [this](TProcElement* E, TProcListDialog*) { gotos << E->Name; };
+        QObject::connect(dialog.get(), &TProcListDialog::OnGoto,
+                         [this](TProcElement* E, TProcListDialog*) { gotos << E->Name; });
         // name, line, kind, position: two classes, plain routines, one class in other letter case
         dialog->AddProc(QStringLiteral("TForm1.FormCreate"), 30, 0, 500);
         dialog->AddProc(QStringLiteral("helper"), 10, 1, 100);

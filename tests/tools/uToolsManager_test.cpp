@@ -1,15 +1,15 @@
 #include "ModalDriver.h"
 #include "common/ShortcutText.h"
+#include "document/uShare.h"
 #include "platform/Instance.h"
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
-#include "shell/base/uShare.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
 #include "tools/dlgDirList.h"
 #include "tools/dlgProcList.h"
 #include "tools/frmLineal.h"
 #include "tools/uToolsManager.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +56,7 @@ protected:
         owner.resize(500, 260);
         owner.show();
         QApplication::processEvents();
-        manager = std::make_unique<TToolsManager>(editor, menu->menuAction(), &owner, share);
+        manager = std::make_unique<TToolsManager>(*editor, menu->menuAction(), &owner, share);
     }
     QAction* toolsMenu() const { return FindMenuItem(owner.menuBar(), QStringLiteral("ToolsMenu")); }
     // "Prozedurliste...": types Search into the list's search field and closes it with Enter; whether
@@ -124,18 +124,18 @@ TEST_F(ToolsManagerTest, EightEntriesAtTheEndInOrderWithTheirShortcuts) {
 }
 
 TEST_F(ToolsManagerTest, InsertTextReplacesTheSelectionAsOneUndoStep) {
-    editor->LoadText(QStringLiteral("Hallo Welt"));
+    editor->Document().LoadText(QStringLiteral("Hallo Welt"));
     editor->SetSelection(6, 4);
     manager->InsertText(QStringLiteral("schöne\nneue Welt"));
-    EXPECT_EQ(editor->Text(), QStringLiteral("Hallo schöne\r\nneue Welt"));
-    EXPECT_EQ(editor->SelStart(), editor->TextLength());
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("Hallo schöne\r\nneue Welt"));
+    EXPECT_EQ(editor->SelStart(), editor->Document().TextLength());
     EXPECT_EQ(editor->SelLength(), 0);
     editor->undo();
-    EXPECT_EQ(editor->Text(), QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("Hallo Welt"));
 }
 
 TEST_F(ToolsManagerTest, ProcListMovesTheEditorAndEscRestoresIt) {
-    editor->LoadText(longUnit());
+    editor->Document().LoadText(longUnit());
     editor->SetSelection(30, 5);
     editor->SetTopLine(3);
     const int topLine = editor->TopLine();
@@ -157,16 +157,16 @@ TEST_F(ToolsManagerTest, ProcListMovesTheEditorAndEscRestoresIt) {
     ASSERT_TRUE(driver.Ran());
     // Sorted by name: Alpha (line 60), then Beta (line 120).
     EXPECT_EQ(seenTop, QList<int>({59, 119}));
-    EXPECT_EQ(seenCaret, QList<int>({editor->LineOffset(59), editor->LineOffset(119)}));
+    EXPECT_EQ(seenCaret, QList<int>({editor->Document().LineOffset(59), editor->Document().LineOffset(119)}));
     EXPECT_EQ(editor->SelStart(), 30);
     EXPECT_EQ(editor->SelLength(), 5);
     EXPECT_EQ(editor->TopLine(), topLine);
 }
 
 TEST_F(ToolsManagerTest, ProcListEnterKeepsThePlace) {
-    editor->LoadText(longUnit());
+    editor->Document().LoadText(longUnit());
     ASSERT_TRUE(pickProc(QStringLiteral("gam")));
-    EXPECT_EQ(editor->SelStart(), editor->LineOffset(179));
+    EXPECT_EQ(editor->SelStart(), editor->Document().LineOffset(179));
     EXPECT_EQ(editor->TopLine(), 179);
 }
 
@@ -174,15 +174,15 @@ TEST_F(ToolsManagerTest, ProcListEnterKeepsThePlace) {
 TEST_F(ToolsManagerTest, ProcListPutsAnEntryNearTheEndOnTheTopLine) {
     QString unit = longUnit();
     unit.replace(QStringLiteral("// line 198"), QStringLiteral("procedure Omega;"));
-    editor->LoadText(unit);
+    editor->Document().LoadText(unit);
     ASSERT_LT(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN), 150) << "the end is a screenful";
     ASSERT_TRUE(pickProc(QStringLiteral("ome")));
-    EXPECT_EQ(editor->SelStart(), editor->LineOffset(197));
+    EXPECT_EQ(editor->SelStart(), editor->Document().LineOffset(197));
     EXPECT_EQ(editor->TopLine(), 197);
 }
 
 TEST_F(ToolsManagerTest, RulerHidesTheMainWindowAndInsertsTheValue) {
-    editor->LoadText(QStringLiteral("width="));
+    editor->Document().LoadText(QStringLiteral("width="));
     editor->SetSelStart(6);
     bool ownerHidden = false;
     TModalDriver driver([&](QDialog* D) {
@@ -198,14 +198,14 @@ TEST_F(ToolsManagerTest, RulerHidesTheMainWindowAndInsertsTheValue) {
     ASSERT_TRUE(driver.Ran());
     EXPECT_TRUE(ownerHidden);
     EXPECT_TRUE(owner.isVisible());
-    EXPECT_EQ(editor->Text(), QStringLiteral("width=640"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("width=640"));
 
     // Cancel inserts nothing and shows the main window again as well.
     TModalDriver cancel([&](QDialog* D) { static_cast<TLinealForm*>(D)->CancelMenu->trigger(); });
     manager->RulerClick();
     EXPECT_TRUE(cancel.Ran());
     EXPECT_TRUE(owner.isVisible());
-    EXPECT_EQ(editor->Text(), QStringLiteral("width=640"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("width=640"));
 }
 
 TEST_F(ToolsManagerTest, DirListStartsInTheDocumentsFolderOrTheProgramsFolder) {
@@ -231,7 +231,7 @@ TEST_F(ToolsManagerTest, DirListStartsInTheDocumentsFolderOrTheProgramsFolder) {
 }
 
 TEST_F(ToolsManagerTest, PluggedTextToolsGetTheSelectionAndInsertTheirResult) {
-    editor->LoadText(QStringLiteral("color: red;"));
+    editor->Document().LoadText(QStringLiteral("color: red;"));
     editor->SetSelection(7, 3);
     QString given;
     manager->ColorTool = [&](QWidget* Owner, QString& Text) {
@@ -242,7 +242,7 @@ TEST_F(ToolsManagerTest, PluggedTextToolsGetTheSelectionAndInsertTheirResult) {
     };
     entry("ColorMenu")->trigger();
     EXPECT_EQ(given, QStringLiteral("red"));
-    EXPECT_EQ(editor->Text(), QStringLiteral("color: #FF0000;"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("color: #FF0000;"));
 
     // Cancelled: nothing changes.
     manager->MetaTagTool = [](QWidget*, QString& Text) {
@@ -251,16 +251,16 @@ TEST_F(ToolsManagerTest, PluggedTextToolsGetTheSelectionAndInsertTheirResult) {
         return false;
     };
     manager->MetaTagClick();
-    EXPECT_EQ(editor->Text(), QStringLiteral("color: #FF0000;"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("color: #FF0000;"));
 
     // Tools not plugged in yet do nothing.
     manager->ImageMapClick();
     entry("HtmlFrameMenu")->trigger();
-    EXPECT_EQ(editor->Text(), QStringLiteral("color: #FF0000;"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("color: #FF0000;"));
 }
 
 TEST_F(ToolsManagerTest, HtmlSkeletonLeavesTheCaretInsideTheBodyAndUndoesAsOne) {
-    editor->LoadText(QString());
+    editor->Document().LoadText(QString());
     manager->HtmlFrameTool = [](QWidget*, QString& Text) {
         Text = QStringLiteral("<html>\r\n<body>\r\n\r\n</body>\r\n</html>");
         return true;
@@ -269,7 +269,7 @@ TEST_F(ToolsManagerTest, HtmlSkeletonLeavesTheCaretInsideTheBodyAndUndoesAsOne) 
     EXPECT_EQ(editor->CaretLine(), 2);
     EXPECT_EQ(editor->CaretCol(), 0);
     editor->undo();
-    EXPECT_TRUE(editor->Text().isEmpty());
+    EXPECT_TRUE(editor->Document().Text().isEmpty());
 }
 
 TEST_F(ToolsManagerTest, CharacterMapToggles) {
@@ -289,10 +289,10 @@ TEST_F(ToolsManagerTest, CharacterMapToggles) {
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(map->isVisible());
     // Picking a character inserts it.
-    editor->LoadText(QStringLiteral("a"));
+    editor->Document().LoadText(QStringLiteral("a"));
     editor->SetSelStart(1);
     map->Insert(QStringLiteral("&auml;"));
-    EXPECT_EQ(editor->Text(), QStringLiteral("a&auml;"));
+    EXPECT_EQ(editor->Document().Text(), QStringLiteral("a&auml;"));
     item->trigger();
     EXPECT_FALSE(item->isChecked());
     EXPECT_FALSE(map->isVisible());
@@ -336,7 +336,7 @@ TEST(ToolsInMainWindow, ShortcutsAndEntriesOpenTheTools) {
     QApplication::setActiveWindow(&form);
     form.SynEdit->setFocus();
     QApplication::processEvents();
-    form.SynEdit->LoadText(QStringLiteral("implementation\r\nprocedure A;\r\nprocedure B;"));
+    form.SynEdit->Document().LoadText(QStringLiteral("implementation\r\nprocedure A;\r\nprocedure B;"));
     QStringList opened;
     auto closeIt = [&](QDialog* D) {
         opened << D->metaObject()->className();

@@ -1,5 +1,5 @@
-#include "shell/base/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 #include "view/BracketHighlight.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
@@ -45,7 +45,7 @@ protected:
         QString text;
         for (int i = 0; i < Lines; ++i)
             text += QStringLiteral("  Value%1 := Value%1 + 1; // step\r\n").arg(i);
-        editor->LoadText(text);
+        editor->Document().LoadText(text);
     }
     long length() const { return editor->SendScintilla(Sci::SCI_GETLENGTH); }
     long lineStart(int Line) const { return editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line); }
@@ -123,9 +123,9 @@ TEST_F(LexerAdapterTest, ChangesMadeInOneGoRestyleEveryChangedLine) {
     styleAll();
     // Same number of lines, the second one now a string: the first changed line ends in its old
     // state, yet the line below it must not keep its old colours.
-    editor->BeginBulkChange();
-    editor->ReplaceRange(lineStart(10), lineStart(12), "  a := 1;\r\n  'quoted';\r\n");
-    editor->EndBulkChange();
+    editor->Document().BeginBulkChange();
+    editor->Document().ReplaceBytes(lineStart(10), lineStart(12), "  a := 1;\r\n  'quoted';\r\n");
+    editor->Document().EndBulkChange();
     styleAll();
     EXPECT_EQ(styleAt(lineStart(11) + 2), styleOf(set.SynPas->StringAttri));
     EXPECT_EQ(styleAt(lineStart(12) + 2), styleOf(set.SynPas->IdentifierAttri));
@@ -147,7 +147,7 @@ TEST_F(LexerAdapterTest, LargeRequestsAreFinishedFromTheEventLoop) {
 
 TEST_F(LexerAdapterTest, BracketAndPartnerAreMarkedOnlyOutsideStringsAndSelections) {
     TBracketHighlighter brackets(editor.get(), lexer);
-    editor->LoadText(QStringLiteral("if (a = ')') then\r\n  b := [1, (2)];"));
+    editor->Document().LoadText(QStringLiteral("if (a = ')') then\r\n  b := [1, (2)];"));
     styleAll();
     auto caretTo = [&](int Position) {
         editor->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(Position));

@@ -2,9 +2,9 @@
 // editor's look under every highlighter.
 
 #include "io/uIO.h"
-#include "shell/base/Prompts.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/Prompts.h"
 #include "view/SynLexerAdapter.h"
 #include "view/uViewManager.h"
 
@@ -76,8 +76,8 @@ protected:
     // Caret into line Line, just after the first occurrence of After.
     void caretAfter(int Line, const QString& After) {
         TSynEdit* editor = form->SynEdit;
-        editor->SetSelStart(editor->LineOffset(Line) + int(editor->Lines(Line).indexOf(After)) +
-                            int(After.size()));
+        editor->SetSelStart(editor->Document().LineOffset(Line) +
+                            int(editor->Document().Lines(Line).indexOf(After)) + int(After.size()));
     }
 
     QTemporaryDir root;
@@ -88,17 +88,17 @@ protected:
 TEST_F(MainWindowViewTest, HighlighterArgumentShowsTheSyntaxListUnnamed) {
     form->OpenCommandLine({QStringLiteral("*highlighter*")});
     TSynEdit* editor = form->SynEdit;
-    EXPECT_EQ(editor->LinesCount(), 20);
-    EXPECT_EQ(editor->Lines(0), QStringLiteral("verfügbare Highlighter"));
-    EXPECT_EQ(editor->Lines(3), QStringLiteral("* SynNon (.txt, .log)"));
-    EXPECT_EQ(editor->Lines(19), QStringLiteral("* SynJsErbMulti (.js.erb)"));
+    EXPECT_EQ(editor->Document().LinesCount(), 20);
+    EXPECT_EQ(editor->Document().Lines(0), QStringLiteral("verfügbare Highlighter"));
+    EXPECT_EQ(editor->Document().Lines(3), QStringLiteral("* SynNon (.txt, .log)"));
+    EXPECT_EQ(editor->Document().Lines(19), QStringLiteral("* SynJsErbMulti (.js.erb)"));
     EXPECT_TRUE(share.FileName().isEmpty());
-    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(editor->Document().Modified());
 }
 
 TEST_F(MainWindowViewTest, HighlighterArgumentCountsLetterCase) {
     form->OpenCommandLine({QStringLiteral("*HIGHLIGHTER*")});
-    EXPECT_NE(form->SynEdit->Lines(0), QStringLiteral("verfügbare Highlighter"));
+    EXPECT_NE(form->SynEdit->Document().Lines(0), QStringLiteral("verfügbare Highlighter"));
 }
 
 TEST_F(MainWindowViewTest, ViewMenuEntriesReachTheViewManager) {
@@ -184,14 +184,14 @@ TEST_F(MainWindowViewTest, KeineSyntaxDrawsTheStyledTextInTheEditorsFontAndColou
         file.close();
         form->IO()->OpenFile(file.fileName());
         ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynHtmlMulti"));
-        form->ViewManager()->Lexer()->StyleTo(editor->ByteLength());
+        form->ViewManager()->Lexer()->StyleTo(editor->Document().ByteLength());
         QSet<int> used;
-        for (qint64 p = 0; p < editor->ByteLength(); ++p)
+        for (qint64 p = 0; p < editor->Document().ByteLength(); ++p)
             used << int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
         ASSERT_GT(used.size(), 3) << "the page is highlighted";
         ChoosePlain();
         ASSERT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynNon"));
-        for (qint64 p = 0; p < editor->ByteLength(); ++p) {
+        for (qint64 p = 0; p < editor->Document().ByteLength(); ++p) {
             const int style = int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(p)));
             ASSERT_EQ(lookOf(style), plain) << "position " << p << ", style " << style;
         }
@@ -262,7 +262,7 @@ TEST_F(MainWindowViewTest, LineEndMarksShowTheDocumentsLineBreaks) {
 // in a highlighted document only.
 TEST_F(MainWindowViewTest, BracketsAtTheCaretShowOnAqua) {
     TSynEdit* editor = form->SynEdit;
-    editor->LoadText(QStringLiteral("f(a, \")\", b(c));"));
+    editor->Document().LoadText(QStringLiteral("f(a, \")\", b(c));"));
     const auto caretTo = [&](long Position) {
         editor->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(Position));
         QApplication::processEvents();
@@ -301,7 +301,7 @@ TEST_F(OpenSelectionTest, OtherNamesAndAddressesGoToTheDesktop) {
     caretAfter(3, QStringLiteral("www.ex"));
     form->OpenSelectionMenuClick();
     // A selection is taken as it is.
-    form->SynEdit->SetSelection(form->SynEdit->LineOffset(3) + 6, 15);
+    form->SynEdit->SetSelection(form->SynEdit->Document().LineOffset(3) + 6, 15);
     form->OpenSelectionMenuClick();
     ASSERT_EQ(desktop.size(), 3);
     EXPECT_EQ(desktop[0], QUrl::fromLocalFile(root.filePath(QStringLiteral("docs/bild.png"))));
@@ -350,7 +350,7 @@ TEST_F(OpenSelectionTest, DroppedFilesAskFirstThenOpenTheKnownOnes) {
     form->SynEditDropFiles(form->SynEdit, QPoint(), files);
     EXPECT_EQ(prompts.Asked.size(), 2);
     EXPECT_EQ(share.FileName(), root.filePath(QStringLiteral("work/a.html")));
-    EXPECT_EQ(form->SynEdit->Lines(0), QStringLiteral("<p>a</p>"));
+    EXPECT_EQ(form->SynEdit->Document().Lines(0), QStringLiteral("<p>a</p>"));
     EXPECT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynHtmlMulti"));
     EXPECT_EQ(newInstances, QStringList({root.filePath(QStringLiteral("work/B.HTM")),
                                          root.filePath(QStringLiteral("work/c.html"))}));
@@ -363,8 +363,8 @@ TEST_F(OpenSelectionTest, ControlClickAndDropThroughTheEditorsEvents) {
     TSynEdit* editor = form->SynEdit;
     QWidget* area = editor->viewport();
     const auto pointOf = [&](int Line, const QString& Before) {
-        const long position =
-            editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line) + editor->Lines(Line).indexOf(Before) + 1;
+        const long position = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line) +
+                              editor->Document().Lines(Line).indexOf(Before) + 1;
         return QPoint(int(editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position)) + 1,
                       int(editor->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position)) + 2);
     };
@@ -389,7 +389,7 @@ TEST_F(OpenSelectionTest, ControlClickAndDropThroughTheEditorsEvents) {
     QApplication::sendEvent(area, &drop);
     EXPECT_EQ(share.FileName(), root.filePath(QStringLiteral("work/a.css")));
     EXPECT_EQ(form->ViewManager()->SyntaxName(), QStringLiteral("SynCss"));
-    EXPECT_EQ(editor->Lines(0), QStringLiteral("a {}"));
+    EXPECT_EQ(editor->Document().Lines(0), QStringLiteral("a {}"));
     EXPECT_EQ(newInstances.last(), root.filePath(QStringLiteral("work/b.js")));
     EXPECT_TRUE(prompts.Asked.isEmpty()); // nothing changed: no save question
 }

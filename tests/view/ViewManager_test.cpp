@@ -1,6 +1,6 @@
-#include "shell/base/MenuItems.h"
-#include "shell/base/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/MenuItems.h"
+#include "ui/SynEdit.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 #include "view/uViewManager.h"
@@ -34,7 +34,8 @@ protected:
         menu->addAction(QStringLiteral("Schrift größer"))->setObjectName(QStringLiteral("IncFontMenu"));
         menu->addSeparator()->setObjectName(QStringLiteral("N5"));
         manager = std::make_unique<TViewManager>(editor, owner.get(), menu->menuAction(), share);
-        manager->OnHighlighterChange = [this](TViewManager*) { changes << manager->SyntaxName(); };
+        QObject::connect(manager.get(), &TViewManager::OnHighlighterChange,
+                         [this](TViewManager*) { changes << manager->SyntaxName(); });
     }
     QAction* entry(const QString& Name) {
         for (QAction* a : menu->actions())

@@ -1,8 +1,8 @@
 // The editor's change reports: every change once, in order, with the text as it stands right after
 // that change; accessibility reports in the editor's UTF-16 offsets.
 
-#include "shell/base/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -34,7 +34,8 @@ protected:
                          [this](int Position, int Type, const char* Text, int Length, int LinesAdded) {
                              if (!(Type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT))) return;
                              reports.push_back({bool(Type & Sci::SC_MOD_INSERTTEXT), Position, Length,
-                                                LinesAdded, QByteArray(Text, Length), editor.Utf8Text()});
+                                                LinesAdded, QByteArray(Text, Length),
+                                                editor.Document().Utf8Text()});
                          });
         QObject::connect(&editor, &QsciScintilla::textChanged, [this] { ++textChanges; });
         QObject::connect(&editor, &QsciScintilla::linesChanged, [this] { ++lineChanges; });
@@ -47,7 +48,7 @@ protected:
 } // namespace
 
 TEST_F(SynEditChangesTest, EveryChangeIsReportedOnceWithTheTextRightAfterIt) {
-    editor.LoadText(QStringLiteral("ab\r\ncd"));
+    editor.Document().LoadText(QStringLiteral("ab\r\ncd"));
     EXPECT_TRUE(reports.empty());
     textChanges = lineChanges = 0;
     editor.SetCaretPosition(6);
@@ -55,7 +56,7 @@ TEST_F(SynEditChangesTest, EveryChangeIsReportedOnceWithTheTextRightAfterIt) {
     QTest::keyClick(&editor, Qt::Key_Return);
     QTest::keyClick(&editor, Qt::Key_Backspace);
     editor.undo();
-    editor.ReplaceRange(0, 2, "Z");
+    editor.Document().ReplaceBytes(0, 2, "Z");
     const std::vector<TReport> expected = {
         {true, 6, 1, 0, "x", "ab\r\ncdx"},        // typed
         {true, 7, 2, 1, "\r\n", "ab\r\ncdx\r\n"}, // Return
@@ -70,7 +71,7 @@ TEST_F(SynEditChangesTest, EveryChangeIsReportedOnceWithTheTextRightAfterIt) {
 }
 
 TEST_F(SynEditChangesTest, EditsThroughTheControlAreReportedBeforeTheNextOneAndFromTheEventLoop) {
-    editor.LoadText(QStringLiteral("abc"));
+    editor.Document().LoadText(QStringLiteral("abc"));
     editor.SendScintilla(Sci::SCI_INSERTTEXT, 3UL, "1");
     editor.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "2");
     ASSERT_EQ(reports.size(), 1u);
@@ -79,40 +80,41 @@ TEST_F(SynEditChangesTest, EditsThroughTheControlAreReportedBeforeTheNextOneAndF
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1], (TReport{true, 0, 1, 0, "2", "2abc1"}));
     editor.SendScintilla(Sci::SCI_DELETERANGE, 0UL, 2L);
-    editor.FlushChanges();
+    editor.Document().FlushChanges();
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[2], (TReport{false, 0, 2, 0, "2a", "bc1"}));
 }
 
 TEST_F(SynEditChangesTest, ChangesInOneGoAreReportedOnceWithWhereTheyBegin) {
-    editor.LoadText(QStringLiteral("one\r\ntwo\r\nthree"));
+    editor.Document().LoadText(QStringLiteral("one\r\ntwo\r\nthree"));
     textChanges = lineChanges = 0;
     std::vector<qint64> bulk;
-    QObject::connect(&editor, &TSynEdit::BulkChanged, [&](qint64 First) { bulk.push_back(First); });
-    editor.BeginBulkChange();
-    editor.ReplaceRange(10, 15, "3\r\n4");
-    editor.ReplaceRange(5, 8, "2");
-    editor.EndBulkChange();
+    QObject::connect(&editor.Document(), &TTextDocument::BulkChanged,
+                     [&](qint64 First, int) { bulk.push_back(First); });
+    editor.Document().BeginBulkChange();
+    editor.Document().ReplaceBytes(10, 15, "3\r\n4");
+    editor.Document().ReplaceBytes(5, 8, "2");
+    editor.Document().EndBulkChange();
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(bulk, std::vector<qint64>{5});
     EXPECT_EQ(textChanges, 1);
     EXPECT_EQ(lineChanges, 1);
-    EXPECT_EQ(editor.Utf8Text(), QByteArray("one\r\n2\r\n3\r\n4"));
+    EXPECT_EQ(editor.Document().Utf8Text(), QByteArray("one\r\n2\r\n3\r\n4"));
     // Nothing changed: nothing reported.
-    editor.BeginBulkChange();
-    editor.EndBulkChange();
+    editor.Document().BeginBulkChange();
+    editor.Document().EndBulkChange();
     EXPECT_EQ(bulk.size(), 1u);
 }
 
 TEST_F(SynEditChangesTest, AssistiveToolsSeeTheTextInUtf16Offsets) {
     // A character outside the basic plane counts two, the line break two.
-    editor.LoadText(QStringLiteral("\U0001F600\r\nab"));
+    editor.Document().LoadText(QStringLiteral("\U0001F600\r\nab"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&editor);
     ASSERT_NE(accessible, nullptr);
     QAccessibleTextInterface* text = accessible->textInterface();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->characterCount(), 6);
-    editor.SetCaretPosition(editor.ByteLength());
+    editor.SetCaretPosition(editor.Document().ByteLength());
     QTest::keyClick(&editor, Qt::Key_X);
     EXPECT_EQ(text->characterCount(), 7);
     EXPECT_EQ(text->cursorPosition(), 7);

@@ -1,6 +1,6 @@
-#include "shell/base/Exceptions.h"
+#include "ui/Exceptions.h"
 
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 QString ExceptionMessage(const std::exception& E) {
     if (auto* own = dynamic_cast<const Exception*>(&E))

@@ -1,9 +1,9 @@
 // The picture-open dialog: the formats the program reads as its filter, and a preview with the size of
 // the selected picture.
 
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
 #include "tools/ModalDriver.h"
+#include "ui/Prompts.h"
 
 #include <QFileDialog>
 #include <QImage>

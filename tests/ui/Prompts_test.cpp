@@ -1,9 +1,9 @@
 // The Qt message box: its buttons stand in the program's order, whatever order the desktop's
 // conventions would give them, and each answers with its own result.
 
-#include "shell/base/Prompts.h"
 #include "support/VxTest.h"
 #include "tools/ModalDriver.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

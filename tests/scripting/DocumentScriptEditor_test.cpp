@@ -1,10 +1,10 @@
-// The script properties on both documents: the window's editor control and the runner's plain buffer
-// must agree on every offset.
+// The script properties on both views of a document: the window's editor view and the runner's plain
+// view must agree on every offset.
 
-#include "scripting/ScriptDocument.h"
+#include "document/PlainDocument.h"
 #include "scripting/uScriptInterfaces.h"
-#include "shell/base/SynEdit.h"
 #include "support/VxTest.h"
+#include "ui/SynEdit.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,26 +24,30 @@ public:
     void RunConsoleBatchTool(const QString&) override {}
 };
 
-// Both kinds of document, filled with the same text.
-class ScriptDocumentTest : public ::testing::TestWithParam<bool> {
+// Both kinds of view, their documents filled with the same text.
+class DocumentScriptEditorTest : public ::testing::TestWithParam<bool> {
 protected:
     void load(const QString& Text) {
         if (GetParam()) {
             Edit = std::make_unique<TSynEdit>();
-            Edit->LoadText(Text);
-            Document = std::make_unique<TSynEditDocument>(Edit.get());
+            Edit->Document().LoadText(Text);
+            View = Edit.get();
         } else {
-            Document = std::make_unique<TTextDocument>(Text);
+            Plain = std::make_unique<TPlainDocument>(Text);
+            PlainView = std::make_unique<TPlainView>(*Plain);
+            View = PlainView.get();
         }
-        Editor = std::make_unique<TPropertyEditor>(*Document);
+        Editor = std::make_unique<TPropertyEditor>(*View);
     }
     std::unique_ptr<TSynEdit> Edit;
-    std::unique_ptr<TScriptDocument> Document;
+    std::unique_ptr<TPlainDocument> Plain;
+    std::unique_ptr<TPlainView> PlainView;
+    TTextView* View = nullptr;
     std::unique_ptr<TPropertyEditor> Editor;
 };
 } // namespace
 
-TEST_P(ScriptDocumentTest, CurWordTakesHyphensDigitsLettersAndUnderscoresOnly) {
+TEST_P(DocumentScriptEditorTest, CurWordTakesHyphensDigitsLettersAndUnderscoresOnly) {
     load("p { font-size: 12px_a }\nsecond äb");
     struct Case {
         int caret;
@@ -67,7 +71,7 @@ TEST_P(ScriptDocumentTest, CurWordTakesHyphensDigitsLettersAndUnderscoresOnly) {
     EXPECT_EQ(Editor->GetCurWord(), "{ f") << "a selection is the word";
 }
 
-TEST_P(ScriptDocumentTest, TextWriterKeepsCaretAndSelectionAsFarAsTheNewTextReaches) {
+TEST_P(DocumentScriptEditorTest, TextWriterKeepsCaretAndSelectionAsFarAsTheNewTextReaches) {
     load("eins\r\nzwei\r\ndrei");
     Editor->SetSelStart(6);
     Editor->SetSelLength(4);
@@ -84,7 +88,7 @@ TEST_P(ScriptDocumentTest, TextWriterKeepsCaretAndSelectionAsFarAsTheNewTextReac
     EXPECT_EQ(Editor->GetCol(), 5);
     if (Edit) {
         Edit->undo();
-        EXPECT_EQ(Edit->Text(), "EINS\r\nZWEI\r\nDREI") << "one undo step";
+        EXPECT_EQ(Edit->Document().Text(), "EINS\r\nZWEI\r\nDREI") << "one undo step";
     }
     // Offsets out of range are clipped, and never land between CR and LF.
     Editor->SetText("a\r\nb");
@@ -95,17 +99,17 @@ TEST_P(ScriptDocumentTest, TextWriterKeepsCaretAndSelectionAsFarAsTheNewTextReac
     EXPECT_EQ(Editor->GetSelText(), "a\r\nb");
 }
 
-TEST_P(ScriptDocumentTest, AZeroWidthNoBreakSpaceIsACharacterLikeAnyOther) {
+TEST_P(DocumentScriptEditorTest, AZeroWidthNoBreakSpaceIsACharacterLikeAnyOther) {
     const QString bom(QChar(0xFEFF));
     load(bom + "x\n" + bom + "y");
-    EXPECT_EQ(Document->Text(), bom + "x\r\n" + bom + "y");
-    EXPECT_EQ(Document->TextLength(), 6);
-    EXPECT_EQ(Document->Lines(1), bom + "y");
-    EXPECT_EQ(Document->TextRange(4, 2), bom + "y");
-    Document->SetSelStart(0);
-    Document->SetSelLength(1);
-    EXPECT_EQ(Document->SelText(), bom);
+    EXPECT_EQ(View->Document().Text(), bom + "x\r\n" + bom + "y");
+    EXPECT_EQ(View->Document().TextLength(), 6);
+    EXPECT_EQ(View->Document().Lines(1), bom + "y");
+    EXPECT_EQ(View->Document().TextRange(4, 2), bom + "y");
+    View->SetSelStart(0);
+    View->SetSelLength(1);
+    EXPECT_EQ(View->SelText(), bom);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, ScriptDocumentTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Both, DocumentScriptEditorTest, ::testing::Values(true, false),
                          [](const auto& Info) { return Info.param ? "EditorControl" : "PlainBuffer"; });

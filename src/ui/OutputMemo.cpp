@@ -1,4 +1,4 @@
-#include "shell/OutputMemo.h"
+#include "ui/OutputMemo.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -2,9 +2,9 @@
 // position and every change into a character count from the start of the text, which makes a caret
 // or a keystroke near the end of a large file cost a full pass over the text. This one answers in the
 // editor's offsets (UTF-16, line breaks CR LF), which its line index gives at once; the editor
-// reports its changes and caret moves here (see TSynEdit::FlushChanges).
+// reports its document's changes and its caret moves here (see TSynEdit::documentChanged).
 
-#include "shell/base/SynEdit.h"
+#include "ui/SynEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -37,20 +37,22 @@ public:
         if (Index == 0) editor()->SetSelection(Start, End - Start);
     }
     int cursorPosition() const override {
-        return editor()->OffsetFromPosition(editor()->SendScintilla(Sci::SCI_GETCURRENTPOS));
+        return editor()->Document().OffsetFromPosition(editor()->SendScintilla(Sci::SCI_GETCURRENTPOS));
     }
     void setCursorPosition(int Position) override { editor()->SetSelStart(Position); }
     QString text(QAccessible::Text Type) const override { return QAccessibleWidget::text(Type); }
-    QString text(int Start, int End) const override { return editor()->TextRange(Start, End - Start); }
-    int characterCount() const override { return editor()->TextLength(); }
+    QString text(int Start, int End) const override {
+        return editor()->Document().TextRange(Start, End - Start);
+    }
+    int characterCount() const override { return editor()->Document().TextLength(); }
     QRect characterRect(int Offset) const override {
-        const long position = long(editor()->PositionFromOffset(Offset));
+        const long position = long(editor()->Document().PositionFromOffset(Offset));
         const long next = editor()->SendScintilla(Sci::SCI_POSITIONAFTER, position);
         const int x = int(editor()->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position));
         const int y = int(editor()->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position));
         const int right = int(editor()->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, next));
         const int height =
-            int(editor()->SendScintilla(Sci::SCI_TEXTHEIGHT, editor()->LineFromOffset(Offset)));
+            int(editor()->SendScintilla(Sci::SCI_TEXTHEIGHT, editor()->Document().LineFromOffset(Offset)));
         QRect rect(x, y, qMax(1, right - x), height);
         rect.moveTo(editor()->viewport()->mapToGlobal(rect.topLeft()));
         return rect;
@@ -58,12 +60,12 @@ public:
     int offsetAtPoint(const QPoint& Point) const override {
         const QPoint p = editor()->viewport()->mapFromGlobal(Point);
         const long position = editor()->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, p.x(), long(p.y()));
-        return position < 0 ? -1 : editor()->OffsetFromPosition(position);
+        return position < 0 ? -1 : editor()->Document().OffsetFromPosition(position);
     }
     void scrollToSubstring(int Start, int End) override {
         editor()->SendScintilla(Sci::SCI_SCROLLRANGE,
-                                static_cast<unsigned long>(editor()->PositionFromOffset(End)),
-                                long(editor()->PositionFromOffset(Start)));
+                                static_cast<unsigned long>(editor()->Document().PositionFromOffset(End)),
+                                long(editor()->Document().PositionFromOffset(Start)));
     }
     QString attributes(int Offset, int* Start, int* End) const override {
         *Start = *End = Offset;

@@ -1,4 +1,4 @@
-#include "shell/base/MenuItems.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QKeyEvent>

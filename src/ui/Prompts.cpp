@@ -1,4 +1,4 @@
-#include "shell/base/Prompts.h"
+#include "ui/Prompts.h"
 
 #include "common/ImageInfo.h"
 

@@ -3,8 +3,8 @@
 // document widget: console programs may write hundreds of thousands of lines, and appending to the
 // control's gap buffer stays cheap however long the text grows.
 
-#include <Qsci/qsciscintilla.h>
 #include <QTimer>
+#include <Qsci/qsciscintilla.h>
 
 class QMenu;
 

@@ -1,0 +1,258 @@
+#include "document/ScintillaDocument.h"
+
+#include "document/ScintillaMessages.h"
+
+#include <exception>
+
+using namespace Scintilla;
+
+namespace {
+constexpr quint64 utf16 = SC_LINECHARACTERINDEX_UTF16;
+// Everything but the notifications after a text change (and the flags that come with them, any of
+// which would let those notifications through).
+constexpr qint64 textAfterEvents = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PERFORMED_USER |
+                                   SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO |
+                                   SC_LASTSTEPINUNDOREDO | SC_STARTACTION | SC_MULTILINEUNDOREDO;
+constexpr qint64 editorEventMask = SC_MODEVENTMASKALL & ~textAfterEvents;
+constexpr qint64 bulkEventMask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+
+qint64 pointer(const void* P) {
+    return reinterpret_cast<qint64>(P);
+}
+} // namespace
+
+TScintillaDocument::TScintillaDocument(const TScintillaChannel& Channel, QObject* Parent)
+    : TTextDocument(Parent), FChannel(Channel) {
+    // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them.
+    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
+    send(SCI_SETMODEVENTMASK, editorEventMask);
+}
+
+// ---- bytes, lines, offsets ----
+
+qint64 TScintillaDocument::ByteLength() const {
+    return send(SCI_GETLENGTH);
+}
+
+int TScintillaDocument::LinesCount() const {
+    return int(send(SCI_GETLINECOUNT));
+}
+
+qint64 TScintillaDocument::LineStart(int Line) const {
+    return send(SCI_POSITIONFROMLINE, quint64(Line));
+}
+
+qint64 TScintillaDocument::LineEnd(int Line) const {
+    return send(SCI_GETLINEENDPOSITION, quint64(Line));
+}
+
+int TScintillaDocument::LineFromPosition(qint64 Position) const {
+    return int(send(SCI_LINEFROMPOSITION, quint64(Position)));
+}
+
+int TScintillaDocument::TextLength() const {
+    const int last = LinesCount() - 1;
+    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(last), utf16) +
+               send(SCI_COUNTCODEUNITS, quint64(LineStart(last)), ByteLength()));
+}
+
+int TScintillaDocument::LineOffset(int Line) const {
+    if (Line <= 0) return 0;
+    if (Line >= LinesCount()) return TextLength();
+    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(Line), utf16));
+}
+
+int TScintillaDocument::LineFromOffset(int Offset) const {
+    if (Offset <= 0) return 0;
+    return int(send(SCI_LINEFROMINDEXPOSITION, quint64(Offset), utf16));
+}
+
+int TScintillaDocument::CountCodeUnits(qint64 Start, qint64 End) const {
+    return int(send(SCI_COUNTCODEUNITS, quint64(Start), End));
+}
+
+qint64 TScintillaDocument::PositionFromOffset(int Offset) const {
+    if (Offset <= 0) return 0;
+    const int line = LineFromOffset(Offset);
+    const qint64 lineStart = LineStart(line);
+    const int rest = Offset - int(send(SCI_INDEXPOSITIONFROMLINE, quint64(line), utf16));
+    if (rest <= 0) return lineStart;
+    const qint64 position = send(SCI_POSITIONRELATIVECODEUNITS, quint64(lineStart), rest);
+    // Scintilla answers 0 when the offset lies past the end.
+    return position > 0 ? position : ByteLength();
+}
+
+int TScintillaDocument::OffsetFromPosition(qint64 Position) const {
+    if (Position <= 0) return 0;
+    Position = qMin(Position, ByteLength());
+    const int line = LineFromPosition(Position);
+    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(line), utf16) +
+               CountCodeUnits(LineStart(line), Position));
+}
+
+const char* TScintillaDocument::RangePointer(qint64 Position, qint64 Length) const {
+    return reinterpret_cast<const char*>(send(SCI_GETRANGEPOINTER, quint64(Position), Length));
+}
+
+QByteArrayView TScintillaDocument::Utf8View() const {
+    const qint64 length = ByteLength();
+    return QByteArrayView(reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER)), length);
+}
+
+// ---- changing the text ----
+
+bool TScintillaDocument::ReadOnly() const {
+    return send(SCI_GETREADONLY) != 0;
+}
+
+void TScintillaDocument::ReplaceBytes(qint64 Start, qint64 End, QByteArrayView Utf8) {
+    // REPLACETARGET groups its deletion and insertion into one undo step and takes a length, so NUL
+    // characters survive.
+    send(SCI_SETTARGETRANGE, quint64(Start), End);
+    // An empty view may have no data at all; Scintilla wants a text in every case.
+    send(SCI_REPLACETARGET, quint64(Utf8.size()), pointer(Utf8.isEmpty() ? "" : Utf8.data()));
+    FlushChanges();
+}
+
+bool TScintillaDocument::LoadUtf8(qint64 Length,
+                                  const std::function<void(const TUtf8Sink& Append)>& Produce) {
+    // No change reports while the text is replaced: listeners answer each one with work that grows
+    // with the text, which would make loading a large file in pieces quadratic. The new state is
+    // reported once, by Loaded.
+    BeginBulkChange();
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_CLEARALL);
+    // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
+    send(SCI_RELEASELINECHARACTERINDEX, utf16);
+    bool loaded = true;
+    std::exception_ptr failure;
+    try {
+        // Room for the text and some typing: a buffer without a gap would be copied whole at once.
+        send(SCI_ALLOCATE, quint64(Length + 65536));
+        // APPENDTEXT takes a length, so NUL characters inside the text survive.
+        Produce([this](const char* Data, qsizetype Size) {
+            if (Size > 0) send(SCI_APPENDTEXT, quint64(Size), pointer(Data));
+        });
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    } catch (...) {
+        loaded = false;
+        failure = std::current_exception();
+    }
+    if (!loaded || send(SCI_GETSTATUS) == SC_STATUS_BADALLOC) {
+        // Never leave part of a text behind: it could be saved over the whole.
+        send(SCI_SETSTATUS, SC_STATUS_OK);
+        send(SCI_CLEARALL);
+        loaded = false;
+    }
+    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
+    send(SCI_SETUNDOCOLLECTION, 1);
+    EndBulkChange();
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_SETSAVEPOINT);
+    emit Loaded();
+    if (failure) std::rethrow_exception(failure);
+    return loaded;
+}
+
+// ---- undo, modified ----
+
+void TScintillaDocument::BeginUndoGroup() {
+    send(SCI_BEGINUNDOACTION);
+}
+void TScintillaDocument::EndUndoGroup() {
+    send(SCI_ENDUNDOACTION);
+}
+bool TScintillaDocument::CanUndo() const {
+    return send(SCI_CANUNDO) != 0;
+}
+bool TScintillaDocument::CanRedo() const {
+    return send(SCI_CANREDO) != 0;
+}
+void TScintillaDocument::ClearUndo() {
+    send(SCI_EMPTYUNDOBUFFER);
+}
+
+bool TScintillaDocument::Modified() const {
+    return send(SCI_GETMODIFY) != 0;
+}
+
+void TScintillaDocument::SetModified(bool Value) {
+    // Scintilla knows only the saved state: a text is modified once it differs from it.
+    if (!Value) send(SCI_SETSAVEPOINT);
+}
+
+void TScintillaDocument::ControlModifiedChanged(bool Value) {
+    // The control tells of every save point, also of one that changes nothing.
+    if (Value == FModified) return;
+    FModified = Value;
+    emit ModifiedChanged(Value);
+}
+
+// ---- change reports ----
+
+void TScintillaDocument::BeginBulkChange() {
+    if (FBulkCount++ > 0) return;
+    FlushChanges();
+    FBulkEventMask = send(SCI_GETMODEVENTMASK);
+    // Only where the changes begin is noted.
+    send(SCI_SETMODEVENTMASK, bulkEventMask);
+    FBulkLines = LinesCount();
+    FBulkFirst = -1;
+}
+
+void TScintillaDocument::EndBulkChange() {
+    if (FBulkCount == 0 || --FBulkCount > 0) return;
+    send(SCI_SETMODEVENTMASK, quint64(FBulkEventMask));
+    if (FBulkFirst < 0) return;
+    emit BulkChanged(FBulkFirst, LinesCount() - FBulkLines);
+}
+
+void TScintillaDocument::ControlWillChange(int Type, qint64 Position, qint64 Length) {
+    if (!(Type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+    // The previous change is complete now.
+    FlushChanges();
+    if (FBulkCount > 0) {
+        FBulkFirst = FBulkFirst < 0 ? Position : qMin(FBulkFirst, Position);
+        return;
+    }
+    FPending.Active = true;
+    FPending.Type = (Type & ~(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) |
+                    ((Type & SC_MOD_BEFOREINSERT) ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT);
+    FPending.Position = Position;
+    FPending.Length = Length;
+    FPending.LinesBefore = LinesCount();
+    FPending.Deleted.clear();
+    if (Type & SC_MOD_BEFOREDELETE) FPending.Deleted = QByteArray(RangePointer(Position, Length), Length);
+    // Changes made through the control's messages outside the view's events are reported from the
+    // event loop at the latest.
+    if (!FFlushQueued) {
+        FFlushQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FFlushQueued = false;
+                FlushChanges();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TScintillaDocument::FlushChanges() {
+    if (!FPending.Active) return;
+    // Taken out first: a listener may change the text again.
+    TPendingChange pending = std::move(FPending);
+    FPending = TPendingChange();
+    TTextChange change;
+    change.Inserted = pending.Type & SC_MOD_INSERTTEXT;
+    change.Position = pending.Position;
+    change.Length = pending.Length;
+    change.LinesAdded = LinesCount() - pending.LinesBefore;
+    // The inserted bytes lie just before the buffer's gap, so pointing at them moves nothing.
+    change.Text = change.Inserted
+                      ? QByteArrayView(RangePointer(change.Position, change.Length), change.Length)
+                      : QByteArrayView(pending.Deleted);
+    emit ControlChanged(int(change.Position), pending.Type, change.Text.data(), int(change.Length),
+                        change.LinesAdded);
+    emit Changed(change);
+}
