@@ -335,10 +335,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // With a pattern and "p" (plain) or "r" (regular expression): only our search, five times, for
     // looking at it with a profiler.
+    const QString scratch =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bench-cache/arbeit");
+    QDir().mkpath(scratch);
     if (argc == 3) {
         const QString tree = cachedTree(QStringLiteral("suche-20000"), generateFindTree);
         for (int i = 0; i < 5; ++i) {
-            const TOurs o = ours(tree, {argv[1], true, false, argv[2][0] == 'r'}, "/tmp/i25-ours.txt");
+            const TOurs o = ours(tree, {argv[1], true, false, argv[2][0] == 'r'}, scratch + "/ours.txt");
             Print("%.3f s %s\n", o.Seconds, qPrintable(FindInFilesSummary(o.Stats)));
         }
         return 0;
@@ -349,9 +352,6 @@ int main(int argc, char** argv) {
         Print("FEHLER: die Testbäume ließen sich nicht erzeugen\n");
         return 1;
     }
-    const QString scratch =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bench-cache/arbeit");
-    QDir().mkpath(scratch);
     Print("In Dateien suchen: %d Dateien, %.0f MB (Codepage 1252 und UTF-8, 1 %% binär), Cache warm, je das "
           "Beste aus 3 Läufen; grep mit LC_ALL=C (sonst hielte es die Dateien in Codepage 1252 für binär), "
           "%d Kerne\n",

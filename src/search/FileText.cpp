@@ -1,8 +1,7 @@
 #include "search/FileText.h"
 
-#include "common/std/Cp1252.h"
 #include "common/Utf8Text.h"
-#include "io/Utf8Check.h"
+#include "common/std/Cp1252.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -170,7 +169,7 @@ void TFileText::Release() {
 }
 
 bool TFileText::isUtf8() {
-    if (FValidUtf8 < 0) FValidUtf8 = CheckUtf8(Raw()) ? 1 : 0;
+    if (FValidUtf8 < 0) FValidUtf8 = TextCodec::IsValidUtf8(Raw()) ? 1 : 0;
     return FValidUtf8 == 1;
 }
 

@@ -1,6 +1,7 @@
 #include "search/RegexMatcher.h"
 
 #include "common/Utf8Text.h"
+#include "search/SearchEngine.h"
 
 #include <pcre2.h>
 

@@ -14,11 +14,6 @@
 #include <memory>
 #include <vector>
 
-// Word characters of the whole-word option: the ASCII letters and digits, nothing else.
-inline bool IsWordByte(int B) {
-    return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
-}
-
 // A pattern or a replacement text that cannot be used, or a match that the engine gave up. The
 // message is German and, for a bad text, names the position (1-based, in characters).
 class ERegexError : public Exception {

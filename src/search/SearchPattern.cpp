@@ -20,7 +20,6 @@ TSearchPattern::TSearchPattern(const TPatternSpec& Spec) : FSpec(Spec) {
         return;
     }
     FPlain = TTextMatcher(Spec.Text, Spec.CaseSensitive, Spec.WholeWords);
-    if (Spec.CaseSensitive && !Spec.Text.isEmpty()) FExact.emplace(Spec.Text.toUtf8());
     FMayMatchLineBreak = Spec.Text.contains(QLatin1Char('\r')) || Spec.Text.contains(QLatin1Char('\n'));
     FAsciiOnly =
         !Spec.Text.isEmpty() && !FMayMatchLineBreak &&
@@ -40,18 +39,6 @@ bool TSearchPattern::FindFirst(QByteArrayView Text, qint64 From, qint64 To, TMat
     Out.Groups.clear();
     if (IsEmpty() || From > To) return false;
     if (FRegex) return FRegex->FindFirst(Text, From, To, NotEmptyAtFrom, Out.Groups);
-    if (FExact) {
-        for (qint64 at = FExact->Find(Text.data(), To, From); at >= 0;
-             at = FExact->Find(Text.data(), To, at + 1)) {
-            const qint64 end = at + FExact->Length();
-            if (FSpec.WholeWords &&
-                (IsWordByte(at > 0 ? Text[at - 1] : 0) || IsWordByte(end < Text.size() ? Text[end] : 0)))
-                continue;
-            Out.Groups = {at, end};
-            return true;
-        }
-        return false;
-    }
     const TTextMatcher::TMatch hit = FPlain.FindFirst(spanOf(Text, From, To));
     if (!hit.Found()) return false;
     Out.Groups = {From + hit.Start, From + hit.Start + hit.Length};

@@ -6,7 +6,6 @@
 // Positions are byte offsets in UTF-8 text that stays where it is. A pattern may be shared by
 // several threads.
 
-#include "search/ByteFinder.h"
 #include "search/RegexMatcher.h"
 #include "search/SearchEngine.h"
 
@@ -14,7 +13,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 struct TPatternSpec {
@@ -75,8 +73,6 @@ public:
 private:
     TPatternSpec FSpec;
     TTextMatcher FPlain;
-    // The plain text with exact case, searched forward as its bytes (the fast way for long texts).
-    std::optional<TByteFinder> FExact;
     std::unique_ptr<TRegexMatcher> FRegex;
     bool FMayMatchLineBreak = false;
     bool FAsciiOnly = false;

@@ -283,17 +283,3 @@ TEST(SearchPattern, KnowsWhenAPatternFindsTheSameInCodePage1252Bytes) {
     for (const auto& r : rows)
         EXPECT_EQ(PatternFindsAsciiOnly(r.Pattern), r.Ascii) << r.Pattern;
 }
-
-TEST(SearchPattern, FindsBytesAsIndexOfDoes) {
-    // Long enough for the vectorised scan, with many places where first and last byte fit.
-    QByteArray text;
-    for (int i = 0; i < 3000; ++i)
-        text += "abcab"[i * 7 % 5];
-    for (const QByteArray& needle : {QByteArray("ab"), QByteArray("abca"), QByteArray("cabab"),
-                                     QByteArray("b"), text.right(40), QByteArray("abx")}) {
-        const TByteFinder finder(needle);
-        for (qint64 from : {0, 1, 17, 2990})
-            EXPECT_EQ(finder.Find(text.constData(), text.size(), from), text.indexOf(needle, from))
-                << needle.constData() << " from " << from;
-    }
-}
