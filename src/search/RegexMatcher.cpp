@@ -186,6 +186,10 @@ TRegexMatcher::TRegexMatcher(const QString& Pattern, bool CaseSensitive, bool Wh
     }
     FCode->Jit = pcre2_jit_compile(FCode->Code, PCRE2_JIT_COMPLETE) == 0;
     FCode->Pairs = captureCount(FCode->Code) + 1;
+    uint32_t lookBehind = 0;
+    pcre2_pattern_info(FCode->Code, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+    // "^" after a line break and the word delimiters look one character back in any case.
+    FLookBehind = int(std::max<uint32_t>(lookBehind, 1));
 }
 
 TRegexMatcher::~TRegexMatcher() = default;
@@ -291,6 +295,28 @@ bool TRegexMatcher::FindLast(QByteArrayView Text, qint64 From, qint64 To, bool N
         }
         if (low == From || (bestEnd >= 0 && Groups[0] > low)) return bestEnd >= 0;
     }
+}
+
+QString QuotePattern(const QString& Text) {
+    QString out;
+    out.reserve(Text.size() * 2);
+    for (const QChar c : Text) {
+        switch (c.unicode()) {
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (QStringView(u"\\^$.|?*+()[]{}").contains(c)) out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out;
 }
 
 bool PatternMayMatchLineBreak(QByteArrayView Pattern) {

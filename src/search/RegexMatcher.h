@@ -37,6 +37,8 @@ public:
     // Whether the pattern finds the same in the bytes of a code page 1252 file as in its text (see
     // PatternFindsAsciiOnly).
     bool FindsAsciiOnly() const { return FAsciiOnly; }
+    // How many characters before a match's start the pattern may look at (look-behinds, \b, "^").
+    int LookBehind() const { return FLookBehind; }
 
     // Searches the part [From, To) of Text, the whole text: what lies before From is seen by
     // look-behinds, "^" and whole words, and the character at To by "$" and whole words. Groups gets
@@ -63,11 +65,15 @@ private:
 
     std::unique_ptr<TCode> FCode;
     bool FMayMatchLineBreak = true;
+    int FLookBehind = 1;
     bool FAsciiOnly = false;
     bool FWholeWords = false;
     bool FWrapped = false; // the word delimiters are part of the compiled pattern
 };
 
+// A pattern that finds Text itself: the characters that mean something in a pattern are quoted, line
+// breaks and tabs written as \r, \n and \t.
+QString QuotePattern(const QString& Text);
 // Whether a pattern in Perl syntax (as UTF-8) may take in a CR or an LF; errs on the side of yes.
 bool PatternMayMatchLineBreak(QByteArrayView Pattern);
 // Whether a pattern, in a text of code page 1252 characters, matches ASCII characters only and looks at

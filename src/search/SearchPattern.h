@@ -21,6 +21,7 @@ struct TPatternSpec {
     bool CaseSensitive = false;
     bool WholeWords = false;
     bool RegularExpression = false;
+    bool operator==(const TPatternSpec&) const = default;
 };
 
 class TSearchPattern {
@@ -54,6 +55,9 @@ public:
     // letter ignoring case, and PCRE2 may read code page 1252 bytes as such a character; in code
     // page 1252 an occurrence that holds a byte of 0x80 or above therefore does not count.)
     bool FindsAsciiOnly() const { return FAsciiOnly; }
+    // How many characters before From a search may look at: a part of a longer text given with that
+    // many characters before it finds what the whole text would.
+    int LookBehind() const { return FRegex ? FRegex->LookBehind() : 1; }
 
     // Searches the part [From, To) of Text, the whole text; whole words and the assertions of a
     // regular expression see what lies around it. FindFirst: the occurrence that starts first;

@@ -192,8 +192,12 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     FToolsManager->MetaTagTool = MetaTagTool;
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
     assignMnemonics(MenuEntries(toolsMenu));
-    // The search manager.
-    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this);
+    // The search manager; what its searches in files find goes into the output panel.
+    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this, &FShare.File());
+    connect(FSearchManager.get(), &TSearchManager::OnOutput, this, [this](const QString& Text) {
+        if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked()) OutputMenuClick();
+        OutputMemo->AppendText(Text);
+    });
     using TSearchHandler = void (TSearchManager::*)(QObject*);
     const std::pair<const char*, TSearchHandler> searchEntries[] = {
         {"SearchMenu", &TSearchManager::Find},
@@ -353,8 +357,10 @@ void TMainForm::createMenus() {
     separator(edit, "N4");
     addEntry(edit, "SearchMenu", QStringLiteral("Suchen..."), QStringLiteral("Strg+F"), nullptr);
     addEntry(edit, "ReplaceMenu", QStringLiteral("Ersetzen..."), QStringLiteral("Strg+R"), nullptr);
-    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), QString(), nullptr)->setVisible(false);
-    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), QString(), nullptr)->setVisible(false);
+    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), QStringLiteral("Strg+Alt+F"),
+             nullptr);
+    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), QStringLiteral("Strg+Alt+R"),
+             nullptr);
     addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), QStringLiteral("F3"), nullptr);
     addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), QStringLiteral("Umsch+F3"),
              nullptr);
@@ -807,6 +813,8 @@ void TMainForm::OutputSplitterMoved() {
 }
 
 void TMainForm::KillOutputMenuClick() {
+    // A search in files is stopped the same way.
+    if (FSearchManager) FSearchManager->StopFiles();
     if (KillConsoleApp)
         KillConsoleApp();
 }
