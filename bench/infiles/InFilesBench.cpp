@@ -230,7 +230,7 @@ bool compareFind(const QString& Root, const QString& Work, const char* Title, co
     const char* rgOption = Spec.RegularExpression ? "" : "-F";
     Print("\n%s: %s\n", Title, qPrintable(Spec.Text));
     const QString grepOut = Work + "/grep.txt", rgOut = Work + "/rg.txt", ourOut = Work + "/ours.txt";
-    const QString grep = QStringLiteral("cd %1 && LC_ALL=C grep -rn %2 -e %3 . > %4")
+    const QString grep = QStringLiteral("cd %1 && LC_ALL=C grep -rn %2 -e %3 . > %4 2>/dev/null")
                              .arg(quoted(Root), grepOption, quoted(Spec.Text), quoted(grepOut));
     const QString rg = QStringLiteral("cd %1 && rg -n %2 -e %3 . > %4")
                            .arg(quoted(Root), rgOption, quoted(Spec.Text), quoted(rgOut));
