@@ -288,3 +288,16 @@ qint64 TFileText::TRawPositions::Of(qint64 Position) {
     }
     return FRawAt;
 }
+
+void RunOverFileTexts(const TFileScope& Scope, int Threads, const std::atomic<bool>& Stop,
+                      const std::function<void(TFileText& Text, const TWalkedFile& File)>& Work,
+                      const std::function<void(const TFileProblem& Problem)>& Problem, bool ListFirst) {
+    std::vector<TFileText> texts(size_t(WorkerCount(Threads)));
+    RunOverFiles(
+        Scope, Threads, Stop,
+        [&](int Worker, const TWalkedFile& File) {
+            Work(texts[size_t(Worker)], File);
+            texts[size_t(Worker)].Release();
+        },
+        Problem, ListFirst);
+}

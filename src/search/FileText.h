@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,3 +86,10 @@ private:
     qint64 FSubjectStart = 0;
     QByteArray FDecoded;
 };
+
+// RunOverFiles with a TFileText of each worker's own, kept from file to file (its buffer is given
+// back when it grew large).
+void RunOverFileTexts(const TFileScope& Scope, int Threads, const std::atomic<bool>& Stop,
+                      const std::function<void(TFileText& Text, const TWalkedFile& File)>& Work,
+                      const std::function<void(const TFileProblem& Problem)>& Problem,
+                      bool ListFirst = false);

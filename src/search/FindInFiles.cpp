@@ -63,13 +63,8 @@ void TFindInFiles::searchFile(TFileText& Text, const TWalkedFile& File) {
 TFindInFilesStats TFindInFiles::Run() {
     QElapsedTimer timer;
     timer.start();
-    std::vector<TFileText> texts(size_t(WorkerCount(Threads)));
-    RunOverFiles(
-        FScope, Threads, FStop,
-        [&](int Worker, const TWalkedFile& File) {
-            searchFile(texts[size_t(Worker)], File);
-            texts[size_t(Worker)].Release();
-        },
+    RunOverFileTexts(
+        FScope, Threads, FStop, [this](TFileText& Text, const TWalkedFile& File) { searchFile(Text, File); },
         [this](const TFileProblem& Problem) { report(Problem); });
     TFindInFilesStats stats;
     stats.Hits = FHits;

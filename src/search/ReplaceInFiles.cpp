@@ -228,13 +228,8 @@ template <class TEach> double TReplaceInFiles::runAll(TEach Each, int Threads) {
     QElapsedTimer timer;
     timer.start();
     FOccurrences = FFiles = FSearched = FSkipped = FFailed = 0;
-    std::vector<TFileText> texts(size_t(WorkerCount(Threads)));
-    RunOverFiles(
-        FScope, Threads, FStop,
-        [&](int Worker, const TWalkedFile& File) {
-            Each(texts[size_t(Worker)], File);
-            texts[size_t(Worker)].Release();
-        },
+    RunOverFileTexts(
+        FScope, Threads, FStop, Each,
         [this](const TFileProblem& Problem) {
             report([&] {
                 if (OnProblem) OnProblem(Problem);
