@@ -224,7 +224,7 @@ void TReplaceInFiles::replaceFile(TFileText& Text, const TWalkedFile& File) {
     finish(TReplaceFileResult::roReplaced);
 }
 
-template <class TEach> double TReplaceInFiles::runAll(TEach Each, int Threads) {
+template <class TResult, class TEach> TResult TReplaceInFiles::runAll(TEach Each, int Threads) {
     QElapsedTimer timer;
     timer.start();
     FOccurrences = FFiles = FSearched = FSkipped = FFailed = 0;
@@ -236,35 +236,31 @@ template <class TEach> double TReplaceInFiles::runAll(TEach Each, int Threads) {
             });
         },
         true);
-    return timer.nsecsElapsed() / 1e9;
+    TResult result;
+    result.Seconds = timer.nsecsElapsed() / 1e9;
+    result.Occurrences = FOccurrences;
+    result.Files = FFiles;
+    result.Searched = FSearched;
+    result.Skipped = FSkipped;
+    result.Cancelled = FStop.load();
+    return result;
 }
 
 TReplaceCount TReplaceInFiles::Count() {
     FUnencodable.clear();
     FClaimed.clear();
-    TReplaceCount count;
-    count.Seconds =
-        runAll([this](TFileText& Text, const TWalkedFile& File) { countFile(Text, File); }, Threads);
-    count.Occurrences = FOccurrences;
-    count.Files = FFiles;
-    count.Searched = FSearched;
-    count.Skipped = FSkipped;
+    TReplaceCount count = runAll<TReplaceCount>(
+        [this](TFileText& Text, const TWalkedFile& File) { countFile(Text, File); }, Threads);
     count.Unencodable = FUnencodable;
     count.Claimed = FClaimed;
-    count.Cancelled = FStop.load();
     return count;
 }
 
 TReplaceInFilesStats TReplaceInFiles::Run() {
-    TReplaceInFilesStats stats;
     // Writing waits for the disk (every file is synced): more threads than cores keep it busy.
-    stats.Seconds = runAll([this](TFileText& Text, const TWalkedFile& File) { replaceFile(Text, File); },
-                           Threads ? Threads : 4 * WorkerCount(0));
-    stats.Occurrences = FOccurrences;
-    stats.Files = FFiles;
-    stats.Searched = FSearched;
-    stats.Skipped = FSkipped;
+    TReplaceInFilesStats stats = runAll<TReplaceInFilesStats>(
+        [this](TFileText& Text, const TWalkedFile& File) { replaceFile(Text, File); },
+        Threads ? Threads : 4 * WorkerCount(0));
     stats.Failed = FFailed;
-    stats.Cancelled = FStop.load();
     return stats;
 }

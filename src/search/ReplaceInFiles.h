@@ -104,7 +104,8 @@ private:
     void replaceFile(TFileText& Text, const TWalkedFile& File);
     void countFile(TFileText& Text, const TWalkedFile& File);
     void report(const std::function<void()>& Call);
-    template <class TEach> double runAll(TEach Each, int Threads);
+    // Runs Each over the scope's files; the counts and the time of the run.
+    template <class TResult, class TEach> TResult runAll(TEach Each, int Threads);
 
     TFileScope FScope;
     std::shared_ptr<const TSearchPattern> FPattern;
