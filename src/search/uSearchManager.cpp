@@ -9,6 +9,7 @@
 #include "platform/NativeFileName.h"
 #include "search/FindInFiles.h"
 #include "search/ReplaceInFiles.h"
+#include "search/SearchEscape.h"
 #include "search/dlgSearch.h"
 #include "ui/Exceptions.h"
 #include "ui/Prompts.h"
@@ -57,7 +58,7 @@ TSearchManager::TSearchManager(TTextView& View, QWidget* Owner, const TFileState
 
 TSearchManager::~TSearchManager() {
     QObject::disconnect(FModifiedConnection);
-    qApp->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 // ---- menu handlers ----
@@ -516,6 +517,11 @@ QString scopeText(const QString& Folder, const TSearchOptions& Options) {
 }
 
 const QString stoppedLine = QStringLiteral("Abgebrochen.\n");
+
+// A search or replacement text on one line of the output, as the dialog shows it.
+QString shownText(const QString& Text, const TSearchOptions& Options) {
+    return Options.RegularExpression ? Text : EscapeText(Text);
+}
 } // namespace
 
 void TSearchManager::DoFindInFiles() {
@@ -526,7 +532,8 @@ void TSearchManager::DoFindInFiles() {
     }
     const TFilesScope scope = filesScope();
     FFilesFolder = scope.Shown;
-    output(QStringLiteral("Suchen nach %1 %2\n").arg(quoted(), scopeText(scope.Shown, FOptions)));
+    output(QStringLiteral("Suchen nach \"%1\" %2\n")
+               .arg(shownText(FOptions.SearchText, FOptions), scopeText(scope.Shown, FOptions)));
     auto find = std::make_shared<TFindInFiles>(scope.Scope, std::make_shared<TSearchPattern>(p.Spec()));
     TBackgroundWork* work = &FWork;
     find->OnFile = [work](const TFileResult& Result) {
@@ -555,8 +562,9 @@ void TSearchManager::DoReplaceInFiles() {
     }
     const TFilesScope scope = filesScope();
     FFilesFolder = scope.Shown;
-    output(QStringLiteral("Ersetzen von %1 durch \"%2\" %3\n")
-               .arg(quoted(), FOptions.ReplaceText, scopeText(scope.Shown, FOptions)));
+    output(QStringLiteral("Ersetzen von \"%1\" durch \"%2\" %3\n")
+               .arg(shownText(FOptions.SearchText, FOptions), shownText(FOptions.ReplaceText, FOptions),
+                    scopeText(scope.Shown, FOptions)));
     auto replace = std::make_shared<TReplaceInFiles>(scope.Scope, std::make_shared<TSearchPattern>(p.Spec()),
                                                      FOptions.ReplaceText, FOptions.Backup);
 
