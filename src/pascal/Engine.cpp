@@ -371,6 +371,14 @@ const std::vector<Message>& Engine::Messages() const {
     return impl_->messages;
 }
 
+void Engine::RecordCalls(bool on) {
+    impl_->recordCalls = on;
+}
+
+const std::vector<CallRecord>& Engine::CallRecords() const {
+    return impl_->callRecords;
+}
+
 bool Engine::HasProcedure(std::u16string_view name) const {
     if (!impl_->program) return false;
     auto it = impl_->program->byName.find(FoldCase(name));

@@ -64,6 +64,24 @@ struct RunResult {
     std::u16string Text() const;
 };
 
+// A call in the compiled script, kept when the host asked for it (Engine::RecordCalls): what a script
+// will ask of its host can be checked before it runs.
+struct CallRecord {
+    std::u16string callee;  // a host method as "Class.Method", a host routine or a script routine by name
+    int calleeRoutine = -1; // a script routine: its number; -1: the host's
+    int caller = -1;        // the number of the script routine whose body makes the call; -1: the main block
+    int line = 0;
+    int column = 0;
+    // One per parameter. A constant carries its text when it is a String or a Char.
+    struct Arg {
+        bool constant = false;
+        std::u16string text;
+        int line = 0;
+        int column = 0;
+    };
+    std::vector<Arg> args;
+};
+
 // Thrown by host callables. The script sees an exception object of class `className` (a class
 // declared with DeclareClass deriving from Exception, or Exception itself).
 class HostException : public std::runtime_error {
@@ -213,6 +231,11 @@ public:
     // (at most one: compiling stops there) last.
     const std::vector<Message>& Messages() const;
     bool HasProcedure(std::u16string_view name) const;
+    // Keeps the calls of the following compiles; off at first.
+    void RecordCalls(bool on);
+    // The calls of the last Compile: within each routine in the order they are made (the calls in
+    // an argument before the call that takes it). Empty unless recorded.
+    const std::vector<CallRecord>& CallRecords() const;
 
     // --- running ---
     RunResult RunMain();

@@ -6,6 +6,7 @@
 #include "pascal/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/NativeFileName.h"
+#include "scripting/RegistrationCheck.h"
 #include "scripting/uScriptManager.h"
 #include "scripting/uScriptTools.h"
 #include "ui/Prompts.h"
@@ -180,10 +181,14 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
 
     vx::pascal::Engine engine;
     DeclareScriptInterfaces(engine, &editor, &tools);
+    engine.RecordCalls(options.Check);
     const bool compiled = engine.Compile(source.toStdU16String());
     if (options.Check || !compiled) {
         std::FILE* target = options.Check ? Out : Err;
-        for (const auto& m : engine.Messages())
+        // A check also tells what the registrations will run into; that alone is no failure.
+        const std::vector<vx::pascal::Message> messages =
+            options.Check ? WithRegistrationWarnings(engine, CheckRegistrations(engine)) : engine.Messages();
+        for (const auto& m : messages)
             print(target, QStringLiteral("%1(%2:%3): %4: %5\n")
                               .arg(options.Script)
                               .arg(m.line)

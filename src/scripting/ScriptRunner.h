@@ -4,8 +4,9 @@
 //
 //   vellumix-script [--check] [--verbose] [--input FILE] [--output FILE] [--call PROC]... SCRIPT
 //
-// Exit status: 0 success, 1 compile errors, 2 run-time error, 3 bad usage or unreadable/unwritable
-// files.
+// --check compiles only and lists the compiler's messages and the warnings of the registrations' check.
+// Exit status: 0 success (warnings too), 1 compile errors, 2 run-time error, 3 bad usage or
+// unreadable/unwritable files.
 
 #include "scripting/uScriptInterfaces.h"
 

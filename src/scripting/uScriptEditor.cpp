@@ -11,18 +11,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
 constexpr int scriptMenuSuffixLength = 10; // "ScriptMenu"
-
-QString menuNotFound(const QString& Name) {
-    return QStringLiteral("Menü ") + Name + QStringLiteral(" nicht gefunden.");
-}
-QString quotedMenuNotFound(const QString& Name) {
-    return QStringLiteral("Menü \"") + Name + QStringLiteral("\" nicht gefunden.");
-}
 
 void throwRunError(const vx::pascal::RunResult& Result) {
     if (!Result.ok) throw Exception(QString::fromStdU16String(Result.Text()));
@@ -79,9 +71,7 @@ QAction* TScriptEditor::parentMenu(const QString& Name, const QString& Message) 
 
 void TScriptEditor::checkComponentName(const QString& Name) const {
     if (Name.isEmpty()) return;
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(Name).hasMatch())
-        throw EComponentError(QStringLiteral("\"%1\" ist kein gültiger Komponentenname").arg(Name));
+    if (!IsValidComponentName(Name)) throw EComponentError(InvalidComponentNameText(Name));
     // Every named part of the window counts, as components of one owner do.
     const auto sameName = [&](const QObject* O) {
         return O->objectName().compare(Name, Qt::CaseInsensitive) == 0;
@@ -91,9 +81,7 @@ void TScriptEditor::checkComponentName(const QString& Name) const {
         taken = taken || sameName(child);
     for (const QAction* entry : AllMenuItems(FMenuRoot))
         taken = taken || sameName(entry);
-    if (taken)
-        throw EComponentError(
-            QStringLiteral("Eine Komponente mit der Bezeichnung %1 existiert bereits").arg(Name));
+    if (taken) throw EComponentError(DuplicateComponentText(Name));
 }
 
 void TScriptEditor::addEntry(QAction* Parent, QAction* Entry) {
@@ -103,9 +91,24 @@ void TScriptEditor::addEntry(QAction* Parent, QAction* Entry) {
         FMenuRoot->addAction(Entry);
 }
 
+// A key belongs to one entry at a time: Qt runs none of two entries with the same shortcut. The entry
+// that gets it takes it from any other; the window's own entry loses it for good, a script's entry
+// keeps it in its tag for when its syntax switches it on again.
+void TScriptEditor::setShortcut(QAction* Entry, const QKeySequence& Key) {
+    Entry->setShortcut(Key);
+    if (Key.isEmpty()) return;
+    for (QAction* other : AllMenuItems(FMenuRoot))
+        if (other != Entry && other->shortcut() == Key) other->setShortcut(QKeySequence());
+}
+
+void TScriptEditor::ClaimShortcuts() {
+    for (QAction* entry : AllMenuItems(FMenuRoot))
+        if (FScriptEntries.contains(entry)) setShortcut(entry, entry->shortcut());
+}
+
 void TScriptEditor::RegisterMenu(const QString& ParentMenuName, const QString& NewMenuName,
                                  const QString& NewMenuTitle) {
-    QAction* parent = parentMenu(ParentMenuName, menuNotFound(ParentMenuName));
+    QAction* parent = parentMenu(ParentMenuName, MenuNotFoundText(ParentMenuName, false));
     checkComponentName(NewMenuName);
     // An entry for entries: it carries its (empty) submenu from the start.
     auto* menu = new QMenu(NewMenuTitle, FOwner);
@@ -117,16 +120,17 @@ void TScriptEditor::RegisterMenu(const QString& ParentMenuName, const QString& N
 
 void TScriptEditor::RegisterScript(const QString& ParentMenuName, const QString& ScriptTitle,
                                    const QString& ShortCut, const QString& ProcName) {
-    QAction* parent = parentMenu(ParentMenuName, quotedMenuNotFound(ParentMenuName));
+    QAction* parent = parentMenu(ParentMenuName, MenuNotFoundText(ParentMenuName, true));
     const QString name = ProcName + QStringLiteral("ScriptMenu");
     checkComponentName(name);
     const TShortCut shortCut = TextToShortCut(ShortCut);
     auto* entry = new QAction(ScriptTitle, FOwner);
-    entry->setShortcut(ShortCutToKeySequence(shortCut));
     SetMenuTag(entry, shortCut);
     connect(entry, &QAction::triggered, this, [this, entry] { RunGuarded([&] { ScriptMenuClick(entry); }); });
     entry->setObjectName(name);
     addEntry(parent, entry);
+    FScriptEntries.insert(entry);
+    setShortcut(entry, ShortCutToKeySequence(shortCut));
 }
 
 void TScriptEditor::ScriptMenuClick(QAction* Sender) {
@@ -167,7 +171,7 @@ bool TScriptEditor::RunActiveCharScript(QChar c) {
 }
 
 void TScriptEditor::SetSyntaxConditionalShortcut(const QString& SyntaxName, const QString& MenuName) {
-    QAction* menu = parentMenu(MenuName, quotedMenuNotFound(MenuName));
+    QAction* menu = parentMenu(MenuName, MenuNotFoundText(MenuName, true));
     if (!menu) // the main menu itself has no shortcut of its own: every top-level menu is meant
         for (QAction* top : MenuEntries(FMenuRoot)) {
             FSyntaxCondMenus.AddMenu(SyntaxName, top);
@@ -180,12 +184,12 @@ void TScriptEditor::SetSyntaxConditionalShortcut(const QString& SyntaxName, cons
 }
 
 void TScriptEditor::SetShortcutsEnabled(QAction* Item, bool On) {
-    Item->setShortcut(On ? ShortCutToKeySequence(MenuTag(Item)) : QKeySequence());
+    setShortcut(Item, On ? ShortCutToKeySequence(MenuTag(Item)) : QKeySequence());
     for (QAction* entry : MenuEntries(Item)) {
         if (!MenuEntries(entry).isEmpty())
             SetShortcutsEnabled(entry, On);
         else
-            entry->setShortcut(On ? ShortCutToKeySequence(MenuTag(entry)) : QKeySequence());
+            setShortcut(entry, On ? ShortCutToKeySequence(MenuTag(entry)) : QKeySequence());
     }
 }
 

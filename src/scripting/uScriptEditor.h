@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QMenuBar;
 class QObject;
 class QWidget;
@@ -82,6 +83,9 @@ public:
     // The characters that have at least one trigger registration.
     QSet<char16_t> ActiveChars;
     void SyntaxChanged(const QString& NewSyntaxName);
+    // After the window's managers added their entries: a shortcut that the script registered is the
+    // script's, also where one of them had it too.
+    void ClaimShortcuts();
     void ApplicationActivated();
     void KillConsoleApp() { FConsole.KillConsoleApp(); }
     void SendConsoleInput(const QString& Text) { FConsole.SendConsoleInput(Text); }
@@ -97,7 +101,7 @@ public:
     QAction* FindMenu(QAction* Start, const QString& Name, bool& Found) const;
     void ScriptMenuClick(QAction* Sender);
     // Shortcuts of Item and of every entry below it: each its tag when On, none when off.
-    static void SetShortcutsEnabled(QAction* Item, bool On);
+    void SetShortcutsEnabled(QAction* Item, bool On);
     void HotKeyPressed(TAppHotKey* Sender);
 
 signals:
@@ -109,6 +113,7 @@ private:
     QAction* parentMenu(const QString& Name, const QString& Message) const;
     void checkComponentName(const QString& Name) const;
     void addEntry(QAction* Parent, QAction* Entry);
+    void setShortcut(QAction* Entry, const QKeySequence& Key);
 
     vx::pascal::Engine* FScript;
     QMenuBar* FMenuRoot;
@@ -116,6 +121,7 @@ private:
     TShare& FShare;
     TSyntaxCondMenuList FSyntaxCondMenus;
     QList<QPair<char16_t, QString>> FActiveCharScripts; // character, SyntaxName=ProcName
+    QSet<const QAction*> FScriptEntries;                // the entries RegisterScript made
     QString FSyntaxName = QStringLiteral("SynNon");
     TAppHotKey* FHotKey = nullptr; // belongs to the owner
     TConsoleRunner FConsole;

@@ -5,10 +5,30 @@
 #include "pascal/Engine.h"
 #include "scripting/uScriptTools.h"
 
+#include <QRegularExpression>
+
 using vx::pascal::CallContext;
 using vx::pascal::ConstValue;
 using vx::pascal::HostException;
 using vx::pascal::HostFunction;
+
+QString MenuNotFoundText(const QString& Name, bool Quoted) {
+    const QString name = Quoted ? QLatin1Char('"') + Name + QLatin1Char('"') : Name;
+    return QStringLiteral("Menü ") + name + QStringLiteral(" nicht gefunden.");
+}
+
+QString InvalidComponentNameText(const QString& Name) {
+    return QStringLiteral("\"%1\" ist kein gültiger Komponentenname").arg(Name);
+}
+
+QString DuplicateComponentText(const QString& Name) {
+    return QStringLiteral("Eine Komponente mit der Bezeichnung %1 existiert bereits").arg(Name);
+}
+
+bool IsValidComponentName(const QString& Name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(Name).hasMatch();
+}
 
 bool IsScriptWordChar(QChar C) {
     const char16_t c = C.unicode();

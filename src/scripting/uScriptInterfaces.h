@@ -22,6 +22,13 @@ class EComponentError : public Exception {
     using Exception::Exception;
 };
 
+// The texts of the registration errors, also named by the check before a script runs.
+QString MenuNotFoundText(const QString& Name, bool Quoted); // Quoted: the name in double quotes
+QString InvalidComponentNameText(const QString& Name);
+QString DuplicateComponentText(const QString& Name);
+// A component name: a letter or "_", then letters, digits and "_".
+bool IsValidComponentName(const QString& Name);
+
 // The editor as the script sees it: 21 operations, in this slot order. The window's editor object and
 // the headless runner's implement it.
 class TAbstractScriptEditor {

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
+#include "scripting/RegistrationCheck.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptTools.h"
 #include "scripting/uSysFolderLocation.h"
@@ -69,11 +70,20 @@ QString ReadScriptFile(const QString& FileName) {
     return StringFromUtf8(TextCodec::Decode(bytes, TextCodec::Detect(bytes).Charset));
 }
 
+namespace {
+QString messageLines(QString Text, const std::vector<vx::pascal::Message>& Messages) {
+    for (const auto& message : Messages)
+        Text += QString::fromStdU16String(message.Text()) + QLatin1String("\r\n");
+    return Text;
+}
+} // namespace
+
 QString CompileErrorText(const vx::pascal::Engine& Engine) {
-    QString text = QStringLiteral("Fehler beim Compilieren des Scriptes!\r\n");
-    for (const auto& message : Engine.Messages())
-        text += QString::fromStdU16String(message.Text()) + QLatin1String("\r\n");
-    return text;
+    return messageLines(QStringLiteral("Fehler beim Compilieren des Scriptes!\r\n"), Engine.Messages());
+}
+
+QString CompileWarningText(const std::vector<vx::pascal::Message>& Warnings) {
+    return messageLines(QStringLiteral("Warnungen beim Compilieren des Scriptes!\r\n"), Warnings);
 }
 
 TScriptManager::TScriptManager(TTextView& View, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share)
@@ -102,10 +112,14 @@ void TScriptManager::loadAndRun() {
         Prompts().MessageDlg(E.Message(), mtError, mbOK);
         return;
     }
+    FScript->RecordCalls(true);
     if (!FScript->Compile(source.toStdU16String())) {
         Prompts().MessageDlg(CompileErrorText(*FScript), mtError, mbOK);
         return;
     }
+    // What the registrations will run into, told once before they run.
+    const std::vector<vx::pascal::Message> warnings = CheckRegistrations(*FScript);
+    if (!warnings.empty()) Prompts().MessageDlg(CompileWarningText(warnings), mtWarning, mbOK);
     const vx::pascal::RunResult result = FScript->RunMain();
     if (!result.ok)
         Prompts().MessageDlg(QStringLiteral("Fehler beim Ausführen des Scriptes!\r\n") +

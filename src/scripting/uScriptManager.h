@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenuBar;
 class QWidget;
@@ -17,7 +18,8 @@ class TShare;
 class TTextView;
 namespace vx::pascal {
 class Engine;
-}
+struct Message;
+} // namespace vx::pascal
 
 // The folder of the program's vendor below the per-user configuration folder.
 inline constexpr char16_t VendorFolder[] = u"org.vellumix";
@@ -70,3 +72,5 @@ private:
 QString ReadScriptFile(const QString& FileName);
 // The box text for a failed compile: the first line, then every compiler message on a line of its own.
 QString CompileErrorText(const vx::pascal::Engine& Engine);
+// The box text for the warnings of the registrations' check, in the same form.
+QString CompileWarningText(const std::vector<vx::pascal::Message>& Warnings);

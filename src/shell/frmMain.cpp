@@ -15,6 +15,7 @@
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
 #include "tools/uToolsManager.h"
+#include "ui/BuiltinMenus.h"
 #include "ui/Exceptions.h"
 #include "ui/MenuItems.h"
 #include "ui/OutputMemo.h"
@@ -192,6 +193,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     FToolsManager->MetaTagTool = MetaTagTool;
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
     assignMnemonics(MenuEntries(toolsMenu));
+    // The script's shortcuts win over those of the entries made after its main block ran.
+    scriptEditor->ClaimShortcuts();
     // The search manager; what its searches in files find goes into the output panel.
     FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this, &FShare.File());
     connect(FSearchManager.get(), &TSearchManager::OnOutput, this, [this](const QString& Text) {
@@ -274,12 +277,12 @@ void TMainForm::configureEditor() {
     SynEdit->setIndentationWidth(2);
 }
 
-QAction* TMainForm::addEntry(QMenu* Menu, const char* Name, const QString& Caption, const QString& ShortCut,
+QAction* TMainForm::addEntry(QMenu* Menu, const char* Name, const QString& Caption,
                              std::function<void()> Handler) {
     auto* action = new QAction(Caption, Menu);
     action->setObjectName(QString::fromLatin1(Name));
-    if (!ShortCut.isEmpty())
-        action->setShortcut(ShortCutToKeySequence(TextToShortCut(ShortCut)));
+    if (const TShortCut shortCut = BuiltinShortCut(Name))
+        action->setShortcut(ShortCutToKeySequence(shortCut));
     if (Handler)
         connect(action, &QAction::triggered, this, [Handler] { RunGuarded(Handler); });
     Menu->addAction(action);
@@ -303,7 +306,7 @@ void TMainForm::createMenus() {
         return menu;
     };
     auto radio = [&](QMenu* Menu, QActionGroup* Group, const char* Name, const QString& Caption, int Tag) {
-        QAction* a = addEntry(Menu, Name, Caption, QString(), nullptr);
+        QAction* a = addEntry(Menu, Name, Caption, nullptr);
         a->setCheckable(true);
         a->setChecked(Tag == 0);
         SetMenuTag(a, Tag);
@@ -313,15 +316,13 @@ void TMainForm::createMenus() {
 
     // Datei
     QMenu* file = topMenu("FileMenu", QStringLiteral("Datei"));
-    addEntry(file, "NewMenu", QStringLiteral("Neu"), QStringLiteral("Strg+N"), nullptr);
-    addEntry(file, "NewInstanceMenu", QStringLiteral("Neue Instanz..."), QStringLiteral("Strg+Alt+N"),
-             [this] { NewInstanceMenuClick(); });
-    addEntry(file, "OpenMenu", QStringLiteral("Öffnen..."), QStringLiteral("Strg+O"), nullptr);
-    addEntry(file, "ReloadMenu", QStringLiteral("Neu laden"), QStringLiteral("F5"), nullptr);
-    addEntry(file, "SaveMenu", QStringLiteral("Speichern"), QStringLiteral("Strg+S"), nullptr);
-    addEntry(file, "SaveAsMenu", QStringLiteral("Speichern unter..."), QStringLiteral("Strg+Umsch+S"), nullptr);
-    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), QStringLiteral("Strg+Umsch+B"),
-             [this] { BackupMenuClick(); });
+    addEntry(file, "NewMenu", QStringLiteral("Neu"), nullptr);
+    addEntry(file, "NewInstanceMenu", QStringLiteral("Neue Instanz..."), [this] { NewInstanceMenuClick(); });
+    addEntry(file, "OpenMenu", QStringLiteral("Öffnen..."), nullptr);
+    addEntry(file, "ReloadMenu", QStringLiteral("Neu laden"), nullptr);
+    addEntry(file, "SaveMenu", QStringLiteral("Speichern"), nullptr);
+    addEntry(file, "SaveAsMenu", QStringLiteral("Speichern unter..."), nullptr);
+    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), [this] { BackupMenuClick(); });
     QMenu* lineBreak = subMenu(file, "LineBreakMenu", QStringLiteral("Zeilenumbruch"));
     FLineBreakGroup = new QActionGroup(this);
     radio(lineBreak, FLineBreakGroup, "LineBreakDosMenu", QStringLiteral("DOS (CR + LF)"), 0);
@@ -333,48 +334,43 @@ void TMainForm::createMenus() {
     radio(charset, FCharsetGroup, "CharsetUtf8Menu", QStringLiteral("UTF-8 Näherung"), 1);
     radio(charset, FCharsetGroup, "CharsetUtf8BomMenu", QStringLiteral("UTF-8 Näherung mit BOM"), 2);
     separator(file, "N1");
-    addEntry(file, "PrintMenu", QStringLiteral("Durcken..."), QStringLiteral("Strg+P"), nullptr);
-    addEntry(file, "PrintPreviewMenu", QStringLiteral("Druckvorschau..."), QString(), nullptr);
-    addEntry(file, "PageSetupMenu", QStringLiteral("Seiteneinstellungen..."), QString(), nullptr);
+    addEntry(file, "PrintMenu", QStringLiteral("Durcken..."), nullptr);
+    addEntry(file, "PrintPreviewMenu", QStringLiteral("Druckvorschau..."), nullptr);
+    addEntry(file, "PageSetupMenu", QStringLiteral("Seiteneinstellungen..."), nullptr);
     separator(file, "N2");
-    addEntry(file, "AboutMenu", QStringLiteral("Info..."), QString(), [this] { AboutMenuClick(); });
-    addEntry(file, "ShowHighlighterMenu", QStringLiteral("verfügbare Highlighter..."), QString(),
+    addEntry(file, "AboutMenu", QStringLiteral("Info..."), [this] { AboutMenuClick(); });
+    addEntry(file, "ShowHighlighterMenu", QStringLiteral("verfügbare Highlighter..."),
              [this] { ShowHighlighterMenuClick(); });
-    addEntry(file, "SettingsMenu", QStringLiteral("Einstellungen..."), QString(), [this] { SettingsMenuClick(); });
-    addEntry(file, "CloseMenu", QStringLiteral("Beenden"), QStringLiteral("Alt+F4"), [this] { CloseMenuClick(); });
+    addEntry(file, "SettingsMenu", QStringLiteral("Einstellungen..."), [this] { SettingsMenuClick(); });
+    addEntry(file, "CloseMenu", QStringLiteral("Beenden"), [this] { CloseMenuClick(); });
 
     // Bearbeiten
     QMenu* edit = topMenu("EditMenu", QStringLiteral("Bearbeiten"));
-    addEntry(edit, "UndoMenu", QStringLiteral("Rückgängig"), QStringLiteral("Strg+Z"), [this] { UndoMenuClick(); });
-    addEntry(edit, "RedoMenu", QStringLiteral("Wiederherstellen"), QStringLiteral("Strg+Umsch+Z"),
-             [this] { RedoMenuClick(); });
+    addEntry(edit, "UndoMenu", QStringLiteral("Rückgängig"), [this] { UndoMenuClick(); });
+    addEntry(edit, "RedoMenu", QStringLiteral("Wiederherstellen"), [this] { RedoMenuClick(); });
     separator(edit, "N3");
-    addEntry(edit, "CopyMenu", QStringLiteral("Kopieren"), QStringLiteral("Strg+C"), [this] { CopyMenuClick(); });
-    addEntry(edit, "PasteMenu", QStringLiteral("Einfügen"), QStringLiteral("Strg+V"), [this] { PasteMenuClick(); });
-    addEntry(edit, "CutMenu", QStringLiteral("Ausschneiden"), QStringLiteral("Strg+X"), [this] { CutMenuClick(); });
-    addEntry(edit, "SelectAllMenu", QStringLiteral("alles markieren"), QStringLiteral("Strg+A"),
-             [this] { SelectAllMenuClick(); });
+    addEntry(edit, "CopyMenu", QStringLiteral("Kopieren"), [this] { CopyMenuClick(); });
+    addEntry(edit, "PasteMenu", QStringLiteral("Einfügen"), [this] { PasteMenuClick(); });
+    addEntry(edit, "CutMenu", QStringLiteral("Ausschneiden"), [this] { CutMenuClick(); });
+    addEntry(edit, "SelectAllMenu", QStringLiteral("alles markieren"), [this] { SelectAllMenuClick(); });
     separator(edit, "N4");
-    addEntry(edit, "SearchMenu", QStringLiteral("Suchen..."), QStringLiteral("Strg+F"), nullptr);
-    addEntry(edit, "ReplaceMenu", QStringLiteral("Ersetzen..."), QStringLiteral("Strg+R"), nullptr);
-    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), QStringLiteral("Strg+Alt+F"),
-             nullptr);
-    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), QStringLiteral("Strg+Alt+R"),
-             nullptr);
-    addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), QStringLiteral("F3"), nullptr);
-    addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), QStringLiteral("Umsch+F3"),
-             nullptr);
+    addEntry(edit, "SearchMenu", QStringLiteral("Suchen..."), nullptr);
+    addEntry(edit, "ReplaceMenu", QStringLiteral("Ersetzen..."), nullptr);
+    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), nullptr);
+    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), nullptr);
+    addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), nullptr);
+    addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), nullptr);
     // The Edit menu's state is refreshed whenever it opens, too.
     connect(edit, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
     // Ansicht
     QMenu* view = topMenu("ViewMenu", QStringLiteral("Ansicht"));
-    addEntry(view, "IncFontMenu", QStringLiteral("Schrift größer"), QStringLiteral("Strg++"), nullptr);
-    addEntry(view, "DecFontMenu", QStringLiteral("Schrift kleiner"), QStringLiteral("Strg+Umsch++"), nullptr);
-    addEntry(view, "NormalFontMenu", QStringLiteral("Schrift normal"), QStringLiteral("Strg+Alt++"), nullptr);
-    addEntry(view, "WordWrapMenu", QStringLiteral("Zeilenumburch"), QStringLiteral("Strg+W"), nullptr);
-    addEntry(view, "ShowSpecialCharsMenu", QStringLiteral("Sonderzeichen"), QStringLiteral("F4"), nullptr);
-    QAction* output = addEntry(view, "OutputMenu", QStringLiteral("Ausgabe"), QStringLiteral("F2"), nullptr);
+    addEntry(view, "IncFontMenu", QStringLiteral("Schrift größer"), nullptr);
+    addEntry(view, "DecFontMenu", QStringLiteral("Schrift kleiner"), nullptr);
+    addEntry(view, "NormalFontMenu", QStringLiteral("Schrift normal"), nullptr);
+    addEntry(view, "WordWrapMenu", QStringLiteral("Zeilenumburch"), nullptr);
+    addEntry(view, "ShowSpecialCharsMenu", QStringLiteral("Sonderzeichen"), nullptr);
+    QAction* output = addEntry(view, "OutputMenu", QStringLiteral("Ausgabe"), nullptr);
     output->setCheckable(true);
     // The check mark is toggled by OutputMenuClick itself, not by Qt.
     connect(output, &QAction::triggered, this, [this, output] {
@@ -394,35 +390,35 @@ void TMainForm::createMenus() {
     // Context menu of the editor; no shortcuts.
     SynEditPopupMenu = new QMenu(this);
     SynEditPopupMenu->setObjectName(QStringLiteral("SynEditPopupMenu"));
-    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), QString(),
+    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"),
              [this] { OpenSelectionMenuClick(); });
     separator(SynEditPopupMenu, "N10");
-    addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), QString(), [this] { UndoMenuClick(); });
-    addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"), QString(),
+    addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), [this] { UndoMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"),
              [this] { RedoMenuClick(); });
     separator(SynEditPopupMenu, "N8");
-    addEntry(SynEditPopupMenu, "PopupCutMenu", QStringLiteral("Ausschneiden"), QString(), [this] { CutMenuClick(); });
-    addEntry(SynEditPopupMenu, "PopupCopyMenu", QStringLiteral("Kopieren"), QString(), [this] { CopyMenuClick(); });
-    addEntry(SynEditPopupMenu, "PopupPasteMenu", QStringLiteral("Einfügen"), QString(), [this] { PasteMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupCutMenu", QStringLiteral("Ausschneiden"), [this] { CutMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupCopyMenu", QStringLiteral("Kopieren"), [this] { CopyMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupPasteMenu", QStringLiteral("Einfügen"), [this] { PasteMenuClick(); });
     separator(SynEditPopupMenu, "N9");
-    addEntry(SynEditPopupMenu, "PopupSelectAllMenu", QStringLiteral("alles markieren"), QString(),
+    addEntry(SynEditPopupMenu, "PopupSelectAllMenu", QStringLiteral("alles markieren"),
              [this] { SelectAllMenuClick(); });
     connect(SynEditPopupMenu, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
     // Context menu of the output text.
     OutputPopupMenu = new QMenu(this);
     OutputPopupMenu->setObjectName(QStringLiteral("OutputPopupMenu"));
-    addEntry(OutputPopupMenu, "KillOutputMenu", QStringLiteral("Anwendung abbrechen"), QString(),
+    addEntry(OutputPopupMenu, "KillOutputMenu", QStringLiteral("Anwendung abbrechen"),
              [this] { KillOutputMenuClick(); });
     separator(OutputPopupMenu, "N7");
-    addEntry(OutputPopupMenu, "ClearOutputMenu", QStringLiteral("Ausgabe leeren"), QString(),
+    addEntry(OutputPopupMenu, "ClearOutputMenu", QStringLiteral("Ausgabe leeren"),
              [this] { ClearOutputMenuClick(); });
-    addEntry(OutputPopupMenu, "HideOutputMenu", QStringLiteral("Ausgabe ausblenden"), QString(),
+    addEntry(OutputPopupMenu, "HideOutputMenu", QStringLiteral("Ausgabe ausblenden"),
              [this] { HideOutputMenuClick(); });
     separator(OutputPopupMenu, "N6");
-    addEntry(OutputPopupMenu, "OutputCopyMenu", QStringLiteral("kopieren"), QString(),
+    addEntry(OutputPopupMenu, "OutputCopyMenu", QStringLiteral("kopieren"),
              [this] { OutputCopyMenuClick(); });
-    addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"), QString(),
+    addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"),
              [this] { OutputSelectAllMenuClick(); });
     OutputMemo->PopupMenu = OutputPopupMenu;
 }

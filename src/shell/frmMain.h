@@ -134,8 +134,8 @@ private:
     void createMenus();
     void createOutputPanel();
     void configureEditor();
-    QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, const QString& ShortCut,
-                      std::function<void()> Handler);
+    // An entry with the shortcut the table of the window's entries gives it.
+    QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
     // Makes Handler the click handler of a menu entry created without one; it gets the entry as sender.

@@ -115,4 +115,39 @@ TEST_F(UserScript, ConsoleOutputShowsInThePanelAndAnwendungAbbrechenStopsTheProg
     EXPECT_TRUE(FApp.Running());
 }
 
+// A script whose Strg+S is not the window's "Speichern": the check warns at start, in one box before
+// the window (its text is the window tests' business), and the key runs the script's procedure.
+TEST(UserScriptShortcut, TakesTheKeyFromTheWindowsEntryAfterOneWarningAtStart) {
+    TVellumixInstance app;
+    const QString folder = QDir(app.ConfigHome()).filePath(QStringLiteral("org.vellumix/Vellumix"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteFileBytes(QDir(folder).filePath(QStringLiteral("Vellumix.pas")), R"(
+procedure SaveWithStamp;
+begin
+  Editor.SelText := 'vom Skript ';
+  Editor.Save;
+end;
+
+begin
+  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');
+  Editor.RegisterScript('ScriptsMenu', 'Speichern mit Stempel', 'Strg+S', 'SaveWithStamp');
+end.
+)"));
+    const QString file = app.DocumentPath(QStringLiteral("stempel.txt"));
+    ASSERT_TRUE(WriteFileBytes(file, "Anfang\n"));
+    ASSERT_TRUE(app.Start({file}, QString(), QStringLiteral("^Warnung$"))) << app.Error().toStdString();
+    const QString box = app.MainWindow;
+    EXPECT_TRUE(app.Windows(QStringLiteral("Vellumix")).isEmpty()) << "the box comes before the window";
+    ASSERT_TRUE(app.Keys(box, {QStringLiteral("Return")}));
+    app.MainWindow = app.WaitForWindow(QStringLiteral("^stempel\\.txt - Vellumix"));
+    ASSERT_FALSE(app.MainWindow.isEmpty());
+    EXPECT_TRUE(app.Windows(QStringLiteral("^Warnung$")).isEmpty()) << "one box";
+
+    ASSERT_TRUE(app.Keys(app.MainWindow, {QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(file) == "vom Skript Anfang\n"; }))
+        << "the script's procedure ran and saved: " << ReadFileBytes(file).toStdString();
+    EXPECT_TRUE(app.WaitForTitle(QStringLiteral("^stempel\\.txt - Vellumix"))) << "saved, no \"*\"";
+    EXPECT_TRUE(app.Windows(QStringLiteral("^Warnung$")).isEmpty()) << "no second box";
+}
+
 } // namespace

@@ -75,8 +75,10 @@ public:
     // Starts the program with Arguments and waits until its main window is shown. False when it did
     // not come up; Error() tells why. With a ShellCommand, /bin/sh runs it with the program as "$0" and
     // the arguments as "$@" (for limits set with ulimit, or arguments that are not UTF-8); the command
-    // ends with exec, so the process stays the program's.
-    bool Start(const QStringList& Arguments = {}, const QString& ShellCommand = QString()) {
+    // ends with exec, so the process stays the program's. A start that shows a box before the window
+    // names the box's title with FirstWindow: MainWindow is the box then.
+    bool Start(const QStringList& Arguments = {}, const QString& ShellCommand = QString(),
+               const QString& FirstWindow = QStringLiteral("Vellumix")) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
@@ -98,9 +100,9 @@ public:
             FError = QStringLiteral("start failed: ") + FProcess.errorString();
             return false;
         }
-        MainWindow = WaitForWindow(QStringLiteral("Vellumix"));
+        MainWindow = WaitForWindow(FirstWindow);
         if (!MainWindow.isEmpty()) return true;
-        FError = QStringLiteral("no main window appeared");
+        FError = QStringLiteral("no window \"%1\" appeared").arg(FirstWindow);
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/BuiltinMenus.h"
 #include "ui/MenuItems.h"
 #include "ui/Prompts.h"
 
@@ -177,6 +178,46 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         }
         EXPECT_EQ(got, expected);
     }
+}
+
+TEST_F(MainFormTest, TheTableOfTheWindowsEntriesIsTheWindowsMenus) {
+    // Where the script check looks: every named entry of the menus, where the table puts it, with the
+    // shortcut the table gives it; the view manager's syntax entries aside.
+    QStringList inWindow;
+    for (QMenu* popup : {form->SynEditPopupMenu, form->OutputPopupMenu}) {
+        inWindow << popup->objectName();
+        for (QAction* a : popup->actions())
+            inWindow << a->objectName();
+    }
+    for (QAction* a : AllMenuItems(form->menuBar()))
+        if (!a->objectName().startsWith("Syn")) inWindow << a->objectName();
+    QStringList inTable;
+    for (const TBuiltinMenuEntry& e : BuiltinMenuEntries()) {
+        SCOPED_TRACE(e.Name);
+        inTable << QString::fromUtf8(e.Name);
+        QAction* entry = form->MenuItem(QString::fromUtf8(e.Name));
+        if (!e.Parent) {
+            EXPECT_EQ(entry, nullptr) << "a context menu of its own";
+            continue;
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(ShortCutToText(KeySequenceToShortCut(entry->shortcut())),
+                  ShortCutToText(TextToShortCut(QString::fromUtf8(e.ShortCut))));
+        const QString parent = QString::fromUtf8(e.Parent);
+        if (parent.isEmpty())
+            EXPECT_TRUE(MenuEntries(form->menuBar()).contains(entry));
+        else if (QAction* above = form->MenuItem(parent))
+            EXPECT_TRUE(MenuEntries(above).contains(entry));
+        else
+            EXPECT_TRUE((parent == "SynEditPopupMenu" ? form->SynEditPopupMenu : form->OutputPopupMenu)
+                            ->actions()
+                            .contains(entry));
+        // The Tools menu's entries come from the tools manager, after the script's main block.
+        EXPECT_EQ(e.AfterScript, parent == "ToolsMenu");
+    }
+    inWindow.sort();
+    inTable.sort();
+    EXPECT_EQ(inWindow, inTable);
 }
 
 TEST_F(MainFormTest, TitleFollowsSharedStateAndStatusPanels) {
