@@ -202,8 +202,12 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     assignMnemonics(MenuEntries(toolsMenu));
     // The script's shortcuts win over those of the entries made after its main block ran.
     scriptEditor->ClaimShortcuts();
-    // The search manager.
-    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this);
+    // The search manager; what its searches in files find goes into the output panel.
+    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this, &FShare.File());
+    // The result lines name their files relative to the searched folder, so the panel looks there too.
+    connect(FSearchManager.get(), &TSearchManager::OnOutput, this, [this](const QString& Text) {
+        AppendOutput(Text, FSearchManager->FilesFolder());
+    });
     using TSearchHandler = void (TSearchManager::*)(QObject*);
     const std::pair<const char*, TSearchHandler> searchEntries[] = {
         {"SearchMenu", &TSearchManager::Find},
@@ -359,8 +363,8 @@ void TMainForm::createMenus() {
     separator(edit, "N4");
     addEntry(edit, "SearchMenu", QStringLiteral("Suchen..."), nullptr);
     addEntry(edit, "ReplaceMenu", QStringLiteral("Ersetzen..."), nullptr);
-    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), nullptr)->setVisible(false);
-    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), nullptr)->setVisible(false);
+    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), nullptr);
+    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), nullptr);
     addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), nullptr);
     addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), nullptr);
     // Messages in the output that name a place in a file, one after the other like occurrences.
@@ -835,6 +839,8 @@ void TMainForm::OutputSplitterMoved() {
 }
 
 void TMainForm::KillOutputMenuClick() {
+    // A search in files is stopped the same way.
+    if (FSearchManager) FSearchManager->StopFiles();
     if (KillConsoleApp)
         KillConsoleApp();
 }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -97,8 +98,8 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"N4", "", ""},
         {"SearchMenu", "Suchen...", "Strg+F"},
         {"ReplaceMenu", "Ersetzen...", "Strg+R"},
-        {"FilesSearchMenu", "in Dateien suchen...", ""},
-        {"FilesReplaceMenu", "in Dateien ersetzen...", ""},
+        {"FilesSearchMenu", "in Dateien suchen...", "Strg+Alt+F"},
+        {"FilesReplaceMenu", "in Dateien ersetzen...", "Strg+Alt+R"},
         {"SearchNextMenu", "nächstes Vorkommen suchen", "F3"},
         {"SearchPrevMenu", "vorheriges Vorkommen suchen", "Umsch+F3"},
         {"NextMessageMenu", "nächste Meldung", "F8"},
@@ -142,8 +143,13 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         EXPECT_EQ(a->shortcut().toString(QKeySequence::NativeText), QString::fromUtf8(rows[i].shortcut));
         EXPECT_EQ(ShortCutToText(KeySequenceToShortCut(a->shortcut())), QString::fromUtf8(rows[i].shortcut));
     }
-    EXPECT_FALSE(form->MenuItem("FilesSearchMenu")->isVisible());
-    EXPECT_FALSE(form->MenuItem("FilesReplaceMenu")->isVisible());
+    EXPECT_TRUE(form->MenuItem("FilesSearchMenu")->isVisible());
+    EXPECT_TRUE(form->MenuItem("FilesReplaceMenu")->isVisible());
+    // No two entries share a shortcut.
+    QStringList shortcuts;
+    for (QAction* a : all)
+        if (!a->shortcut().isEmpty()) shortcuts << a->shortcut().toString();
+    EXPECT_EQ(QSet<QString>(shortcuts.begin(), shortcuts.end()).size(), shortcuts.size());
     // Two separate radio groups with their tags; the first entry checked.
     for (const char* group : {"LineBreakMenu", "CharsetMenu"}) {
         const QList<QAction*> entries = MenuEntries(form->MenuItem(group));
