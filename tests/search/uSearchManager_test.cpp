@@ -7,12 +7,13 @@
 #include "support/VxTest.h"
 #include "support/WaitUntil.h"
 #include "ui/Exceptions.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -452,6 +453,13 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     const QStringList lines = form.OutputMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[1].contains(QStringLiteral(":1: treffer"))) << lines[1].toStdString();
+    // The hit names its file relative to the searched folder, and the panel finds it there.
+    const std::optional<TOutputMessage> hit = form.OutputMemo->MessageAt(1);
+    ASSERT_TRUE(hit.has_value()) << lines[1].toStdString();
+    EXPECT_TRUE(hit->File.startsWith(QDir(tree.Path()).canonicalPath() + QLatin1Char('/')) ||
+                hit->File.startsWith(tree.Path() + QLatin1Char('/')))
+        << hit->File.toStdString();
+    EXPECT_EQ(hit->Line, 1);
     EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Abgebrochen."));
     EXPECT_TRUE(lines.last().contains(QStringLiteral(" Treffer in "))) << lines.last().toStdString();
 
