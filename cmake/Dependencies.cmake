@@ -24,3 +24,12 @@ target_link_libraries(Vellumix::X11 INTERFACE ${X11_LIBRARIES} ${X11_XTest_LIB})
 if(XDO_LIBRARY)
   target_link_libraries(Vellumix::X11 INTERFACE ${XDO_LIBRARY})
 endif()
+
+# Spelling (Hunspell) and page checks (libtidy), both through pkg-config.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+add_library(Vellumix::Hunspell INTERFACE IMPORTED)
+target_link_libraries(Vellumix::Hunspell INTERFACE PkgConfig::HUNSPELL)
+pkg_check_modules(TIDY REQUIRED IMPORTED_TARGET tidy)
+add_library(Vellumix::Tidy INTERFACE IMPORTED)
+target_link_libraries(Vellumix::Tidy INTERFACE PkgConfig::TIDY)

@@ -27,6 +27,7 @@ class TScriptEditor;
 class TScriptManager;
 class TSearchManager;
 class TPrintManager;
+class TSpellChecker;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -64,6 +65,7 @@ public:
     TScriptEditor* ScriptEditor() const;
 
     TViewManager* ViewManager() const { return FViewManager.get(); }
+    TSpellChecker* SpellChecker() const { return FSpellChecker.get(); }
 
     // ---- handlers ----
     void TitleUpdate(TShare* Sender);
@@ -102,6 +104,9 @@ public:
     // manager's OpenInNewInstance) and the desktop's program for an address or file. Tests record.
     std::function<void(const QString& FileName)> OpenNewInstance;
     std::function<void(const QUrl& Url)> OpenWithDesktop;
+
+    // Spelling: the context menu's suggestions and entries for the wrong word under the caret.
+    void SynEditPopupMenuPrepare();
 
     // Output panel
     void OutputMenuClick();
@@ -157,6 +162,7 @@ private:
     bool FClosing = false;
     std::unique_ptr<TScriptManager> FScriptManager;
     std::unique_ptr<TSearchManager> FSearchManager;
+    std::unique_ptr<TSpellChecker> FSpellChecker;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.
