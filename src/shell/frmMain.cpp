@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "check/PageCheck.h"
 #include "check/SpellChecker.h"
 #include "console/ConsoleRunner.h"
 #include "html/dlgColorEx.h"
@@ -8,6 +9,7 @@
 #include "html/dlgMetaTag.h"
 #include "html/frmCharMap.h"
 #include "io/Backup.h"
+#include "io/BrowserPreview.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
 #include "printing/EditorStyles.h"
@@ -200,6 +202,9 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
     FToolsManager->MetaTagTool = MetaTagTool;
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
+    addEntry(SubMenu(toolsMenu), "CheckPageMenu", QStringLiteral("Seite prüfen"), [this] { CheckPageMenuClick(); });
+    FBrowserPreview = std::make_unique<TBrowserPreview>(SynEdit->Document(), FShare.File());
+    addEntry(SubMenu(toolsMenu), "BrowserMenu", QStringLiteral("Im Browser ansehen"), [this] { BrowserMenuClick(); });
     assignMnemonics(MenuEntries(toolsMenu));
     // The script's shortcuts win over those of the entries made after its main block ran.
     scriptEditor->ClaimShortcuts();
@@ -712,9 +717,10 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* E) {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
         E->accept();
-    else
+        FBrowserPreview.reset(); // its copies go with the window
+    } else
         E->ignore();
 }
 
@@ -884,6 +890,30 @@ void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Runnin
         OutputEdit->setVisible(false);
         SynEdit->setFocus();
     }
+}
+
+void TMainForm::AppendOutput(const QString& Text) {
+    if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked()) OutputMenuClick();
+    OutputMemo->AppendText(Text);
+}
+
+void TMainForm::CheckPageMenuClick() {
+    const QString fileName = FShare.FileName();
+    const std::vector<TPageMessage> messages = CheckPage(FViewManager->SyntaxName(), FViewManager->Highlighter(),
+                                                         fileName, SynEdit->Document().Utf8View());
+    const QString name = fileName.isEmpty() ? QStringLiteral("unbenannt") : DisplayFileName(fileName);
+    QString text;
+    int errors = 0;
+    for (const TPageMessage& m : messages) {
+        text += PageMessageLine(name, m) + QLatin1Char('\n');
+        errors += m.Error ? 1 : 0;
+    }
+    text += QStringLiteral("Seite prüfen: %1 Fehler, %2 Warnungen\n").arg(errors).arg(int(messages.size()) - errors);
+    AppendOutput(text);
+}
+
+void TMainForm::BrowserMenuClick() {
+    if (FBrowserPreview) FBrowserPreview->Show();
 }
 
 void TMainForm::OutputEditReturn() {

@@ -28,6 +28,7 @@ class TScriptManager;
 class TSearchManager;
 class TPrintManager;
 class TSpellChecker;
+class TBrowserPreview;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -66,6 +67,7 @@ public:
 
     TViewManager* ViewManager() const { return FViewManager.get(); }
     TSpellChecker* SpellChecker() const { return FSpellChecker.get(); }
+    TBrowserPreview* BrowserPreview() const { return FBrowserPreview.get(); }
 
     // ---- handlers ----
     void TitleUpdate(TShare* Sender);
@@ -104,6 +106,14 @@ public:
     // manager's OpenInNewInstance) and the desktop's program for an address or file. Tests record.
     std::function<void(const QString& FileName)> OpenNewInstance;
     std::function<void(const QUrl& Url)> OpenWithDesktop;
+
+    // "Seite prüfen": the checks that suit the document, as lines "FILE:LINE:COL: Fehler: text" in the
+    // output panel.
+    void CheckPageMenuClick();
+    // "Im Browser ansehen": the document as the browser would show it, never saving it.
+    void BrowserMenuClick();
+    // Shows the output panel and appends Text there (lines end in LF).
+    void AppendOutput(const QString& Text);
 
     // Spelling: the context menu's suggestions and entries for the wrong word under the caret.
     void SynEditPopupMenuPrepare();
@@ -163,6 +173,7 @@ private:
     std::unique_ptr<TScriptManager> FScriptManager;
     std::unique_ptr<TSearchManager> FSearchManager;
     std::unique_ptr<TSpellChecker> FSpellChecker;
+    std::unique_ptr<TBrowserPreview> FBrowserPreview;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

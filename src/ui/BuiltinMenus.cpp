@@ -63,6 +63,8 @@ const TBuiltinMenuEntry entries[] = {
     {"MetaTagMenu", "ToolsMenu", "Umsch+Strg+M", true},
     {"HtmlFrameMenu", "ToolsMenu", "Strg+Umsch+N", true},
     {"ProcListMenu", "ToolsMenu", "Strg+G", true},
+    {"CheckPageMenu", "ToolsMenu", "Strg+Umsch+P", true},
+    {"BrowserMenu", "ToolsMenu", "Strg+Umsch+V", true},
     {"SynEditPopupMenu", nullptr, "", false},
     {"SpellSuggest1Menu", "SynEditPopupMenu", "", false},
     {"SpellSuggest2Menu", "SynEditPopupMenu", "", false},
