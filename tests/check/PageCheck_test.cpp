@@ -1,7 +1,14 @@
 #include "check/PageCheck.h"
+#include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/OutputMemo.h"
+#include "ui/Prompts.h"
 #include "view/highlighters/HighlighterSet.h"
 
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,4 +82,25 @@ TEST(PageCheck, ThePageChoosesItsChecks) {
               QStringList{"a/seite.html:1:2: Fehler: \"(\" wird nicht geschlossen"});
     // Plain text has nothing to check.
     EXPECT_TRUE(CheckPage("SynNon", nullptr, "x.txt", "(").empty());
+}
+
+TEST(PageCheck, TheToolsEntryWritesLinesToTheOutputPanel) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("seite.html");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body>\r\n<script>\r\nf(;\r\n</script></body></html>\r\n");
+    file.close();
+    TShare share;
+    TScriptedPrompts prompts;
+    TScopedPrompts scope(prompts);
+    TMainForm form(share);
+    form.IO()->OpenFile(name);
+    form.MenuItem("CheckPageMenu")->trigger();
+    const QString output = form.OutputMemo->toPlainText();
+    EXPECT_TRUE(form.MenuItem("OutputMenu")->isChecked());
+    EXPECT_TRUE(output.contains(name + ":3:2: Fehler: \"(\" wird nicht geschlossen\n")) << output.toStdString();
+    EXPECT_TRUE(QRegularExpression("Seite prüfen: \\d+ Fehler, \\d+ Warnungen\n$").match(output).hasMatch())
+        << output.toStdString();
+    EXPECT_FALSE(form.SynEdit->Document().Modified());
 }
