@@ -63,7 +63,7 @@ const TBuiltinMenuEntry entries[] = {
     {"MetaTagMenu", "ToolsMenu", "Umsch+Strg+M", true},
     {"HtmlFrameMenu", "ToolsMenu", "Strg+Umsch+N", true},
     {"ProcListMenu", "ToolsMenu", "Strg+G", true},
-    {"CheckPageMenu", "ToolsMenu", "Strg+Umsch+P", true},
+    {"CheckPageMenu", "ToolsMenu", "F9", true},
     {"BrowserMenu", "ToolsMenu", "Strg+Umsch+V", true},
     {"SynEditPopupMenu", nullptr, "", false},
     {"SpellSuggest1Menu", "SynEditPopupMenu", "", false},
