@@ -25,21 +25,24 @@ namespace {
 // now and then, up to Bytes.
 QByteArray germanPage(qsizetype Bytes) {
     const char* const words[] = {
-        "Die",        "Stadt",   "liegt",        "am",        "Fluss",       "und",        "hat",
-        "viele",      "sch&ouml;ne", "H&auml;user", "aus",      "dem",         "Mittelalter", "Im",
-        "Sommer",     "kommen",  "G&auml;ste",   "aus",       "aller",       "Welt",       "um",
-        "die",        "Br&uuml;cke", "zu",       "sehen",     "Abends",      "spielt",     "Musik",
-        "auf",        "dem",     "Marktplatz",   "Kinder",    "laufen",      "&uuml;ber",  "den",
-        "Platz",      "Gro&szlig;e", "B&auml;ume", "stehen",  "entlang",     "der",        "Stra&szlig;e",
-        "Wetter",     "bleibt",  "freundlich",   "Nachbarn",  "erz&auml;hlen", "Geschichten", "Fenster"};
+        "Die",    "Stadt",       "liegt",       "am",       "Fluss",         "und",         "hat",
+        "viele",  "sch&ouml;ne", "H&auml;user", "aus",      "dem",           "Mittelalter", "Im",
+        "Sommer", "kommen",      "G&auml;ste",  "aus",      "aller",         "Welt",        "um",
+        "die",    "Br&uuml;cke", "zu",          "sehen",    "Abends",        "spielt",      "Musik",
+        "auf",    "dem",         "Marktplatz",  "Kinder",   "laufen",        "&uuml;ber",   "den",
+        "Platz",  "Gro&szlig;e", "B&auml;ume",  "stehen",   "entlang",       "der",         "Stra&szlig;e",
+        "Wetter", "bleibt",      "freundlich",  "Nachbarn", "erz&auml;hlen", "Geschichten", "Fenster"};
     const char* const wrong[] = {"Haussen", "Strase", "Mittelater", "Brüke", "Sommmer"};
-    QByteArray page = "<!DOCTYPE html>\r\n<html lang=\"de\">\r\n<head><title>Die Stadt am Fluss</title></head>\r\n<body>\r\n";
+    QByteArray page = "<!DOCTYPE html>\r\n<html lang=\"de\">\r\n<head><title>Die Stadt am "
+                      "Fluss</title></head>\r\n<body>\r\n";
     std::size_t n = 0;
     while (page.size() < Bytes) {
         page += "<p class=\"absatz\">";
         for (int sentence = 0; sentence < 3; ++sentence) {
             for (int w = 0; w < 12; ++w, ++n)
-                page += QByteArray(n % 23 == 0 ? wrong[n % std::size(wrong)] : words[(n * 7) % std::size(words)]) + ' ';
+                page += QByteArray(n % 23 == 0 ? wrong[n % std::size(wrong)]
+                                               : words[(n * 7) % std::size(words)]) +
+                        ' ';
             page += ". ";
         }
         page += "<img src=\"bild.png\" alt=\"Ein Bild der Stadt\"></p>\r\n";
@@ -84,9 +87,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 
     TSpellChecker* checker = form.SpellChecker();
-    const qint64 screenEnd = form.SynEdit->SendScintilla(
-        QsciScintillaBase::SCI_POSITIONFROMLINE,
-        form.SynEdit->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    const qint64 screenEnd =
+        form.SynEdit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                    form.SynEdit->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
     double visibleMs = -1;
     QObject::connect(checker, &TSpellChecker::OnChecked, &form, [&](qint64 From, qint64 To) {
         if (visibleMs < 0 && From == 0 && To >= screenEnd) visibleMs = double(clock.nsecsElapsed()) / 1e6;
@@ -110,7 +113,8 @@ int main(int argc, char** argv) {
     Print("Rechtschreibung: %.1f MB deutsche HTML-Seite, %d falsche Wörter markiert\n",
           double(page.size()) / (1 << 20), marked);
     Print("  sichtbarer Teil markiert nach %.1f ms, ganze Seite nach %.0f ms\n", visibleMs, wholeMs);
-    vxbench::GoalAtMost("sichtbarer Teil markiert nach dem Öffnen", visibleMs < 0 ? 1e9 : visibleMs, 50, 1, " ms");
+    vxbench::GoalAtMost("sichtbarer Teil markiert nach dem Öffnen", visibleMs < 0 ? 1e9 : visibleMs, 50, 1,
+                        " ms");
     vxbench::GoalAtMost("ganze Seite markiert (Arbeitsthread)", wholeMs, 2000, 0, " ms");
     return 0;
 }

@@ -12,8 +12,9 @@ Bool TIDY_CALL collect(TidyMessage Message) {
     auto* messages = static_cast<std::vector<TPageMessage>*>(tidyGetAppData(doc));
     const TidyReportLevel level = tidyGetMessageLevel(Message);
     if (level == TidyWarning || level == TidyError || level == TidyBadDocument)
-        messages->push_back({std::max(1, tidyGetMessageLine(Message)), std::max(1, tidyGetMessageColumn(Message)),
-                             level != TidyWarning, QString::fromUtf8(tidyGetMessage(Message))});
+        messages->push_back({std::max(1, tidyGetMessageLine(Message)),
+                             std::max(1, tidyGetMessageColumn(Message)), level != TidyWarning,
+                             QString::fromUtf8(tidyGetMessage(Message))});
     return no; // nothing goes to tidy's own error output
 }
 
@@ -100,8 +101,9 @@ std::vector<TPageMessage> CheckCode(const TSynCustomHighlighter* Highlighter, QB
                 } else if (c == ')' || c == ']' || c == '}') {
                     const char opening = c == ')' ? '(' : c == ']' ? '[' : '{';
                     if (open.empty()) {
-                        messages.push_back({lineNumber, columnOf(line, i), true,
-                                            QStringLiteral("\"%1\" ohne öffnende Klammer").arg(QLatin1Char(c))});
+                        messages.push_back(
+                            {lineNumber, columnOf(line, i), true,
+                             QStringLiteral("\"%1\" ohne öffnende Klammer").arg(QLatin1Char(c))});
                     } else if (open.back().Bracket != opening) {
                         const TOpen o = open.back();
                         messages.push_back({lineNumber, columnOf(line, i), true,
@@ -119,14 +121,17 @@ std::vector<TPageMessage> CheckCode(const TSynCustomHighlighter* Highlighter, QB
         }
         // A comment that reaches the line's end and is still open in its state goes on.
         if (inComment && state == 0) inComment = false;
-        if (!tokens.Items.empty() && Highlighter->Attribute(tokens.Items.back().Attribute)->Kind != TTokenKind::Comment)
+        if (!tokens.Items.empty() &&
+            Highlighter->Attribute(tokens.Items.back().Attribute)->Kind != TTokenKind::Comment)
             inComment = false;
         p = next;
     }
     if (inComment)
-        messages.push_back({commentLine, commentColumn, true, QStringLiteral("Kommentar nicht abgeschlossen")});
+        messages.push_back(
+            {commentLine, commentColumn, true, QStringLiteral("Kommentar nicht abgeschlossen")});
     for (const TOpen& o : open)
-        messages.push_back({o.Line, o.Column, true, QStringLiteral("\"%1\" wird nicht geschlossen").arg(QLatin1Char(o.Bracket))});
+        messages.push_back({o.Line, o.Column, true,
+                            QStringLiteral("\"%1\" wird nicht geschlossen").arg(QLatin1Char(o.Bracket))});
     std::stable_sort(messages.begin(), messages.end(), [](const TPageMessage& A, const TPageMessage& B) {
         return A.Line != B.Line ? A.Line < B.Line : A.Column < B.Column;
     });

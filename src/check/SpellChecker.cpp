@@ -47,7 +47,8 @@ TSpellChecker::TSpellChecker(TSynEdit* Editor, TSynLexerAdapter* Lexer, QObject*
         if (Type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)) textChanged();
     });
     connect(Editor, &Sci::SCN_UPDATEUI, this, [this](int Updated) {
-        if ((Updated & Sci::SC_UPDATE_V_SCROLL) && FEnabled && !FVisibleTimer.isActive()) FVisibleTimer.start(30);
+        if ((Updated & Sci::SC_UPDATE_V_SCROLL) && FEnabled && !FVisibleTimer.isActive())
+            FVisibleTimer.start(30);
     });
     connect(&Editor->Document(), &TTextDocument::Loaded, this, &TSpellChecker::restart);
     FAccepted = ReadUserWords(UserWordsFileName);
@@ -86,7 +87,8 @@ void TSpellChecker::SetHighlighter(const TSynCustomHighlighter* Highlighter) {
 
 bool TSpellChecker::Idle() const {
     std::lock_guard lock(FLock);
-    return !FVisibleJob && !FWholeJob && FOutstanding == 0 && !FVisibleTimer.isActive() && !FWholeTimer.isActive();
+    return !FVisibleJob && !FWholeJob && FOutstanding == 0 && !FVisibleTimer.isActive() &&
+           !FWholeTimer.isActive();
 }
 
 void TSpellChecker::restart() {
@@ -117,7 +119,8 @@ void TSpellChecker::textChanged() {
 void TSpellChecker::checkVisible() {
     if (!FEnabled || !FEditor || FDictionaryName.isEmpty()) return;
     TSynEdit* editor = FEditor;
-    const int top = int(editor->SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE, editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE)));
+    const int top = int(editor->SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
+                                              editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE)));
     const int screen = int(editor->SendScintilla(Sci::SCI_LINESONSCREEN)) + 1;
     const int bottom = int(editor->SendScintilla(
         Sci::SCI_DOCLINEFROMVISIBLE, editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE) + screen));
@@ -138,7 +141,8 @@ void TSpellChecker::checkVisible() {
 bool TSpellChecker::chooseDictionary() {
     const QByteArrayView text = FEditor->Document().Utf8View();
     // The page's language, German when it names none; a missing dictionary is said once.
-    QString language = FHighlighter ? PageLanguage(text.first(qMin<qint64>(text.size(), headBytes))) : QString();
+    QString language =
+        FHighlighter ? PageLanguage(text.first(qMin<qint64>(text.size(), headBytes))) : QString();
     if (language.isEmpty()) language = QStringLiteral("de");
     const QString name = DictionaryFor(language, DictionaryFolders());
     if (name != FDictionaryName) {
@@ -214,7 +218,8 @@ void TSpellChecker::work() {
                 words.clear();
                 job->Scanner->ScanLine(text.constData() + p, int(lineEnd - p), job->State, words);
                 for (const TSpellWord& w : words)
-                    if (!dict->Correct(w.Text)) result.Wrong.emplace_back(job->Offset + p + w.Start, w.Length);
+                    if (!dict->Correct(w.Text))
+                        result.Wrong.emplace_back(job->Offset + p + w.Start, w.Length);
                 p = next;
                 if (job->Generation != FGeneration) break;
             }
@@ -224,10 +229,12 @@ void TSpellChecker::work() {
         {
             std::lock_guard lock(FLock);
             // The whole check is done, or a newer one took its place.
-            if (!visible && FWholeJob == job && (job->Position >= job->Text.size() || job->Generation != FGeneration))
+            if (!visible && FWholeJob == job &&
+                (job->Position >= job->Text.size() || job->Generation != FGeneration))
                 FWholeJob.reset();
         }
-        QMetaObject::invokeMethod(this, [this, result = std::move(result)] { apply(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)] { apply(result); }, Qt::QueuedConnection);
     }
 }
 
@@ -264,7 +271,8 @@ TSpellDictionary* TSpellChecker::dictionary(const QString& Name) {
     // The other thread may have loaded it meanwhile; its copy stays.
     auto [at, inserted] = FDictionaries.emplace(Name, std::move(loaded));
     if (inserted)
-        for (const QString& word : FAccepted.mid(accepted.size())) at->second->Accept(word);
+        for (const QString& word : FAccepted.mid(accepted.size()))
+            at->second->Accept(word);
     return at->second.get();
 }
 
@@ -296,11 +304,13 @@ TSpellChecker::TPopupWord TSpellChecker::PrepareWord(qint64 Position) {
         break;
     }
     if (FPreparedStart < 0) return word;
-    const QByteArrayView bytes = editor->Document().Utf8View().sliced(FPreparedStart, FPreparedEnd - FPreparedStart);
+    const QByteArrayView bytes =
+        editor->Document().Utf8View().sliced(FPreparedStart, FPreparedEnd - FPreparedStart);
     FPreparedWord = FHighlighter ? DecodeEntities(bytes) : QString::fromUtf8(bytes);
     word.Wrong = true;
     word.Word = FPreparedWord;
-    if (TSpellDictionary* dict = dictionary(FDictionaryName)) word.Suggestions = dict->Suggestions(FPreparedWord, 8);
+    if (TSpellDictionary* dict = dictionary(FDictionaryName))
+        word.Suggestions = dict->Suggestions(FPreparedWord, 8);
     return word;
 }
 

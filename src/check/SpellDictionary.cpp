@@ -11,10 +11,12 @@
 std::unique_ptr<TSpellDictionary> TSpellDictionary::Load(const QString& Name, const QStringList& Folders) {
     for (const QString& folder : Folders) {
         const QString base = folder + QLatin1Char('/') + Name;
-        if (!QFileInfo::exists(base + QLatin1String(".aff")) || !QFileInfo::exists(base + QLatin1String(".dic")))
+        if (!QFileInfo::exists(base + QLatin1String(".aff")) ||
+            !QFileInfo::exists(base + QLatin1String(".dic")))
             continue;
-        auto speller = std::make_unique<Hunspell>(QFile::encodeName(base + QLatin1String(".aff")).constData(),
-                                                  QFile::encodeName(base + QLatin1String(".dic")).constData());
+        auto speller =
+            std::make_unique<Hunspell>(QFile::encodeName(base + QLatin1String(".aff")).constData(),
+                                       QFile::encodeName(base + QLatin1String(".dic")).constData());
         return std::unique_ptr<TSpellDictionary>(new TSpellDictionary(Name, std::move(speller)));
     }
     return nullptr;
@@ -42,7 +44,8 @@ bool TSpellDictionary::Correct(const QString& Word) {
     const auto known = FKnown.constFind(Word);
     if (known != FKnown.cend()) return *known;
     // A word the code page cannot hold is no word of its dictionary.
-    const bool correct = (FUtf8 || Word == QString::fromLatin1(Word.toLatin1())) && FSpeller->spell(encode(Word));
+    const bool correct =
+        (FUtf8 || Word == QString::fromLatin1(Word.toLatin1())) && FSpeller->spell(encode(Word));
     FKnown.insert(Word, correct);
     return correct;
 }

@@ -21,10 +21,10 @@ struct TNamedChar {
 };
 // The others that running text uses.
 const TNamedChar otherEntities[] = {
-    {"amp", '&'},       {"lt", '<'},         {"gt", '>'},         {"quot", '"'},       {"apos", '\''},
-    {"ndash", 0x2013},  {"mdash", 0x2014},   {"lsquo", 0x2018},   {"rsquo", 0x2019},   {"sbquo", 0x201A},
-    {"ldquo", 0x201C},  {"rdquo", 0x201D},   {"bdquo", 0x201E},   {"hellip", 0x2026},  {"euro", 0x20AC},
-    {"OElig", 0x0152},  {"oelig", 0x0153},   {"thinsp", 0x2009},  {"zwnj", 0x200C},    {"zwj", 0x200D},
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},      {"apos", '\''},
+    {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"sbquo", 0x201A},
+    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bdquo", 0x201E},  {"hellip", 0x2026}, {"euro", 0x20AC},
+    {"OElig", 0x0152}, {"oelig", 0x0153}, {"thinsp", 0x2009}, {"zwnj", 0x200C},   {"zwj", 0x200D},
 };
 
 char32_t namedEntity(QByteArrayView Name) {
@@ -94,7 +94,8 @@ QString DecodeEntities(QByteArrayView Text, std::vector<int>* Offsets) {
     return decode(Text, Offsets, true);
 }
 
-TSpellScanner::TSpellScanner(const TSynCustomHighlighter* Highlighter, bool Strings) : FHighlighter(Highlighter) {
+TSpellScanner::TSpellScanner(const TSynCustomHighlighter* Highlighter, bool Strings)
+    : FHighlighter(Highlighter) {
     if (!Highlighter) return;
     // INI files have "text" too, but it is values, not sentences.
     const bool markupText = Highlighter->Name() != QLatin1String("SynIni");
@@ -103,8 +104,8 @@ TSpellScanner::TSpellScanner(const TSynCustomHighlighter* Highlighter, bool Stri
         TRole role = rCode;
         if (a->Kind == TTokenKind::Comment && a->Name != QLatin1String("DirectiveAttri"))
             role = rText;
-        else if ((a->Name == QLatin1String("TextAttri") && markupText) || a->Name == QLatin1String("AndAttri") ||
-                 a->Name == QLatin1String("EntityRefAttri"))
+        else if ((a->Name == QLatin1String("TextAttri") && markupText) ||
+                 a->Name == QLatin1String("AndAttri") || a->Name == QLatin1String("EntityRefAttri"))
             role = rText;
         else if (a->Name == QLatin1String("IdentifierAttri") || a->Name == QLatin1String("AttributeAttri"))
             role = rName;
@@ -185,16 +186,17 @@ void TSpellScanner::addRun(const char* Line, int From, int To, std::vector<TSpel
                           (after == QLatin1Char('.') && (afterNext.isLetterOrNumber())) ||
                           (before == QLatin1Char('.') && beforePrev.isLetterOrNumber());
         if (code || upperInside || !lowerSeen || i - start < 2) continue;
-        Words.push_back({From + offsets[std::size_t(start)], offsets[std::size_t(i)] - offsets[std::size_t(start)],
-                         s.mid(start, i - start)});
+        Words.push_back({From + offsets[std::size_t(start)],
+                         offsets[std::size_t(i)] - offsets[std::size_t(start)], s.mid(start, i - start)});
     }
 }
 
 QString PageLanguage(QByteArrayView Head) {
     static const QRegularExpression htmlTag(QStringLiteral("<html\\b[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression lang(QStringLiteral("\\b(?:xml:)?lang\\s*=\\s*[\"']?([A-Za-z]{2,3}(?:[-_][A-Za-z0-9]{2,8})?)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lang(
+        QStringLiteral("\\b(?:xml:)?lang\\s*=\\s*[\"']?([A-Za-z]{2,3}(?:[-_][A-Za-z0-9]{2,8})?)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QString head = QString::fromUtf8(Head);
     const QRegularExpressionMatch tag = htmlTag.match(head);
     if (!tag.hasMatch()) return QString();
@@ -228,7 +230,8 @@ QString DictionaryFor(const QString& Language, const QStringList& Folders) {
         if (installed(name)) return name;
     // Any other region of the language.
     for (const QString& folder : Folders) {
-        const QStringList found = QDir(folder).entryList({language + QLatin1String("_*.aff")}, QDir::Files, QDir::Name);
+        const QStringList found =
+            QDir(folder).entryList({language + QLatin1String("_*.aff")}, QDir::Files, QDir::Name);
         for (const QString& aff : found)
             if (installed(aff.chopped(4))) return aff.chopped(4);
     }

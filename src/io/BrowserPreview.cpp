@@ -13,7 +13,8 @@
 #include <QRandomGenerator>
 
 TBrowserPreview::TBrowserPreview(const TTextDocument& Document, const TFileState& File)
-    : OpenUrl([](const QUrl& Url) { return QDesktopServices::openUrl(Url); }), FDocument(Document), FFile(File) {}
+    : OpenUrl([](const QUrl& Url) { return QDesktopServices::openUrl(Url); }), FDocument(Document),
+      FFile(File) {}
 
 TBrowserPreview::~TBrowserPreview() {
     for (const QString& copy : FCopies)
@@ -36,9 +37,12 @@ QString TBrowserPreview::Show() {
                         .arg(QRandomGenerator::global()->generate() % 1000000, 6, 10, QLatin1Char('0'))
                         .arg(ending);
             try {
-                WriteFileSafely(shown, [this](const TWriteSink& Sink) {
-                    TextCodec::Encode(FDocument.Utf8View(), FFile.LineBreak(), FFile.Charset(), Sink);
-                }, options);
+                WriteFileSafely(
+                    shown,
+                    [this](const TWriteSink& Sink) {
+                        TextCodec::Encode(FDocument.Utf8View(), FFile.LineBreak(), FFile.Charset(), Sink);
+                    },
+                    options);
                 break;
             } catch (const ESaveError& E) {
                 // Another file of that name: try another name.

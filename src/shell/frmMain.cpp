@@ -168,7 +168,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     connect(FSpellChecker.get(), &TSpellChecker::OnNote, this,
             [this](const QString& Text) { SetStatusText(4, Text); });
     attach("SpellCheckMenu", [this](QAction* Sender) { FSpellChecker->SetEnabled(Sender->isChecked()); });
-    attach("SpellStringsMenu", [this](QAction* Sender) { FSpellChecker->SetCheckStrings(Sender->isChecked()); });
+    attach("SpellStringsMenu",
+           [this](QAction* Sender) { FSpellChecker->SetCheckStrings(Sender->isChecked()); });
     connect(FViewManager.get(), &TViewManager::OnHighlighterChange, this,
             &TMainForm::ViewManagerHighlighterChange);
     ViewManagerHighlighterChange(FViewManager.get());
@@ -202,9 +203,11 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
     FToolsManager->MetaTagTool = MetaTagTool;
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
-    addEntry(SubMenu(toolsMenu), "CheckPageMenu", QStringLiteral("Seite prüfen"), [this] { CheckPageMenuClick(); });
+    addEntry(SubMenu(toolsMenu), "CheckPageMenu", QStringLiteral("Seite prüfen"),
+             [this] { CheckPageMenuClick(); });
     FBrowserPreview = std::make_unique<TBrowserPreview>(SynEdit->Document(), FShare.File());
-    addEntry(SubMenu(toolsMenu), "BrowserMenu", QStringLiteral("Im Browser ansehen"), [this] { BrowserMenuClick(); });
+    addEntry(SubMenu(toolsMenu), "BrowserMenu", QStringLiteral("Im Browser ansehen"),
+             [this] { BrowserMenuClick(); });
     assignMnemonics(MenuEntries(toolsMenu));
     // The script's shortcuts win over those of the entries made after its main block ran.
     scriptEditor->ClaimShortcuts();
@@ -388,8 +391,9 @@ void TMainForm::createMenus() {
         output->setChecked(!output->isChecked());
         RunGuarded([this] { OutputMenuClick(); });
     });
-    for (const auto& [name, caption, checked] : {std::tuple{"SpellCheckMenu", "Rechtschreibprüfung", true},
-                                                 std::tuple{"SpellStringsMenu", "Zeichenketten prüfen", false}}) {
+    for (const auto& [name, caption, checked] :
+         {std::tuple{"SpellCheckMenu", "Rechtschreibprüfung", true},
+          std::tuple{"SpellStringsMenu", "Zeichenketten prüfen", false}}) {
         QAction* entry = addEntry(view, name, QString::fromUtf8(caption), nullptr);
         entry->setCheckable(true);
         entry->setChecked(checked);
@@ -411,13 +415,13 @@ void TMainForm::createMenus() {
     for (int i = 1; i <= 8; ++i) {
         const QByteArray name = "SpellSuggest" + QByteArray::number(i) + "Menu";
         QAction* entry = addEntry(SynEditPopupMenu, name.constData(), QString(), nullptr);
-        connect(entry, &QAction::triggered, this, [this, entry] {
-            RunGuarded([&] { FSpellChecker->ReplaceWord(entry->data().toString()); });
-        });
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { RunGuarded([&] { FSpellChecker->ReplaceWord(entry->data().toString()); }); });
     }
     addEntry(SynEditPopupMenu, "SpellAddMenu", QStringLiteral("Zum &Wörterbuch hinzufügen"),
              [this] { FSpellChecker->AddWord(); });
-    addEntry(SynEditPopupMenu, "SpellIgnoreMenu", QStringLiteral("&Ignorieren"), [this] { FSpellChecker->IgnoreWord(); });
+    addEntry(SynEditPopupMenu, "SpellIgnoreMenu", QStringLiteral("&Ignorieren"),
+             [this] { FSpellChecker->IgnoreWord(); });
     separator(SynEditPopupMenu, "N11");
     connect(SynEditPopupMenu, &QMenu::aboutToShow, this, &TMainForm::SynEditPopupMenuPrepare);
     SynEditPopupMenuPrepare(); // hidden until the caret is on a wrong word
@@ -600,10 +604,11 @@ void TMainForm::SynEditPopupMenuPrepare() {
         entry->setEnabled(!none);
         entry->setData(word.Suggestions.value(i));
         // A suggestion is chosen by its mnemonic digit.
-        entry->setText(!word.Wrong ? QString()
-                       : none      ? QStringLiteral("(keine Vorschläge)")
-                                   : QStringLiteral("&%1 %2").arg(i + 1).arg(QString(word.Suggestions.value(i)).replace(
-                                  QLatin1Char('&'), QLatin1String("&&"))));
+        entry->setText(
+            !word.Wrong ? QString()
+            : none      ? QStringLiteral("(keine Vorschläge)")
+                        : QStringLiteral("&%1 %2").arg(i + 1).arg(
+                              QString(word.Suggestions.value(i)).replace(QLatin1Char('&'), QLatin1String("&&"))));
     }
     for (const char* name : {"SpellAddMenu", "SpellIgnoreMenu", "N11"})
         MenuItem(QString::fromLatin1(name))->setVisible(word.Wrong);
@@ -899,8 +904,8 @@ void TMainForm::AppendOutput(const QString& Text) {
 
 void TMainForm::CheckPageMenuClick() {
     const QString fileName = FShare.FileName();
-    const std::vector<TPageMessage> messages = CheckPage(FViewManager->SyntaxName(), FViewManager->Highlighter(),
-                                                         fileName, SynEdit->Document().Utf8View());
+    const std::vector<TPageMessage> messages = CheckPage(
+        FViewManager->SyntaxName(), FViewManager->Highlighter(), fileName, SynEdit->Document().Utf8View());
     const QString name = fileName.isEmpty() ? QStringLiteral("unbenannt") : DisplayFileName(fileName);
     QString text;
     int errors = 0;
@@ -908,7 +913,9 @@ void TMainForm::CheckPageMenuClick() {
         text += PageMessageLine(name, m) + QLatin1Char('\n');
         errors += m.Error ? 1 : 0;
     }
-    text += QStringLiteral("Seite prüfen: %1 Fehler, %2 Warnungen\n").arg(errors).arg(int(messages.size()) - errors);
+    text += QStringLiteral("Seite prüfen: %1 Fehler, %2 Warnungen\n")
+                .arg(errors)
+                .arg(int(messages.size()) - errors);
     AppendOutput(text);
 }
 

@@ -1,5 +1,6 @@
 #include "check/PageCheck.h"
 #include "shell/frmMain.h"
+#include "support/RawFiles.h"
 #include "support/VxTest.h"
 #include "ui/OutputMemo.h"
 #include "ui/Prompts.h"
@@ -22,12 +23,14 @@ QStringList linesOf(const std::vector<TPageMessage>& Messages) {
 
 // The texts are libtidy's, German when the installed library has them.
 TEST(PageCheck, MarkupMessagesNameTheirLines) {
-    const QByteArray page = "<!DOCTYPE html>\r\n<html lang=\"de\">\r\n<head><title>T</title></head>\r\n<body>\r\n"
-                            "<p>Text <b>fett</p>\r\n<img src=\"a.png\">\r\n</body>\r\n</html>\r\n";
+    const QByteArray page =
+        "<!DOCTYPE html>\r\n<html lang=\"de\">\r\n<head><title>T</title></head>\r\n<body>\r\n"
+        "<p>Text <b>fett</p>\r\n<img src=\"a.png\">\r\n</body>\r\n</html>\r\n";
     const QStringList lines = linesOf(CheckMarkup(page, false));
     // The unclosed <b> on line 5 and the <img> without alt on line 6, each where it stands.
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.filter(QRegularExpression("^a/seite.html:5:\\d+: (Fehler|Warnung): .*</?b>")).size() >= 1)
+    EXPECT_TRUE(lines.filter(QRegularExpression("^a/seite.html:5:\\d+: (Fehler|Warnung): .*</?b>")).size() >=
+                1)
         << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter(QRegularExpression("^a/seite.html:6:1: Warnung: .*<img>.*alt")).size(), 1)
         << lines.join('\n').toStdString();
@@ -50,17 +53,30 @@ TEST(PageCheck, BracketsStringsAndCommentsOfCode) {
         QStringList lines;
     };
     const Case cases[] = {
-        {"balanced, brackets in strings and comments do not count", set.SynJs,
-         "function f(a) { return [a, \"(\"]; } // )\n/* { */", {}},
-        {"a closing bracket too many, and one of the wrong kind", set.SynJs, "f(a));\nvar x = [1, 2);\n",
+        {"balanced, brackets in strings and comments do not count",
+         set.SynJs,
+         "function f(a) { return [a, \"(\"]; } // )\n/* { */",
+         {}},
+        {"a closing bracket too many, and one of the wrong kind",
+         set.SynJs,
+         "f(a));\nvar x = [1, 2);\n",
          {"a/seite.html:1:5: Fehler: \")\" ohne öffnende Klammer",
           "a/seite.html:2:14: Fehler: \")\" schließt \"[\" aus Zeile 2, Spalte 9"}},
-        {"open at the end", set.SynCss, "body {\n  color: red;\n", {"a/seite.html:1:6: Fehler: \"{\" wird nicht geschlossen"}},
-        {"a string left open", set.SynJs, "var s = \"abc;\nvar t = 'x';\n",
+        {"open at the end",
+         set.SynCss,
+         "body {\n  color: red;\n",
+         {"a/seite.html:1:6: Fehler: \"{\" wird nicht geschlossen"}},
+        {"a string left open",
+         set.SynJs,
+         "var s = \"abc;\nvar t = 'x';\n",
          {"a/seite.html:1:9: Fehler: Zeichenkette nicht abgeschlossen"}},
-        {"a comment left open, columns in characters", set.SynCss, "p { }\näö /* offen\nnoch\n",
+        {"a comment left open, columns in characters",
+         set.SynCss,
+         "p { }\näö /* offen\nnoch\n",
          {"a/seite.html:2:4: Fehler: Kommentar nicht abgeschlossen"}},
-        {"the script of a page", set.SynHtmlMulti, "<p>(Text</p>\n<script>\nif (a {\n}\n</script>\n",
+        {"the script of a page",
+         set.SynHtmlMulti,
+         "<p>(Text</p>\n<script>\nif (a {\n}\n</script>\n",
          {"a/seite.html:3:4: Fehler: \"(\" wird nicht geschlossen"}},
     };
     for (const Case& c : cases) {
@@ -75,9 +91,10 @@ TEST(PageCheck, ThePageChoosesItsChecks) {
     const std::vector<TPageMessage> messages = CheckPage("SynHtmlMulti", set.SynHtmlMulti, "x.html", page);
     // Markup messages and the script's, in the order of the text.
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(messages.begin(), messages.end(), [](const TPageMessage& A, const TPageMessage& B) {
-        return A.Line < B.Line || (A.Line == B.Line && A.Column < B.Column);
-    }));
+    EXPECT_TRUE(
+        std::is_sorted(messages.begin(), messages.end(), [](const TPageMessage& A, const TPageMessage& B) {
+            return A.Line < B.Line || (A.Line == B.Line && A.Column < B.Column);
+        }));
     EXPECT_EQ(linesOf(CheckPage("SynJs", set.SynJs, "x.js", "f(;\n")),
               QStringList{"a/seite.html:1:2: Fehler: \"(\" wird nicht geschlossen"});
     // Plain text has nothing to check.
@@ -87,10 +104,8 @@ TEST(PageCheck, ThePageChoosesItsChecks) {
 TEST(PageCheck, TheToolsEntryWritesLinesToTheOutputPanel) {
     QTemporaryDir dir;
     const QString name = dir.filePath("seite.html");
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<html><body>\r\n<script>\r\nf(;\r\n</script></body></html>\r\n");
-    file.close();
+    ASSERT_TRUE(WriteRawFile(QFile::encodeName(name),
+                             "<html><body>\r\n<script>\r\nf(;\r\n</script></body></html>\r\n"));
     TShare share;
     TScriptedPrompts prompts;
     TScopedPrompts scope(prompts);
@@ -99,7 +114,8 @@ TEST(PageCheck, TheToolsEntryWritesLinesToTheOutputPanel) {
     form.MenuItem("CheckPageMenu")->trigger();
     const QString output = form.OutputMemo->toPlainText();
     EXPECT_TRUE(form.MenuItem("OutputMenu")->isChecked());
-    EXPECT_TRUE(output.contains(name + ":3:2: Fehler: \"(\" wird nicht geschlossen\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains(name + ":3:2: Fehler: \"(\" wird nicht geschlossen\n"))
+        << output.toStdString();
     EXPECT_TRUE(QRegularExpression("Seite prüfen: \\d+ Fehler, \\d+ Warnungen\n$").match(output).hasMatch())
         << output.toStdString();
     EXPECT_FALSE(form.SynEdit->Document().Modified());

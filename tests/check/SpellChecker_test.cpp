@@ -2,6 +2,7 @@
 #include "check/SpellDictionary.h"
 #include "check/SpellWords.h"
 #include "shell/frmMain.h"
+#include "support/RawFiles.h"
 #include "support/VxTest.h"
 #include "ui/MenuItems.h"
 #include "ui/Prompts.h"
@@ -19,7 +20,8 @@ using Sci = QsciScintillaBase;
 namespace {
 // The spelling tests need the system's German and English dictionaries (hunspell-de-de, hunspell-en-us).
 bool dictionariesInstalled() {
-    return TSpellDictionary::Load("de_DE", DictionaryFolders()) && TSpellDictionary::Load("en_US", DictionaryFolders());
+    return TSpellDictionary::Load("de_DE", DictionaryFolders()) &&
+           TSpellDictionary::Load("en_US", DictionaryFolders());
 }
 
 class SpellCheckerTest : public ::testing::Test {
@@ -38,11 +40,8 @@ protected:
     }
     // Opens a file of the given text and waits until every mark is placed.
     void open(const QString& Name, const QByteArray& Text) {
-        QFile file(dir.filePath(Name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Text);
-        file.close();
-        form->IO()->OpenFile(file.fileName());
+        ASSERT_TRUE(WriteRawFile(QFile::encodeName(dir.filePath(Name)), Text));
+        form->IO()->OpenFile(dir.filePath(Name));
         settle();
     }
     void settle() {

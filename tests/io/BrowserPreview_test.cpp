@@ -2,6 +2,7 @@
 #include "document/PlainDocument.h"
 #include "io/BrowserPreview.h"
 #include "io/TextCodec.h"
+#include "support/RawFiles.h"
 #include "support/VxTest.h"
 
 #include <QDir>
@@ -10,22 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-QByteArray contentsOf(const QString& Name) {
-    QFile f(Name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(fehlt)");
-}
-} // namespace
-
 TEST(BrowserPreview, SavedFileItselfModifiedOrUnnamedAsACopyThatGoesWithThePreview) {
     QTemporaryDir dir;
     const QString page = dir.filePath("seite.html");
     const QByteArray onDisk = "<p>gespeichert</p>\r\n";
-    {
-        QFile f(page);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(onDisk);
-    }
+    ASSERT_TRUE(WriteRawFile(QFile::encodeName(page), onDisk));
     TPlainDocument document;
     TFileState file;
     document.LoadText(QStringLiteral("<p>gespeichert</p>"));
@@ -50,15 +40,17 @@ TEST(BrowserPreview, SavedFileItselfModifiedOrUnnamedAsACopyThatGoesWithThePrevi
         const QString copy = preview.Show();
         EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(page).absolutePath());
         EXPECT_TRUE(copy.endsWith(".html"));
-        EXPECT_EQ(contentsOf(copy), QByteArray("<p>ge\xE4ndert</p>\r\n<img src=\"bild.png\">"));
+        EXPECT_EQ(ReadRawFile(QFile::encodeName(copy)),
+                  QByteArray("<p>ge\xE4ndert</p>\r\n<img src=\"bild.png\">"));
         // The document's file is not saved, and stays modified.
-        EXPECT_EQ(contentsOf(page), onDisk);
+        EXPECT_EQ(ReadRawFile(QFile::encodeName(page)), onDisk);
         EXPECT_TRUE(document.Modified());
         // Unnamed: a copy in the temporary folder.
         file.SetFileName(QString());
         const QString unnamed = preview.Show();
         EXPECT_EQ(QFileInfo(unnamed).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-        EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(page), QUrl::fromLocalFile(copy), QUrl::fromLocalFile(unnamed)}));
+        EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(page), QUrl::fromLocalFile(copy),
+                                       QUrl::fromLocalFile(unnamed)}));
         copies = preview.Copies();
         ASSERT_EQ(copies, (QStringList{copy, unnamed}));
         for (const QString& c : copies)
@@ -71,5 +63,5 @@ TEST(BrowserPreview, SavedFileItselfModifiedOrUnnamedAsACopyThatGoesWithThePrevi
     }
     for (const QString& c : copies)
         EXPECT_FALSE(QFileInfo::exists(c)) << c.toStdString();
-    EXPECT_EQ(contentsOf(page), onDisk);
+    EXPECT_EQ(ReadRawFile(QFile::encodeName(page)), onDisk);
 }
