@@ -1,5 +1,7 @@
 #include "shell/frmMain.h"
 
+#include "check/PageCheck.h"
+#include "check/SpellChecker.h"
 #include "common/FilePosition.h"
 #include "console/ConsoleRunner.h"
 #include "html/dlgColorEx.h"
@@ -8,6 +10,7 @@
 #include "html/dlgMetaTag.h"
 #include "html/frmCharMap.h"
 #include "io/Backup.h"
+#include "io/BrowserPreview.h"
 #include "platform/FileSystem.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
@@ -44,6 +47,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 constexpr int outputMinHeight = 100;
@@ -166,6 +170,13 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     // the editor object for scripts follows its syntax from the start.
     FViewManager =
         std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
+    // Spelling follows the syntax, so it exists before the first change is passed on.
+    FSpellChecker = std::make_unique<TSpellChecker>(SynEdit, FViewManager->Lexer());
+    connect(FSpellChecker.get(), &TSpellChecker::OnNote, this,
+            [this](const QString& Text) { SetStatusText(4, Text); });
+    attach("SpellCheckMenu", [this](QAction* Sender) { FSpellChecker->SetEnabled(Sender->isChecked()); });
+    attach("SpellStringsMenu",
+           [this](QAction* Sender) { FSpellChecker->SetCheckStrings(Sender->isChecked()); });
     connect(FViewManager.get(), &TViewManager::OnHighlighterChange, this,
             &TMainForm::ViewManagerHighlighterChange);
     ViewManagerHighlighterChange(FViewManager.get());
@@ -199,6 +210,11 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
     FToolsManager->MetaTagTool = MetaTagTool;
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
+    addEntry(SubMenu(toolsMenu), "CheckPageMenu", QStringLiteral("Seite prüfen"),
+             [this] { CheckPageMenuClick(); });
+    FBrowserPreview = std::make_unique<TBrowserPreview>(SynEdit->Document(), FShare.File());
+    addEntry(SubMenu(toolsMenu), "BrowserMenu", QStringLiteral("Im Browser ansehen"),
+             [this] { BrowserMenuClick(); });
     assignMnemonics(MenuEntries(toolsMenu));
     // The script's shortcuts win over those of the entries made after its main block ran.
     scriptEditor->ClaimShortcuts();
@@ -243,7 +259,9 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 
 TMainForm::~TMainForm() {
     // Managers are freed in the order tools, view, document, script host. A console program still
-    // running is stopped with the script host; its last output still reaches the panel.
+    // running is stopped with the script host; its last output still reaches the panel. The spell
+    // checker's worker ends first: it reads the view's highlighters.
+    FSpellChecker.reset();
     FToolsManager.reset();
     FViewManager.reset();
     FIO.reset();
@@ -388,6 +406,13 @@ void TMainForm::createMenus() {
         output->setChecked(!output->isChecked());
         RunGuarded([this] { OutputMenuClick(); });
     });
+    for (const auto& [name, caption, checked] :
+         {std::tuple{"SpellCheckMenu", "Rechtschreibprüfung", true},
+          std::tuple{"SpellStringsMenu", "Zeichenketten prüfen", false}}) {
+        QAction* entry = addEntry(view, name, QString::fromUtf8(caption), nullptr);
+        entry->setCheckable(true);
+        entry->setChecked(checked);
+    }
     separator(view, "N5");
 
     // Tools: filled by the tools manager.
@@ -401,6 +426,20 @@ void TMainForm::createMenus() {
     // Context menu of the editor; no shortcuts.
     SynEditPopupMenu = new QMenu(this);
     SynEditPopupMenu->setObjectName(QStringLiteral("SynEditPopupMenu"));
+    // Spelling: suggestions for the wrong word under the caret, shown only on such a word.
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray name = "SpellSuggest" + QByteArray::number(i) + "Menu";
+        QAction* entry = addEntry(SynEditPopupMenu, name.constData(), QString(), nullptr);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { RunGuarded([&] { FSpellChecker->ReplaceWord(entry->data().toString()); }); });
+    }
+    addEntry(SynEditPopupMenu, "SpellAddMenu", QStringLiteral("Zum &Wörterbuch hinzufügen"),
+             [this] { FSpellChecker->AddWord(); });
+    addEntry(SynEditPopupMenu, "SpellIgnoreMenu", QStringLiteral("&Ignorieren"),
+             [this] { FSpellChecker->IgnoreWord(); });
+    separator(SynEditPopupMenu, "N11");
+    connect(SynEditPopupMenu, &QMenu::aboutToShow, this, &TMainForm::SynEditPopupMenuPrepare);
+    SynEditPopupMenuPrepare(); // hidden until the caret is on a wrong word
     addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"),
              [this] { OpenSelectionMenuClick(); });
     separator(SynEditPopupMenu, "N10");
@@ -589,7 +628,28 @@ void TMainForm::SynEditDropFiles(TSynEdit*, QPoint, const QStringList& Files) {
         OpenNewInstance(file);
 }
 
+void TMainForm::SynEditPopupMenuPrepare() {
+    const TSpellChecker::TPopupWord word =
+        FSpellChecker ? FSpellChecker->PrepareWord(SynEdit->CaretPosition()) : TSpellChecker::TPopupWord();
+    for (int i = 0; i < 8; ++i) {
+        QAction* entry = MenuItem(QStringLiteral("SpellSuggest%1Menu").arg(i + 1));
+        const bool none = i == 0 && word.Suggestions.isEmpty();
+        entry->setVisible(word.Wrong && (i < word.Suggestions.size() || none));
+        entry->setEnabled(!none);
+        entry->setData(word.Suggestions.value(i));
+        // A suggestion is chosen by its mnemonic digit.
+        entry->setText(
+            !word.Wrong ? QString()
+            : none      ? QStringLiteral("(keine Vorschläge)")
+                        : QStringLiteral("&%1 %2").arg(i + 1).arg(
+                              QString(word.Suggestions.value(i)).replace(QLatin1Char('&'), QLatin1String("&&"))));
+    }
+    for (const char* name : {"SpellAddMenu", "SpellIgnoreMenu", "N11"})
+        MenuItem(QString::fromLatin1(name))->setVisible(word.Wrong);
+}
+
 void TMainForm::ViewManagerHighlighterChange(TViewManager*) {
+    if (FSpellChecker) FSpellChecker->SetHighlighter(FViewManager->Highlighter());
     // The editor object for scripts follows, so its syntax-conditional shortcuts switch with the syntax.
     if (TScriptEditor* editor = ScriptEditor()) editor->SyntaxChanged(FViewManager->SyntaxName());
 }
@@ -696,9 +756,10 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* E) {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
         E->accept();
-    else
+        FBrowserPreview.reset(); // its copies go with the window
+    } else
         E->ignore();
 }
 
@@ -929,6 +990,27 @@ void TMainForm::GotoPosition(int Line, int Column) {
     const int column = qBound(0, Column - 1, document.LineLength(line));
     SynEdit->SetSelStart(document.LineOffset(line) + column);
     SynEdit->setFocus();
+}
+
+void TMainForm::CheckPageMenuClick() {
+    const QString fileName = FShare.FileName();
+    const std::vector<TPageMessage> messages = CheckPage(
+        FViewManager->SyntaxName(), FViewManager->Highlighter(), fileName, SynEdit->Document().Utf8View());
+    const QString name = fileName.isEmpty() ? QStringLiteral("unbenannt") : DisplayFileName(fileName);
+    QString text;
+    int errors = 0;
+    for (const TPageMessage& m : messages) {
+        text += PageMessageLine(name, m) + QLatin1Char('\n');
+        errors += m.Error ? 1 : 0;
+    }
+    text += QStringLiteral("Seite prüfen: %1 Fehler, %2 Warnungen\n")
+                .arg(errors)
+                .arg(int(messages.size()) - errors);
+    AppendOutput(text);
+}
+
+void TMainForm::BrowserMenuClick() {
+    if (FBrowserPreview) FBrowserPreview->Show();
 }
 
 void TMainForm::OutputEditReturn() {

@@ -27,6 +27,8 @@ class TScriptEditor;
 class TScriptManager;
 class TSearchManager;
 class TPrintManager;
+class TSpellChecker;
+class TBrowserPreview;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -65,6 +67,8 @@ public:
     TScriptEditor* ScriptEditor() const;
 
     TViewManager* ViewManager() const { return FViewManager.get(); }
+    TSpellChecker* SpellChecker() const { return FSpellChecker.get(); }
+    TBrowserPreview* BrowserPreview() const { return FBrowserPreview.get(); }
 
     // ---- handlers ----
     void TitleUpdate(TShare* Sender);
@@ -103,6 +107,15 @@ public:
     // manager's OpenInNewInstance) and the desktop's program for an address or file. Tests record.
     std::function<void(const QString& FileName)> OpenNewInstance;
     std::function<void(const QUrl& Url)> OpenWithDesktop;
+
+    // "Seite prüfen": the checks that suit the document, as lines "FILE:LINE:COL: Fehler: text" in the
+    // output panel.
+    void CheckPageMenuClick();
+    // "Im Browser ansehen": the document as the browser would show it, never saving it.
+    void BrowserMenuClick();
+
+    // Spelling: the context menu's suggestions and entries for the wrong word under the caret.
+    void SynEditPopupMenuPrepare();
 
     // Output panel
     void OutputMenuClick();
@@ -173,6 +186,8 @@ private:
     bool FClosing = false;
     std::unique_ptr<TScriptManager> FScriptManager;
     std::unique_ptr<TSearchManager> FSearchManager;
+    std::unique_ptr<TSpellChecker> FSpellChecker;
+    std::unique_ptr<TBrowserPreview> FBrowserPreview;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

@@ -111,6 +111,8 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"WordWrapMenu", "Zeilenumburch", "Strg+W"},
         {"ShowSpecialCharsMenu", "Sonderzeichen", "F4"},
         {"OutputMenu", "Ausgabe", "F2"},
+        {"SpellCheckMenu", "Rechtschreibprüfung", "F7"},
+        {"SpellStringsMenu", "Zeichenketten prüfen", ""},
         {"N5", "", ""},
         // The syntax entries of the view manager.
         {"SynNonMenu", "keine Syntax", ""},
@@ -165,10 +167,28 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
     EXPECT_TRUE(form->MenuItem("LineBreakMacMenu")->isChecked());
     EXPECT_TRUE(form->MenuItem("CharsetUtf8BomMenu")->isChecked());
 
-    // Both context menus, in order, without shortcuts.
-    const QStringList editorPopup = {"OpenSelectionMenu|Auswahl öffnen", "N10|", "PopupUndoMenu|Rückgängig",
-                                     "PopupRedoMenu|Wiederherstellen", "N8|", "PopupCutMenu|Ausschneiden",
-                                     "PopupCopyMenu|Kopieren", "PopupPasteMenu|Einfügen", "N9|",
+    // Both context menus, in order, without shortcuts; the spelling entries stay hidden and empty until
+    // the caret is on a wrong word.
+    const QStringList editorPopup = {"SpellSuggest1Menu|",
+                                     "SpellSuggest2Menu|",
+                                     "SpellSuggest3Menu|",
+                                     "SpellSuggest4Menu|",
+                                     "SpellSuggest5Menu|",
+                                     "SpellSuggest6Menu|",
+                                     "SpellSuggest7Menu|",
+                                     "SpellSuggest8Menu|",
+                                     "SpellAddMenu|Zum Wörterbuch hinzufügen",
+                                     "SpellIgnoreMenu|Ignorieren",
+                                     "N11|",
+                                     "OpenSelectionMenu|Auswahl öffnen",
+                                     "N10|",
+                                     "PopupUndoMenu|Rückgängig",
+                                     "PopupRedoMenu|Wiederherstellen",
+                                     "N8|",
+                                     "PopupCutMenu|Ausschneiden",
+                                     "PopupCopyMenu|Kopieren",
+                                     "PopupPasteMenu|Einfügen",
+                                     "N9|",
                                      "PopupSelectAllMenu|alles markieren"};
     const QStringList outputPopup = {"KillOutputMenu|Anwendung abbrechen", "N7|", "ClearOutputMenu|Ausgabe leeren",
                                      "HideOutputMenu|Ausgabe ausblenden", "N6|", "OutputCopyMenu|kopieren",
