@@ -2,7 +2,7 @@
 #include "shell/frmMain.h"
 #include "support/RawFiles.h"
 #include "support/VxTest.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 #include "view/highlighters/HighlighterSet.h"
 
