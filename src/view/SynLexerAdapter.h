@@ -6,6 +6,7 @@
 // finished in further slices from the event loop, so a huge file opens and scrolls at once and its
 // colours follow a moment later.
 
+#include "view/FoldLevels.h"
 #include "view/highlighters/SynHighlighter.h"
 
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <Qsci/qscilexercustom.h>
+#include <memory>
 #include <string>
 
 class TSynLexerAdapter : public QsciLexerCustom {
@@ -40,6 +42,9 @@ public:
     // Tokens of a line from its known start state; false when the state is not known yet.
     bool LineTokens(int Line, TSynTokens& Tokens, QByteArray* Text = nullptr,
                     TSynRange* EndState = nullptr) const;
+
+    // Whether the highlighter gives fold levels; they are set with the styles, line by line.
+    bool Folds() const { return FFold != nullptr; }
 
     // Whether requested text is still waiting for its slice.
     bool StylingPending() const;
@@ -79,6 +84,9 @@ private:
     QColor FPaper = Qt::white;
     // End state of every line; Unknown where the line has not been styled since its last change.
     std::vector<TSynRange> FStates;
+    // What each line's end hands on to the fold of the next (kept beside FStates).
+    std::unique_ptr<TFoldRules> FFold;
+    std::vector<TFoldState> FFolds;
     qint64 FPendingEnd = 0;
     QTimer FTimer;
     QElapsedTimer FClock;
