@@ -1,5 +1,6 @@
 // Highlighting figures: tokenizing throughput of every highlighter, and the time to open a 20 MB HTML
-// file in the editor control and show its end, with and without highlighting.
+// file in the editor control and show its end, with and without highlighting, and what the fold
+// levels add to colouring the whole text.
 //
 //   bench_view                    the figures
 //   bench_view --open             only the opening times
@@ -107,10 +108,12 @@ void openTimes() {
     TSynEdit editor;
     editor.resize(800, 600);
     editor.show();
-    std::vector<double> plain, highlighted, complete, edit;
+    std::vector<double> plain, highlighted, complete, edit, folded;
     TSynLexerAdapter lexer;
     lexer.SetHighlighter(set.SynHtmlMulti);
     lexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
+    // Styling alone first; the fold levels are measured on their own below.
+    lexer.SetFolding(false);
     for (int run = 0; run < runs; ++run) {
         editor.setLexer(nullptr);
         editor.Document().Clear();
@@ -137,10 +140,30 @@ void openTimes() {
             QApplication::processEvents();
         edit.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    const double p = median(plain), h = median(highlighted);
+    // The same with the fold levels, set line by line with the colours.
+    TSynLexerAdapter foldingLexer;
+    foldingLexer.SetHighlighter(set.SynHtmlMulti);
+    foldingLexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
+    editor.SetFoldMarginVisible(true);
+    for (int run = 0; run < runs; ++run) {
+        editor.setLexer(nullptr);
+        editor.Document().Clear();
+        editor.setLexer(&foldingLexer);
+        QApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        openAndShowEnd(editor, text);
+        while (foldingLexer.StylingPending())
+            QApplication::processEvents();
+        editor.viewport()->grab();
+        folded.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double p = median(plain), h = median(highlighted), c = median(complete), f = median(folded);
     Print("  ohne Hervorhebung                  %8.1f ms\n", p);
     Print("  mit Hervorhebung                   %8.1f ms  (+%.1f %%)\n", h, (h - p) / p * 100.0);
-    Print("  bis der ganze Text gefärbt ist     %8.1f ms\n", median(complete));
+    Print("  bis der ganze Text gefärbt ist     %8.1f ms\n", c);
+    Print("  dasselbe mit Faltungsebenen        %8.1f ms  (+%.1f %%)\n", f, (f - c) / c * 100.0);
+    vxbench::GoalAtMost("Faltungsebenen bis zum Ende gegen Färben allein", (f - c) / c * 100.0, 15, 1, " %");
     Print("  ein Zeichen oben tippen, bis alles wieder gefärbt ist %.2f ms\n", median(edit));
 }
 

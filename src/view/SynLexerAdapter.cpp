@@ -117,6 +117,15 @@ void TSynLexerAdapter::SetHighlighter(TSynCustomHighlighter* Highlighter) {
     std::fill(FStates.begin(), FStates.end(), unknownState);
 }
 
+void TSynLexerAdapter::SetFolding(bool On) {
+    if (On == FFolding) return;
+    FFolding = On;
+    if (!On || !FEditor) return;
+    std::fill(FStates.begin(), FStates.end(), unknownState);
+    sci(Sci::SCI_STARTSTYLING, 0, 0xFF);
+    FEditor->update();
+}
+
 void TSynLexerAdapter::SetBaseLook(const QFont& Font, const QColor& Color, const QColor& Paper) {
     FFont = Font;
     FColor = Color;
@@ -219,10 +228,11 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     const long lastLine = sci(Sci::SCI_LINEFROMPOSITION, target);
     TSynRange state = line > 0 ? FStates[std::size_t(line - 1)] : 0;
     if (state == unknownState) state = 0;
-    TFoldState fold = line > 0 && FFold ? FFolds[std::size_t(line - 1)] : 0;
+    TFoldState fold = line > 0 && Folds() ? FFolds[std::size_t(line - 1)] : 0;
     // Fold levels change line by line; the control need not announce each of them.
     const long eventMask = sci(Sci::SCI_GETMODEVENTMASK);
-    if (FFold) sci(Sci::SCI_SETMODEVENTMASK, eventMask & ~long(Sci::SC_MOD_CHANGEFOLD));
+    const bool folds = Folds();
+    if (folds) sci(Sci::SCI_SETMODEVENTMASK, eventMask & ~long(Sci::SC_MOD_CHANGEFOLD));
 
     FInSlice = true;
     sci(Sci::SCI_STARTSTYLING, pos, 0xFF);
@@ -245,7 +255,7 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
         }
         const TSynRange old = FStates[std::size_t(line)];
         bool sameFold = true;
-        if (FFold) {
+        if (folds) {
             const TFoldLine f = FFold->Line(text, textLength, FTokens, state, endState, fold);
             const long level =
                 (Sci::SC_FOLDLEVELBASE + f.Level) | (f.Header ? Sci::SC_FOLDLEVELHEADERFLAG : 0);
@@ -276,7 +286,7 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
         }
     }
     flush();
-    if (FFold) sci(Sci::SCI_SETMODEVENTMASK, eventMask);
+    if (folds) sci(Sci::SCI_SETMODEVENTMASK, eventMask);
     FInSlice = false;
 }
 

@@ -44,7 +44,10 @@ public:
                     TSynRange* EndState = nullptr) const;
 
     // Whether the highlighter gives fold levels; they are set with the styles, line by line.
-    bool Folds() const { return FFold != nullptr; }
+    bool Folds() const { return FFold != nullptr && FFolding; }
+    // Levels are worked out only while someone can fold (the fold margin is shown); switched on
+    // again, the text is styled anew to give them.
+    void SetFolding(bool On);
 
     // Whether requested text is still waiting for its slice.
     bool StylingPending() const;
@@ -87,6 +90,7 @@ private:
     // What each line's end hands on to the fold of the next (kept beside FStates).
     std::unique_ptr<TFoldRules> FFold;
     std::vector<TFoldState> FFolds;
+    bool FFolding = true;
     qint64 FPendingEnd = 0;
     QTimer FTimer;
     QElapsedTimer FClock;

@@ -296,6 +296,7 @@ void TViewManager::FoldMarginClick(QObject* Sender) {
     auto* item = qobject_cast<QAction*>(Sender);
     if (!item) return;
     item->setChecked(!item->isChecked());
+    FLexer->SetFolding(item->isChecked());
     FEditor->SetFoldMarginVisible(item->isChecked());
 }
 
