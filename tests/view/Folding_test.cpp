@@ -109,7 +109,13 @@ TEST_F(FoldingTest, TheMarginIsASettingAndHidingItOpensEveryFold) {
     EXPECT_EQ(sci(Sci::SCI_GETMARGINWIDTHN, 2), 0);
     for (int line = 0; line < 8; ++line)
         EXPECT_TRUE(visible(line));
+    // Without the margin no levels are worked out; shown again, the text gives them anew.
+    form->SynEdit->Document().LoadText(QStringLiteral("begin\r\n  A;\r\nend;\r\n"));
+    form->ViewManager()->Lexer()->StyleTo(sci(Sci::SCI_GETLENGTH));
+    EXPECT_EQ(sci(Sci::SCI_GETFOLDLEVEL, 0), Sci::SC_FOLDLEVELBASE);
     margin->trigger();
     EXPECT_GT(sci(Sci::SCI_GETMARGINWIDTHN, 2), 0);
+    form->ViewManager()->Lexer()->StyleTo(sci(Sci::SCI_GETLENGTH));
+    EXPECT_EQ(sci(Sci::SCI_GETFOLDLEVEL, 0), Sci::SC_FOLDLEVELBASE | Sci::SC_FOLDLEVELHEADERFLAG);
 }
 } // namespace
