@@ -93,6 +93,23 @@ double openAndShowEnd(TSynEdit& Editor, const QByteArray& Text) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// As in the program: the file name chooses the highlighter, then the text arrives; the colours of
+// the whole text follow in slices from the event loop. Milliseconds until they are all there, and in
+// Shown until the end was on screen.
+double openAndColourAll(TSynEdit& Editor, TSynLexerAdapter& Lexer, const QByteArray& Text, double& Shown) {
+    Editor.setLexer(nullptr);
+    Editor.Document().Clear();
+    Editor.setLexer(&Lexer);
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    Shown = openAndShowEnd(Editor, Text);
+    while (Lexer.StylingPending())
+        QApplication::processEvents();
+    Editor.viewport()->grab();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 double median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
@@ -118,22 +135,13 @@ void openTimes() {
         editor.setLexer(nullptr);
         editor.Document().Clear();
         plain.push_back(openAndShowEnd(editor, text));
-
-        // As in the program: the file name chooses the highlighter, then the text arrives.
-        editor.Document().Clear();
-        editor.setLexer(&lexer);
-        QApplication::processEvents();
-        QElapsedTimer clock;
-        clock.start();
-        highlighted.push_back(openAndShowEnd(editor, text));
-        // The colours of the whole text follow in slices from the event loop.
-        while (lexer.StylingPending())
-            QApplication::processEvents();
-        editor.viewport()->grab();
-        complete.push_back(double(clock.nsecsElapsed()) / 1e6);
+        double shown = 0;
+        complete.push_back(openAndColourAll(editor, lexer, text, shown));
+        highlighted.push_back(shown);
 
         // One character typed near the top: restyling stops where the states agree again.
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 200, "x");
         editor.viewport()->grab();
         while (lexer.StylingPending())
@@ -146,17 +154,8 @@ void openTimes() {
     foldingLexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
     editor.SetFoldMarginVisible(true);
     for (int run = 0; run < runs; ++run) {
-        editor.setLexer(nullptr);
-        editor.Document().Clear();
-        editor.setLexer(&foldingLexer);
-        QApplication::processEvents();
-        QElapsedTimer clock;
-        clock.start();
-        openAndShowEnd(editor, text);
-        while (foldingLexer.StylingPending())
-            QApplication::processEvents();
-        editor.viewport()->grab();
-        folded.push_back(double(clock.nsecsElapsed()) / 1e6);
+        double shown = 0;
+        folded.push_back(openAndColourAll(editor, foldingLexer, text, shown));
     }
     const double p = median(plain), h = median(highlighted), c = median(complete), f = median(folded);
     Print("  ohne Hervorhebung                  %8.1f ms\n", p);
