@@ -143,13 +143,18 @@ void TSynEdit::SetFoldMarginVisible(bool Value) {
         setFolding(BoxedTreeFoldStyle, 2);
         setFoldMarginColors(QColor(221, 221, 221), QColor(221, 221, 221));
     } else {
-        sci(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+        showAllLines();
         setFolding(NoFoldStyle, 2);
     }
 }
 
+// Opening every fold asks for the whole text to be styled first: only when a fold is closed.
+void TSynEdit::showAllLines() {
+    if (!sci(SCI_GETALLLINESVISIBLE)) sci(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+}
+
 void TSynEdit::ClearFolds() {
-    sci(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+    showAllLines();
     const qint64 lines = sci(SCI_GETLINECOUNT);
     for (qint64 line = 0; line < lines; ++line)
         if (sci(SCI_GETFOLDLEVEL, line) != SC_FOLDLEVELBASE) sci(SCI_SETFOLDLEVEL, line, SC_FOLDLEVELBASE);

@@ -121,6 +121,7 @@ private:
     qint64 SendMessage(unsigned Message, quint64 W, qint64 L) const override;
     void updateUI(int Updated);
     void paintLineEnds(const QRect& Area);
+    void showAllLines();
     void documentChanged(const TTextChange& Change);
     void documentLoaded();
     bool smartTab();

@@ -139,24 +139,17 @@ const TWordList& Completion::CssValues() {
     return list;
 }
 
-namespace {
-const TWordList& keywordsOf(const TSynCustomHighlighter* Part) {
-    // Built once per highlighter, on the user-interface thread.
-    static std::map<const TSynCustomHighlighter*, TWordList> lists;
-    auto it = lists.find(Part);
-    if (it != lists.end()) return it->second;
+// The keywords (or for a style sheet the property names) of a highlighter, built at its first use.
+const TWordList& TCompletion::wordsOf(const TSynCustomHighlighter* Part) const {
+    auto it = FKeywords.find(Part);
+    if (it != FKeywords.end()) return it->second;
     std::vector<std::string> words;
-    if (auto* code = dynamic_cast<const TSynCodeHighlighter*>(Part)) words = code->Keywords().Words();
-    return lists.emplace(Part, TWordList(std::move(words))).first->second;
+    if (auto* code = dynamic_cast<const TSynCodeHighlighter*>(Part))
+        words = code->Keywords().Words();
+    else if (auto* css = dynamic_cast<const TSynCssSyn*>(Part))
+        words = css->Properties().Words();
+    return FKeywords.emplace(Part, TWordList(std::move(words))).first->second;
 }
-
-const TWordList& cssPropertiesOf(const TSynCssSyn* Css) {
-    static std::map<const TSynCssSyn*, TWordList> lists;
-    auto it = lists.find(Css);
-    if (it == lists.end()) it = lists.emplace(Css, TWordList(Css->Properties().Words())).first;
-    return it->second;
-}
-} // namespace
 
 // ---- the controller ----
 
@@ -251,7 +244,7 @@ std::vector<std::string> TCompletion::Candidates(TContext* Context, int* PrefixB
         HtmlAttributes().Match(prefix, out);
         break;
     case TContext::CssProperty:
-        cssPropertiesOf(static_cast<const TSynCssSyn*>(part)).Match(prefix, out);
+        wordsOf(part).Match(prefix, out);
         break;
     case TContext::CssValue:
         CssValues().Match(prefix, out);
@@ -267,10 +260,11 @@ std::vector<std::string> TCompletion::Candidates(TContext* Context, int* PrefixB
         break;
     }
     case TContext::Words: {
-        if (part)
-            keywordsOf(part).Match(prefix, out);
-        else if (FLexer && FEditor->lexer() && FLexer->Highlighter())
-            keywordsOf(FLexer->Highlighter()).Match(prefix, out);
+        // Keywords of the part the caret is in; a style sheet's property names only where a property goes.
+        if (part && !dynamic_cast<const TSynCssSyn*>(part))
+            wordsOf(part).Match(prefix, out);
+        else if (!part && FLexer && FEditor->lexer() && FLexer->Highlighter())
+            wordsOf(FLexer->Highlighter()).Match(prefix, out);
         FIndex.Match(prefix, out);
         // The lines on screen, as they are now: words just typed are offered at once.
         const long first = sci(Sci::SCI_DOCLINEFROMVISIBLE, sci(Sci::SCI_GETFIRSTVISIBLELINE));

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,10 +94,13 @@ private:
     // The context of the word [Start, WordEnd) (an empty one: of what stands before it).
     Completion::TContext contextAt(qint64 Start, qint64 WordEnd, const TSynCustomHighlighter** Part) const;
     long sci(unsigned int Message, qint64 W = 0, qint64 L = 0) const;
+    const Completion::TWordList& wordsOf(const TSynCustomHighlighter* Part) const;
 
     QPointer<TSynEdit> FEditor;
     TSynLexerAdapter* FLexer;
     Completion::TWordList FIndex; // words around the view, from the worker
+    // Keywords of the highlighters met so far (the window owns them as long as this object).
+    mutable std::map<const TSynCustomHighlighter*, Completion::TWordList> FKeywords;
     bool FIndexDirty = true;
     bool FBuilding = false;
     qint64 FIndexStartedMs = -1;
