@@ -272,6 +272,7 @@ HostClass& HostClass::Method(std::u16string_view declaration, HostFunction fn) {
     if (ctor && engine_.IsException(&cls_))
         throw std::invalid_argument("Exception classes use the constructor of Exception");
     cls_.methods[FoldCase(n->name)].push_back(n);
+    cls_.declarations.emplace_back(declaration);
     return *this;
 }
 
@@ -287,11 +288,21 @@ HostClass& HostClass::Constructor(std::u16string_view declaration, HostFunction 
 
 HostClass& HostClass::Property(std::u16string_view declaration, HostFunction getter, HostFunction setter) {
     engine_.AddProperty(cls_, declaration, std::move(getter), std::move(setter));
+    cls_.declarations.emplace_back(declaration);
     return *this;
 }
 
 const std::u16string& HostClass::Name() const {
     return cls_.name;
+}
+
+const std::vector<std::u16string>& HostClass::Declarations() const {
+    return cls_.declarations;
+}
+
+const HostClass* Engine::DeclaredClass(std::u16string_view name) const {
+    const ClassInfo* c = impl_->FindClass(name);
+    return c ? c->handle.get() : nullptr;
 }
 
 // ---------------------------------------------------------------- engine

@@ -198,6 +198,8 @@ public:
     HostClass& Constructor(std::u16string_view declaration, HostFunction fn);
     HostClass& Property(std::u16string_view declaration, HostFunction getter, HostFunction setter = {});
     const std::u16string& Name() const;
+    // The declaration texts of its methods and properties, in the order they were declared.
+    const std::vector<std::u16string>& Declarations() const;
 
 private:
     friend class EngineImpl;
@@ -216,6 +218,8 @@ public:
     // --- declarations (before Compile) ---
     // A class deriving from `parent` (TObject, Exception or a class declared before).
     HostClass& DeclareClass(std::u16string_view name, std::u16string_view parent = u"TObject");
+    // A class declared before; nullptr when there is none of that name.
+    const HostClass* DeclaredClass(std::u16string_view name) const;
     // A global procedure or function; declaring a name again adds an overload.
     void DeclareRoutine(std::u16string_view declaration, HostFunction fn);
     // Constants and types in script syntax, e.g. u"const fmOpenRead = 0; type TMode = (mA, mB);".

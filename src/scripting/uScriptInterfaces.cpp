@@ -332,3 +332,15 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
     Engine.DeclareObject(u"Editor", u"TAbstractScriptEditor", Editor);
     Engine.DeclareObject(u"Tools", u"TScriptTools", Tools);
 }
+
+std::vector<std::pair<QString, QString>> ScriptInterfaceDeclarations() {
+    vx::pascal::Engine engine;
+    DeclareScriptInterfaces(engine, nullptr, nullptr);
+    std::vector<std::pair<QString, QString>> out;
+    for (const auto& [object, className] :
+         {std::pair{u"Editor", u"TAbstractScriptEditor"}, std::pair{u"Tools", u"TScriptTools"}})
+        if (const vx::pascal::HostClass* c = engine.DeclaredClass(className))
+            for (const std::u16string& declaration : c->Declarations())
+                out.emplace_back(QString::fromStdU16String(object), QString::fromStdU16String(declaration));
+    return out;
+}

@@ -6,6 +6,8 @@
 #include "ui/Exceptions.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace vx::pascal {
 class Engine;
@@ -94,3 +96,7 @@ bool IsScriptWordChar(QChar C);
 // operations, and the global variables Editor and Tools referring to the two objects (not copies).
 // Also declares EMenuNotFound, the exception class of a missing menu.
 void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* Editor, TScriptTools* Tools);
+
+// The declaration texts of the members of Editor and Tools, as declared to scripts: pairs of the
+// object's name and one declaration ("Editor", "Function Save : Boolean").
+std::vector<std::pair<QString, QString>> ScriptInterfaceDeclarations();

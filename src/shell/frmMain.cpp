@@ -17,6 +17,7 @@
 #include "printing/EditorStyles.h"
 #include "printing/uPrintManager.h"
 #include "scripting/uScriptEditor.h"
+#include "scripting/uScriptInterfaces.h"
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
 #include "tools/uToolsManager.h"
@@ -25,6 +26,7 @@
 #include "ui/MenuItems.h"
 #include "ui/OutputView.h"
 #include "ui/Prompts.h"
+#include "view/Completion.h"
 #include "view/OpenSelection.h"
 #include "view/uViewManager.h"
 
@@ -193,6 +195,18 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     attachView("NormalFontMenu", &TViewManager::FontNormalClick, false);
     attachView("WordWrapMenu", &TViewManager::WordWrapClick, true);
     attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
+    attachView("FoldAllMenu", &TViewManager::FoldAllClick, false);
+    attachView("UnfoldAllMenu", &TViewManager::UnfoldAllClick, false);
+    attachView("ToggleFoldMenu", &TViewManager::ToggleFoldClick, false);
+    attachView("FoldMarginMenu", &TViewManager::FoldMarginClick, true);
+    attachView("CompleteMenu", &TViewManager::CompleteClick, false);
+    attachView("AutoCompleteMenu", &TViewManager::AutoCompleteClick, true);
+    // The fold margin and the completion list that opens by itself are on from the start.
+    MenuItem(QStringLiteral("FoldMarginMenu"))->setChecked(true);
+    SynEdit->SetFoldMarginVisible(true);
+    MenuItem(QStringLiteral("AutoCompleteMenu"))->setChecked(true);
+    for (const auto& [object, declaration] : ScriptInterfaceDeclarations())
+        FViewManager->Completion()->ScriptMembers.push_back(Completion::ScriptMemberOf(object, declaration));
     OpenNewInstance = [this](const QString& FileName) { FIO->OpenInNewInstance(FileName); };
     OpenWithDesktop = [](const QUrl& Url) { QDesktopServices::openUrl(Url); }; // failures are not reported
     connect(SynEdit, &TSynEdit::OnMouseUp, this, &TMainForm::SynEditMouseUp);
@@ -388,6 +402,7 @@ void TMainForm::createMenus() {
     // Messages in the output that name a place in a file, one after the other like occurrences.
     addEntry(edit, "NextMessageMenu", QStringLiteral("nächste Meldung"), [this] { NextMessageMenuClick(); });
     addEntry(edit, "PrevMessageMenu", QStringLiteral("vorherige Meldung"), [this] { PrevMessageMenuClick(); });
+    addEntry(edit, "CompleteMenu", QStringLiteral("Vervollständigen"), nullptr);
     // The Edit menu's state is refreshed whenever it opens, too.
     connect(edit, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
@@ -413,6 +428,11 @@ void TMainForm::createMenus() {
         entry->setCheckable(true);
         entry->setChecked(checked);
     }
+    addEntry(view, "FoldAllMenu", QStringLiteral("Alles einklappen"), nullptr);
+    addEntry(view, "UnfoldAllMenu", QStringLiteral("Alles ausklappen"), nullptr);
+    addEntry(view, "ToggleFoldMenu", QStringLiteral("Faltung umschalten"), nullptr);
+    addEntry(view, "FoldMarginMenu", QStringLiteral("Faltungsrand"), nullptr);
+    addEntry(view, "AutoCompleteMenu", QStringLiteral("Autovervollständigung"), nullptr);
     separator(view, "N5");
 
     // Tools: filled by the tools manager.

@@ -6,6 +6,7 @@
 // finished in further slices from the event loop, so a huge file opens and scrolls at once and its
 // colours follow a moment later.
 
+#include "view/FoldLevels.h"
 #include "view/highlighters/SynHighlighter.h"
 
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <Qsci/qscilexercustom.h>
+#include <memory>
 #include <string>
 
 class TSynLexerAdapter : public QsciLexerCustom {
@@ -40,6 +42,12 @@ public:
     // Tokens of a line from its known start state; false when the state is not known yet.
     bool LineTokens(int Line, TSynTokens& Tokens, QByteArray* Text = nullptr,
                     TSynRange* EndState = nullptr) const;
+
+    // Whether the highlighter gives fold levels; they are set with the styles, line by line.
+    bool Folds() const { return FFold != nullptr && FFolding; }
+    // Levels are worked out only while someone can fold (the fold margin is shown); switched on
+    // again, the text is styled anew to give them.
+    void SetFolding(bool On);
 
     // Whether requested text is still waiting for its slice.
     bool StylingPending() const;
@@ -79,6 +87,10 @@ private:
     QColor FPaper = Qt::white;
     // End state of every line; Unknown where the line has not been styled since its last change.
     std::vector<TSynRange> FStates;
+    // What each line's end hands on to the fold of the next (kept beside FStates).
+    std::unique_ptr<TFoldRules> FFold;
+    std::vector<TFoldState> FFolds;
+    bool FFolding = true;
     qint64 FPendingEnd = 0;
     QTimer FTimer;
     QElapsedTimer FClock;
