@@ -2,6 +2,7 @@
 
 #include "document/ScintillaMessages.h"
 
+#include <cstring>
 #include <exception>
 
 using namespace Scintilla;
@@ -99,6 +100,17 @@ QByteArrayView TScintillaDocument::Utf8View() const {
     return QByteArrayView(reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER)), length);
 }
 
+QByteArray TScintillaDocument::Utf8Text() const {
+    const qint64 length = ByteLength();
+    const qint64 gap = qBound<qint64>(0, send(SCI_GETGAPPOSITION), length);
+    QByteArray text;
+    text.resize(qsizetype(length));
+    // A range on one side of the gap is handed out where it lies.
+    if (gap > 0) std::memcpy(text.data(), RangePointer(0, gap), size_t(gap));
+    if (length > gap) std::memcpy(text.data() + gap, RangePointer(gap, length - gap), size_t(length - gap));
+    return text;
+}
+
 // ---- changing the text ----
 
 bool TScintillaDocument::ReadOnly() const {
@@ -168,6 +180,10 @@ bool TScintillaDocument::CanUndo() const {
 }
 bool TScintillaDocument::CanRedo() const {
     return send(SCI_CANREDO) != 0;
+}
+void TScintillaDocument::Undo() {
+    send(SCI_UNDO);
+    FlushChanges();
 }
 void TScintillaDocument::ClearUndo() {
     send(SCI_EMPTYUNDOBUFFER);

@@ -57,7 +57,8 @@ public:
     int ByteAt(qint64 Position) const;       // -1 outside the text
 
     // ---- copies ----
-    QByteArray Utf8Text() const;
+    // The whole text; a kind may copy it without moving it first.
+    virtual QByteArray Utf8Text() const;
     QString Text() const;          // the whole text
     QString Lines(int Line) const; // 0-based, without its line break; empty outside the text
     QString TextRange(int Start, int Length) const;
@@ -89,6 +90,8 @@ public:
     virtual void EndUndoGroup() = 0;
     virtual bool CanUndo() const = 0;
     virtual bool CanRedo() const = 0;
+    // Undoes the last step (a whole undo group); nothing without history.
+    virtual void Undo() = 0;
     virtual void ClearUndo() = 0;
 
     // ---- many changes in a row ----

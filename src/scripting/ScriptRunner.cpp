@@ -208,10 +208,9 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
 
     if (!options.Output.isEmpty()) {
         const QByteArrayView utf8 = document.Utf8View();
-        quint8 charset = format.Charset;
-        if (charset == TextCodec::csCp1252 && TextCodec::FirstUnencodable(utf8) >= 0) {
-            // Never replace characters silently: such a text is written as UTF-8.
-            charset = TextCodec::csUtf8;
+        // Never replace characters silently: such a text is written as UTF-8.
+        const quint8 charset = TextCodec::LosslessCharset(utf8, format.Charset);
+        if (charset != format.Charset) {
             print(Err, QStringLiteral("Der Text enthält Zeichen, die Codepage 1252 nicht darstellen kann; "
                                       "\"%1\" wird als UTF-8 geschrieben.\n")
                            .arg(DisplayFileName(options.Output)));
