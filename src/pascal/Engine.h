@@ -52,6 +52,9 @@ struct Message {
     std::u16string Text() const;
 };
 
+// The message of a run that was stopped (Interrupt): the host shows it for stops of its own too.
+inline constexpr std::u16string_view kAbortedMessage = u"Skript abgebrochen.";
+
 // The outcome of running the main block or a procedure.
 struct RunResult {
     bool ok = true;

@@ -2,6 +2,8 @@
 
 #include "platform/TerminationSignals.h"
 
+#include <QList>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -34,11 +36,18 @@ void onSignal(int Signal) {
 }
 } // namespace
 
+namespace {
+QList<TTerminationSignals*> listeners;
+QSocketNotifier* notifier = nullptr;
+} // namespace
+
 TTerminationSignals::TTerminationSignals(QObject* Parent) : QObject(Parent) {
+    listeners << this;
+    if (listeners.size() > 1) return;
     if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return; // the default handling stays
     pending = 0;
-    FNotifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::readPipe);
+    notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, &TTerminationSignals::readPipe);
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -50,9 +59,12 @@ TTerminationSignals::TTerminationSignals(QObject* Parent) : QObject(Parent) {
 }
 
 TTerminationSignals::~TTerminationSignals() {
+    listeners.removeOne(this);
+    if (!listeners.isEmpty()) return;
     for (int s : handled)
         signal(s, SIG_DFL);
-    delete FNotifier;
+    delete notifier;
+    notifier = nullptr;
     for (int& fd : pipeEnds) {
         if (fd >= 0) close(fd);
         fd = -1;
@@ -61,10 +73,15 @@ TTerminationSignals::~TTerminationSignals() {
 
 void TTerminationSignals::readPipe() {
     unsigned char byte = 0;
-    while (read(pipeEnds[0], &byte, 1) == 1) {
+    while (pipeEnds[0] >= 0 && read(pipeEnds[0], &byte, 1) == 1) {
         // The main loop answers: the work is kept now, however long writing takes.
         alarm(0);
-        emit Requested(int(byte));
+        // A listener may go while another one answers.
+        QList<QPointer<TTerminationSignals>> now;
+        for (TTerminationSignals* listener : listeners)
+            now << listener;
+        for (const QPointer<TTerminationSignals>& listener : now)
+            if (listener) emit listener->Requested(int(byte));
     }
 }
 

@@ -6,12 +6,11 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers; one object at a time. Destroying it puts the default handling back.
+    // Installs the handlers while at least one object lives (every object hears of every signal);
+    // after the last one the default handling is back.
     explicit TTerminationSignals(QObject* Parent = nullptr);
     ~TTerminationSignals() override;
     TTerminationSignals(const TTerminationSignals&) = delete;
@@ -25,6 +24,5 @@ signals:
     void Requested(int Signal);
 
 private:
-    void readPipe();
-    QSocketNotifier* FNotifier = nullptr;
+    static void readPipe();
 };

@@ -21,6 +21,7 @@ class QMenuBar;
 class QObject;
 class QWidget;
 class TAppHotKey;
+class TScriptCalls;
 class TShare;
 namespace vx::pascal {
 class Engine;
@@ -54,11 +55,12 @@ private:
 class TScriptEditor : public QObject, public TDocumentScriptEditor {
     Q_OBJECT
 public:
-    // Script: the engine that runs the user script (not owned). Owner: the main window, owner of every
-    // menu entry made here and of the hot key. MenuRoot: the main menu, where parent menus are looked for.
-    // View: the window's view of the document, which the script's text operations work on.
-    TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner, QMenuBar* MenuRoot,
-                  TTextView& View, TShare& Share);
+    // Script: the engine that runs the user script (not owned); Calls runs every call of it. Owner: the
+    // main window, owner of every menu entry made here and of the hot key. MenuRoot: the main menu, where
+    // parent menus are looked for. View: the window's view of the document, which the script's text
+    // operations work on.
+    TScriptEditor(vx::pascal::Engine* Script, TScriptCalls& Calls, const QString& BatchFile, QWidget* Owner,
+                  QMenuBar* MenuRoot, TTextView& View, TShare& Share);
     ~TScriptEditor() override;
 
     // ---- script operations ----
@@ -111,6 +113,7 @@ private:
     void addEntry(QAction* Parent, QAction* Entry);
 
     vx::pascal::Engine* FScript;
+    TScriptCalls& FCalls;
     QMenuBar* FMenuRoot;
     QWidget* FOwner;
     TShare& FShare;

@@ -11,9 +11,11 @@
 #include "platform/NativeFileName.h"
 #include "printing/EditorStyles.h"
 #include "printing/uPrintManager.h"
+#include "scripting/ScriptCalls.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
+#include "shell/DocumentRecovery.h"
 #include "tools/uToolsManager.h"
 #include "ui/Exceptions.h"
 #include "ui/MenuItems.h"
@@ -154,6 +156,10 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
         attach(name, [this](QAction* Sender) { FIO->LineBreakMenuClick(Sender); });
     for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
         attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
+    // Unsaved work is kept in the recovery journal and offered again after a crash, a kill or a logout.
+    FRecovery = std::make_unique<TDocumentRecovery>(*FIO, *SynEdit, FScriptManager->Calls(), [this] {
+        if (KillConsoleApp) KillConsoleApp();
+    });
     // The view manager chooses the highlighter by the file name (after the title has followed it);
     // the editor object for scripts follows its syntax from the start.
     FViewManager =
@@ -230,6 +236,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 TMainForm::~TMainForm() {
     // Managers are freed in the order tools, view, document, script host. A console program still
     // running is stopped with the script host; its last output still reaches the panel.
+    FRecovery.reset();
     FToolsManager.reset();
     FViewManager.reset();
     FIO.reset();
@@ -489,8 +496,11 @@ bool TMainForm::isWindowShortcut(QKeyCombination Key) const {
 // ---- the command line, opened last at start-up ----
 
 void TMainForm::OpenCommandLine(const QStringList& Arguments) {
-    if (Arguments.isEmpty() || Arguments.first().isEmpty())
+    if (Arguments.isEmpty() || Arguments.first().isEmpty()) {
+        // Unsaved work of unnamed documents of runs that ended is offered, one window each.
+        RunGuarded([&] { FIO->RecoverUnnamed(); });
         return;
+    }
     const QString& argument = Arguments.first();
     if (argument == QLatin1String("*highlighter*")) {
         // The syntax list of the view manager, as an unnamed document. Its last line break would
@@ -596,7 +606,8 @@ void TMainForm::ApplicationActivate() {
     // the file on disk.
     if (FScriptManager)
         FScriptManager->ScriptEditor()->ApplicationActivated();
-    if (FIO)
+    // Not while a script runs (its stop window is up): the file is looked at on the next activation.
+    if (FIO && !(FScriptManager && FScriptManager->Calls().Running()))
         RunGuarded([this] { FIO->CheckExternalChange(); });
 }
 
@@ -664,10 +675,13 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* E) {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
         E->accept();
-    else
+        // The user was asked: what is unsaved now was given up ("Nein"), so nothing is kept.
+        FRecovery->CleanExit();
+    } else {
         E->ignore();
+    }
 }
 
 void TMainForm::CloseMenuClick() { close(); }

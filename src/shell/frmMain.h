@@ -25,6 +25,7 @@ class TToolsManager;
 class TConsoleRunner;
 class TScriptEditor;
 class TScriptManager;
+class TDocumentRecovery;
 class TSearchManager;
 class TPrintManager;
 
@@ -60,6 +61,8 @@ public:
     TSearchManager* SearchManager() const { return FSearchManager.get(); }
     TPrintManager* PrintManager() const { return FPrintManager.get(); }
     TScriptManager* ScriptManager() const { return FScriptManager.get(); }
+    // The recovery journal of the document and the offer of recoveries at start.
+    TDocumentRecovery* Recovery() const { return FRecovery.get(); }
     // The editor object for scripts; nullptr only during start-up before the script host exists.
     TScriptEditor* ScriptEditor() const;
 
@@ -157,6 +160,7 @@ private:
     bool FClosing = false;
     std::unique_ptr<TScriptManager> FScriptManager;
     std::unique_ptr<TSearchManager> FSearchManager;
+    std::unique_ptr<TDocumentRecovery> FRecovery;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.
