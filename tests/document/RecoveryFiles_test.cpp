@@ -3,6 +3,7 @@
 
 #include "document/RecoveryFiles.h"
 #include "io/Recovery.h"
+#include "support/EndedRun.h"
 #include "support/RawFiles.h"
 #include "support/VxTest.h"
 
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 TRecoveryRecord sampleRecord() {
@@ -40,23 +39,6 @@ void expectSame(const TRecoveryRecord& A, const TRecoveryRecord& B) {
     EXPECT_EQ(A.TextLength, B.TextLength);
 }
 
-// The identity of a run that has ended: a child that is gone and reaped.
-TProcessIdentity endedRun() {
-    int ends[2];
-    if (pipe(ends) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ends[1]); // the end of the pipe's writing side is the signal to go
-        char c;
-        [[maybe_unused]] ssize_t n = read(ends[0], &c, 1);
-        _exit(0);
-    }
-    const TProcessIdentity run = ProcessOf(pid);
-    close(ends[1]);
-    close(ends[0]);
-    waitpid(pid, nullptr, 0);
-    return run;
-}
 } // namespace
 
 TEST(RecoveryFiles, TheHeaderSaysWhatTheDocumentWasAndReadsBackTheSame) {
@@ -137,7 +119,7 @@ TEST(RecoveryFiles, TheNameTellsWhoseItIs) {
     for (const char* foreign :
          {"notizen.txt", ".a_b_1_2.vxr.neu", "a_b_x_2.vxr", "a_b.vxr", "a_b_1_2_c_d.vxr"})
         EXPECT_FALSE(ParseRecoveryFileName(QString::fromLatin1(foreign), back)) << foreign;
-    TProcessIdentity ended = endedRun();
+    TProcessIdentity ended = EndedRun();
     ASSERT_GT(ended.Pid, 0);
     ASSERT_TRUE(ParseRecoveryFileName(RecoveryFileName(ended), back));
     EXPECT_EQ(RecoveryOwnerState(back), TProcessState::Gone);
@@ -145,7 +127,7 @@ TEST(RecoveryFiles, TheNameTellsWhoseItIs) {
 
 TEST(RecoveryFiles, TheFolderOffersTheWorkOfRunsThatEndedAndNamesWhatItCannotRead) {
     QTemporaryDir folder;
-    const TProcessIdentity ended = endedRun();
+    const TProcessIdentity ended = EndedRun();
     ASSERT_GT(ended.Pid, 0);
     const auto path = [&](const QString& Name) { return folder.filePath(Name); };
     TRecoveryRecord r = sampleRecord();
