@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <signal.h>
 
 // Long enough for a loaded machine; every wait polls and returns as soon as the state is there.
 constexpr int vxE2ETimeout = 30000;
@@ -68,7 +69,7 @@ public:
     static QString ProgramPath() { return QStringLiteral(VX_BIN_DIR "/vellumix"); }
 
     TVellumixInstance() {
-        for (const char* sub : {"home", "config", "data", "cache", "runtime", "docs"})
+        for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "docs"})
             QDir(FRoot.path()).mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -80,6 +81,8 @@ public:
     // Folders the program sees as the user's: home, XDG config home (where the user script goes).
     QString Home() const { return path("home"); }
     QString ConfigHome() const { return path("config"); }
+    // Where the program keeps the unsaved work of its documents (XDG state home).
+    QString RecoveryFolder() const { return path("state") + QStringLiteral("/vellumix/recovery"); }
     // A folder for the test's documents.
     QString Documents() const { return path("docs"); }
     QString DocumentPath(const QString& Name) const { return QDir(Documents()).filePath(Name); }
@@ -89,11 +92,23 @@ public:
     // the arguments as "$@" (for limits set with ulimit, or arguments that are not UTF-8); the command
     // ends with exec, so the process stays the program's.
     bool Start(const QStringList& Arguments = {}, const QString& ShellCommand = QString()) {
+        if (!Launch(Arguments, ShellCommand)) return false;
+        MainWindow = WaitForWindow(QStringLiteral("Vellumix"));
+        if (!MainWindow.isEmpty()) return true;
+        FError = QStringLiteral("no main window appeared");
+        return false;
+    }
+
+    // Starts the program as Start does, without waiting for its main window (a window that comes
+    // before it, such as a script's stop window, is the test's to answer); WaitForMainWindow then.
+    bool Launch(const QStringList& Arguments = {}, const QString& ShellCommand = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
+        env.remove(QStringLiteral("VELLUMIX_RECOVERY"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X server, as for the user
         env.remove(QStringLiteral("SESSION_MANAGER"));
@@ -110,10 +125,13 @@ public:
             FError = QStringLiteral("start failed: ") + FProcess.errorString();
             return false;
         }
+        MainWindow.clear();
+        return true;
+    }
+
+    bool WaitForMainWindow() {
         MainWindow = WaitForWindow(QStringLiteral("Vellumix"));
-        if (!MainWindow.isEmpty()) return true;
-        FError = QStringLiteral("no main window appeared");
-        return false;
+        return !MainWindow.isEmpty();
     }
 
     QString Error() const { return FError; }
@@ -242,6 +260,15 @@ public:
     int WaitForExit(int TimeoutMs = vxE2ETimeout) {
         if (!FProcess.waitForFinished(TimeoutMs)) return -1;
         return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    }
+
+    // Sends Signal to the program ("kill -KILL", "kill -TERM") and waits until it has ended; true when
+    // it ended through that signal.
+    bool Kill(int Signal) {
+        if (FProcess.state() == QProcess::NotRunning) return false;
+        ::kill(pid_t(FProcess.processId()), Signal);
+        if (!FProcess.waitForFinished(vxE2ETimeout)) return false;
+        return FProcess.exitStatus() == QProcess::CrashExit;
     }
 
     // Ends the program if it still runs: politely first, then for sure.
