@@ -72,8 +72,14 @@ private:
     class TWorker;
 
     void touched();
-    void snapshot();
+    void write(bool AtOnce);
+    TJob newJob();
+    void handOver(TJob Job);
+    void copyPiece();
+    void abortCopy();
     void writeFailed();
+    void prepare();
+    void prepared(QByteArray Buffer);
     void stopTimers();
     void post(TJob Job);
 
@@ -85,7 +91,12 @@ private:
     QTimer FPause;
     QTimer FLongest;
     std::unique_ptr<TWorker> FWorker;
-    bool FDirty = false;  // changes not yet handed to the writer
+    bool FDirty = false; // changes not yet handed to the writer
+    QByteArray FSpare;   // memory made ready for the next copy of a large text
+    bool FPreparing = false;
+    bool FWaitingForMemory = false; // a write waits for FSpare
+    std::unique_ptr<TJob> FCopy;    // a large text being copied in pieces, FCopied bytes so far
+    qint64 FCopied = 0;
     bool FOnDisk = false; // a file was written (or is being written) and not removed since
     int FHolds = 0;
     bool FDiscarded = false;

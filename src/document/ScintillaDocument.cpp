@@ -100,15 +100,14 @@ QByteArrayView TScintillaDocument::Utf8View() const {
     return QByteArrayView(reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER)), length);
 }
 
-QByteArray TScintillaDocument::Utf8Text() const {
-    const qint64 length = ByteLength();
-    const qint64 gap = qBound<qint64>(0, send(SCI_GETGAPPOSITION), length);
-    QByteArray text;
-    text.resize(qsizetype(length));
+void TScintillaDocument::CopyUtf8Range(qint64 Position, qint64 Length, char* Target) const {
+    if (Length <= 0) return;
     // A range on one side of the gap is handed out where it lies.
-    if (gap > 0) std::memcpy(text.data(), RangePointer(0, gap), size_t(gap));
-    if (length > gap) std::memcpy(text.data() + gap, RangePointer(gap, length - gap), size_t(length - gap));
-    return text;
+    const qint64 gap = qBound(Position, send(SCI_GETGAPPOSITION), Position + Length);
+    if (gap > Position) std::memcpy(Target, RangePointer(Position, gap - Position), size_t(gap - Position));
+    if (Position + Length > gap)
+        std::memcpy(Target + (gap - Position), RangePointer(gap, Position + Length - gap),
+                    size_t(Position + Length - gap));
 }
 
 // ---- changing the text ----

@@ -57,8 +57,11 @@ public:
     int ByteAt(qint64 Position) const;       // -1 outside the text
 
     // ---- copies ----
-    // The whole text; a kind may copy it without moving it first.
-    virtual QByteArray Utf8Text() const;
+    QByteArray Utf8Text() const;
+    // The whole text into Buffer, whose memory is used when it has room enough.
+    void CopyUtf8(QByteArray& Buffer) const;
+    // Length bytes from Position on to Target; a kind may copy them without moving its text first.
+    virtual void CopyUtf8Range(qint64 Position, qint64 Length, char* Target) const;
     QString Text() const;          // the whole text
     QString Lines(int Line) const; // 0-based, without its line break; empty outside the text
     QString TextRange(int Start, int Length) const;

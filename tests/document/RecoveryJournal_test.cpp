@@ -167,3 +167,23 @@ TEST_F(RecoveryJournalTest, AFailedWriteIsReportedAndTriedAgain) {
     EXPECT_TRUE(waitFor([&] { return QFile::exists(journal->Path()); }));
     EXPECT_EQ(journalText(), "Anfang\r\nwichtig");
 }
+
+TEST_F(RecoveryJournalTest, ALargeTextIsKeptExactlyWhileChangesComeBetweenThePiecesOfItsCopy) {
+    // Large texts are copied in pieces after a pause; a change in between starts the copy over, and the
+    // longest wait takes it whole. Changes every few milliseconds at both ends, then a pause.
+    QByteArray large;
+    while (large.size() < (9 << 20))
+        large += "Eine Zeile eines großen Textes.\r\n";
+    document.LoadUtf8(large);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 1500; ++i) {
+        document.ReplaceBytes(0, 0, "a");
+        type("z");
+        if (i % 7 == 0) QThread::msleep(90); // now and then a pause: a copy in pieces begins
+        QCoreApplication::processEvents();
+        QThread::msleep(3);
+    }
+    ASSERT_TRUE(waitFor([&] { return journalText() == document.Utf8Text(); })) << "the text, exactly";
+    EXPECT_GE(journal->Writes(), 2);
+}

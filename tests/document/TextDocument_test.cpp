@@ -160,6 +160,9 @@ TEST_P(TextDocumentTest, UndoTakesBackAWholeGroupWhereThereIsAHistory) {
     // The copy of the text is whole also while the editor's buffer has its gap in the middle.
     document->ReplaceBytes(3, 3, "-");
     EXPECT_EQ(document->Utf8Text(), "1An-fang2");
+    char piece[5];
+    document->CopyUtf8Range(2, 5, piece);
+    EXPECT_EQ(QByteArray(piece, 5), "n-fan");
     document->Undo();
     document->Undo();
     EXPECT_EQ(document->Utf8Text(), GetParam() ? QByteArray("Anfang") : QByteArray("1An-fang2"))
