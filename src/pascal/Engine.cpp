@@ -420,7 +420,8 @@ void Engine::SetPollHandler(std::function<void()> handler, int intervalMs) {
 }
 
 void Engine::SetMemoryLimit(uint64_t bytes) {
-    impl_->vm.memoryLimit = bytes > uint64_t(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(bytes);
+    impl_->vm.memoryLimit =
+        bytes > uint64_t(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(bytes);
 }
 
 uint64_t Engine::ScriptDataBytes() {

@@ -124,7 +124,8 @@ inline constexpr T kBudgetExhausted = u"Das Script wurde nach zu vielen Schritte
 inline constexpr T kProcNotFound = u"Prozedur '%1' nicht gefunden";
 inline constexpr T kProcHasParams = u"'%1' kann nicht ohne Argumente aufgerufen werden";
 inline constexpr T kNotCompiled = u"Es ist kein übersetztes Script vorhanden";
-inline constexpr T kRunWhilePolling = u"Während das Programm auf ein laufendes Script wartet, kann kein anderes laufen";
+inline constexpr T kRunWhilePolling =
+    u"Während das Programm auf ein laufendes Script wartet, kann kein anderes laufen";
 inline constexpr T kCompileWhileRunning = u"Während ein Script läuft, kann kein anderes übersetzt werden";
 inline constexpr T kHostError = u"Fehler im Programm: %1";
 

@@ -99,7 +99,8 @@ private:
                 FEngine.Interrupt(); // a call that began just now is stopped too
                 if (now - *stoppedAt >= stopGrace) {
                     const QByteArray text =
-                        (QString::fromStdU16String(std::u16string(vx::pascal::kAbortedMessage)) + QLatin1Char('\n'))
+                        (QString::fromStdU16String(std::u16string(vx::pascal::kAbortedMessage)) +
+                         QLatin1Char('\n'))
                             .toLocal8Bit();
                     std::fwrite(text.constData(), 1, size_t(text.size()), FErr);
                     std::fflush(FErr);
@@ -113,7 +114,7 @@ private:
     std::FILE* FErr;
     std::optional<std::chrono::steady_clock::time_point> FDeadline;
     std::atomic<bool> FTimedOut{false};
-    struct sigaction FOld[2] {};
+    struct sigaction FOld[2]{};
     std::mutex FMutex;
     std::condition_variable FWake;
     bool FDone = false;
@@ -317,7 +318,8 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
         result = guard.Stopped() ? stopped() : engine.RunMain();
         for (int i = 0; result.ok && i < options.Calls.size(); ++i) {
             if (!engine.HasProcedure(options.Calls[i].toStdU16String())) {
-                print(Err, QStringLiteral("Prozedur \"%1\" gibt es im Script nicht.\n").arg(options.Calls[i]));
+                print(Err,
+                      QStringLiteral("Prozedur \"%1\" gibt es im Script nicht.\n").arg(options.Calls[i]));
                 return exRun;
             }
             result = guard.Stopped() ? stopped() : engine.Call(options.Calls[i].toStdU16String());

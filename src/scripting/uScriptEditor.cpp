@@ -163,8 +163,8 @@ bool TScriptEditor::RunActiveCharScript(QChar c) {
         if (code != c.unicode() || line.left(eq) != FSyntaxName) continue;
         // Through the stoppable calls, whose undo group lets a stopped call leave the text as it was.
         const QString procName = line.mid(eq + 1);
-        throwRunError(FCalls.Run(procName, FView.Document(),
-                                 [&] { return FScript->Call(procName.toStdU16String()); }));
+        throwRunError(
+            FCalls.Run(procName, FView.Document(), [&] { return FScript->Call(procName.toStdU16String()); }));
         return true;
     }
     return false;

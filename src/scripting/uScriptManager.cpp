@@ -1,9 +1,9 @@
 #include "scripting/uScriptManager.h"
 
 #include "common/Utf8Text.h"
+#include "document/TextView.h"
 #include "io/SafeWriter.h"
 #include "io/TextCodec.h"
-#include "document/TextView.h"
 #include "pascal/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Instance.h"
@@ -86,7 +86,8 @@ TScriptManager::TScriptManager(TTextView& View, QWidget* Owner, QMenuBar* MenuRo
     FScriptFile = FindCandidateFile(FCandidates, QStringLiteral(".pas"));
     // The batch file is looked up on its own; it may lie in another folder than the script.
     FBatchFile = FindCandidateFile(FCandidates, QStringLiteral(".sh"));
-    FEditor = std::make_unique<TScriptEditor>(FScript.get(), *FCalls, FBatchFile, Owner, MenuRoot, View, Share);
+    FEditor =
+        std::make_unique<TScriptEditor>(FScript.get(), *FCalls, FBatchFile, Owner, MenuRoot, View, Share);
     FTools = std::make_unique<TScriptTools>();
     DeclareScriptInterfaces(*FScript, FEditor.get(), FTools.get());
     loadAndRun();

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,7 +225,8 @@ TEST_F(ScriptRunnerTest, ATimeLimitOrASignalStopsTheScriptAndTheOutputStaysAsItW
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 2);
-        EXPECT_EQ(process.readAllStandardError(), "Laufzeitfehler in Zeile 3, Spalte 9: Skript abgebrochen.\n");
+        EXPECT_EQ(process.readAllStandardError(),
+                  "Laufzeitfehler in Zeile 3, Spalte 9: Skript abgebrochen.\n");
         EXPECT_EQ(read("aus.txt"), "vorher\n");
     }
 }
