@@ -63,40 +63,32 @@ TEST(RecoveryFiles, TheHeaderSaysWhatTheDocumentWasAndReadsBackTheSame) {
 
 TEST(RecoveryFiles, DamagedOrForeignHeadersAreRefused) {
     const QByteArray good = RecoveryHeader(sampleRecord());
+    // Each damage: a line of the good header replaced (or the whole file, when From is empty).
     struct TCase {
         const char* Name;
-        QByteArray Bytes;
+        QByteArray From, To;
     };
-    QByteArray duplicate = good;
-    duplicate.replace("Caret: 17\n", "Caret: 17\nCaret: 18\n");
-    QByteArray missing = good;
-    missing.replace("Caret: 17\n", "");
-    QByteArray badNumber = good;
-    badNumber.replace("Line-Break: 2", "Line-Break: 7");
-    QByteArray markDisagrees = good;
-    markDisagrees.replace("Byte-Order-Mark: 1", "Byte-Order-Mark: 0");
-    QByteArray badTime = good;
-    badTime.replace("Time: 2025", "Time: gestern");
-    QByteArray noColon = good;
-    noColon.replace("Caret: 17", "Caret 17");
     const TCase cases[] = {
-        {"empty", QByteArray()},
-        {"another program's file", "#!/bin/sh\necho hallo\n"},
-        {"a later version", QByteArray(good).replace("Recovery: 1", "Recovery: 2")},
-        {"cut in the header", good.left(good.size() / 2)},
-        {"no empty line", good.chopped(1)},
-        {"a field twice", duplicate},
-        {"a field missing", missing},
-        {"a value out of range", badNumber},
-        {"mark and encoding disagree", markDisagrees},
-        {"no time", badTime},
-        {"a line without a value", noColon},
+        {"empty", "", ""},
+        {"another program's file", "", "#!/bin/sh\necho hallo\n"},
+        {"a later version", "Recovery: 1", "Recovery: 2"},
+        {"no empty line", "\n\n", "\n"},
+        {"a field twice", "Caret: 17\n", "Caret: 17\nCaret: 18\n"},
+        {"a field missing", "Caret: 17\n", ""},
+        {"a value out of range", "Line-Break: 2", "Line-Break: 7"},
+        {"mark and encoding disagree", "Byte-Order-Mark: 1", "Byte-Order-Mark: 0"},
+        {"no time", "Time: 2025", "Time: gestern"},
+        {"a line without a value", "Caret: 17", "Caret 17"},
     };
     for (const TCase& c : cases) {
+        QByteArray bytes = c.From.isEmpty() ? c.To : QByteArray(good).replace(c.From, c.To);
         TRecoveryRecord r;
         qsizetype start = 0;
-        EXPECT_FALSE(ParseRecoveryHeader(c.Bytes, r, start)) << c.Name;
+        EXPECT_FALSE(ParseRecoveryHeader(bytes, r, start)) << c.Name;
     }
+    TRecoveryRecord cut;
+    qsizetype cutStart = 0;
+    EXPECT_FALSE(ParseRecoveryHeader(good.left(good.size() / 2), cut, cutStart)) << "cut in the header";
     // Fields of a later version of the same format are passed over.
     QByteArray later = good;
     later.replace("Caret: 17\n", "Caret: 17\nColour: blue\n");

@@ -8,9 +8,9 @@
 #include "io/Recovery.h"
 #include "io/TextCodec.h"
 #include "support/VxTest.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,16 +20,6 @@
 namespace {
 // Short waits, so the test runs quickly; the journal's rules are the same.
 constexpr TRecoveryTiming fast{80, 400};
-
-bool waitFor(const std::function<bool()>& Condition, int TimeoutMs = 10000) {
-    QDeadlineTimer deadline(TimeoutMs);
-    while (!Condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 class RecoveryJournalTest : public ::testing::Test {
 protected:
@@ -70,7 +60,7 @@ TEST_F(RecoveryJournalTest, AfterAPauseTheUnsavedTextIsKeptInTheDocumentsFormat)
     EXPECT_FALSE(QFile::exists(journal->Path())) << "nothing unsaved, nothing kept";
     type("Zeile \xE2\x82\xAC\r\nzwei");
     view.SetCaretPosition(3);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(journal->Path()); }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(journal->Path()); }));
     TRecoveryRecord r;
     EXPECT_EQ(journalText(&r), "Anfang\r\nZeile \xE2\x82\xAC\r\nzwei");
     EXPECT_EQ(r.FileName, "/home/anna/brief.txt");
@@ -90,7 +80,7 @@ TEST_F(RecoveryJournalTest, AfterAPauseTheUnsavedTextIsKeptInTheDocumentsFormat)
 
 TEST_F(RecoveryJournalTest, TextThatCodePage1252CannotHoldIsKeptAsUtf8) {
     type("\xE2\x86\x92 Pfeil");
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(journal->Path()); }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(journal->Path()); }));
     TRecoveryRecord r;
     EXPECT_EQ(journalText(&r), "Anfang\r\n\xE2\x86\x92 Pfeil");
     EXPECT_EQ(r.Charset, TextCodec::csCp1252);
@@ -116,10 +106,10 @@ TEST_F(RecoveryJournalTest, WhileChangesGoOnTheTextIsKeptAtTheLatestAfterTheLong
 
 TEST_F(RecoveryJournalTest, WhenNothingIsUnsavedAnyMoreTheFileGoes) {
     type("neu");
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(journal->Path()); }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(journal->Path()); }));
     // Saved (or reloaded, or undone back to the saved text): the document is no longer modified.
     document.SetModified(false);
-    EXPECT_TRUE(waitFor([&] { return !QFile::exists(journal->Path()); }));
+    EXPECT_TRUE(WaitUntil([&] { return !QFile::exists(journal->Path()); }));
     // Changes that are removed again before they were written leave nothing either.
     type("kurz");
     document.SetModified(false);
@@ -140,14 +130,14 @@ TEST_F(RecoveryJournalTest, DuringAScriptCallTheTextFromBeforeTheCallStays) {
     type(" vorher");
     // The call begins before the pause is over: the text as it is now is written at once.
     journal->Hold();
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(journal->Path()); }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(journal->Path()); }));
     type(" vom Skript");
     QThread::msleep(500); // longer than the longest wait
     QCoreApplication::processEvents();
     EXPECT_TRUE(journal->WriteNow()); // as on a signal: still the text from before the call
     EXPECT_EQ(journalText(), "Anfang\r\n vorher");
     journal->Release();
-    EXPECT_TRUE(waitFor([&] { return journalText().endsWith(" vom Skript"); }));
+    EXPECT_TRUE(WaitUntil([&] { return journalText().endsWith(" vom Skript"); }));
 }
 
 TEST_F(RecoveryJournalTest, AFailedWriteIsReportedAndTriedAgain) {
@@ -159,12 +149,12 @@ TEST_F(RecoveryJournalTest, AFailedWriteIsReportedAndTriedAgain) {
     QObject::connect(journal.get(), &TRecoveryJournal::Failed, [this](const QString& M) { failures << M; });
     type("wichtig");
     EXPECT_FALSE(journal->WriteNow());
-    ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !failures.isEmpty(); }));
     EXPECT_TRUE(failures.first().contains(QStringLiteral("kann nicht erstellt werden")))
         << failures.first().toStdString();
     ASSERT_TRUE(QDir().mkpath(gone));
     // No further change: the text is written again after the longest wait.
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(journal->Path()); }));
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(journal->Path()); }));
     EXPECT_EQ(journalText(), "Anfang\r\nwichtig");
 }
 
@@ -184,6 +174,6 @@ TEST_F(RecoveryJournalTest, ALargeTextIsKeptExactlyWhileChangesComeBetweenThePie
         QCoreApplication::processEvents();
         QThread::msleep(3);
     }
-    ASSERT_TRUE(waitFor([&] { return journalText() == document.Utf8Text(); })) << "the text, exactly";
+    ASSERT_TRUE(WaitUntil([&] { return journalText() == document.Utf8Text(); })) << "the text, exactly";
     EXPECT_GE(journal->Writes(), 2);
 }

@@ -6,6 +6,8 @@
 // There is no window manager on the test server, so the driver does what one would do for the user:
 // it gives the keyboard focus to the window the keys are meant for.
 
+#include "support/WaitUntil.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,17 +27,6 @@
 
 // Long enough for a loaded machine; every wait polls and returns as soon as the state is there.
 constexpr int vxE2ETimeout = 30000;
-
-// Polls Condition until it holds or TimeoutMs passed; events of the calling program keep flowing.
-inline bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = vxE2ETimeout) {
-    QDeadlineTimer deadline(TimeoutMs);
-    while (!Condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(30);
-    }
-    return true;
-}
 
 // Runs xdotool; true when it succeeded. Its standard output, trimmed, goes to Output.
 inline bool RunXdotool(const QStringList& Arguments, QString* Output = nullptr) {
