@@ -23,6 +23,7 @@ TScriptStopWindow::TScriptStopWindow(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(QStringLiteral("Skript läuft"));
     // Only this window takes input while the script runs.
     setWindowModality(Qt::ApplicationModal);
+    setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
     MessageLabel = new QLabel(this);
     MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
