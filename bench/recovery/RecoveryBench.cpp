@@ -116,7 +116,7 @@ void typingWithTheJournal() {
             editor.resize(800, 600);
             editor.show();
             TFileState file;
-            file.SetFileName(QStringLiteral("/tmp/gross.txt"));
+            file.SetFileName(QStringLiteral("/home/anna/gross.txt"));
             file.SetLineBreak(1);
             editor.Document().LoadUtf8(text);
             std::unique_ptr<TRecoveryJournal> journal;
@@ -144,7 +144,7 @@ void typingWithTheJournal() {
     editor.resize(800, 600);
     editor.show();
     TFileState file;
-    file.SetFileName(QStringLiteral("/tmp/gross.txt"));
+    file.SetFileName(QStringLiteral("/home/anna/gross.txt"));
     editor.Document().LoadUtf8(text);
     TRecoveryJournal journal(editor.Document(), file, &editor, folder.path(), WriteRecoveryFile);
     const TTypingFigures f = typeInto(editor, &journal, 1, 12000 / keyGapMs, 0);
