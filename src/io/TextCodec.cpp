@@ -419,6 +419,10 @@ qsizetype FirstUnencodable(QByteArrayView Text) {
     return stop == begin + Text.size() ? -1 : stop - begin;
 }
 
+quint8 LosslessCharset(QByteArrayView Text, quint8 Charset) {
+    return Charset == csCp1252 && FirstUnencodable(Text) >= 0 ? quint8(csUtf8) : Charset;
+}
+
 void ForEachUnencodable(QByteArrayView Text,
                         const std::function<void(qsizetype Start, qsizetype Length)>& Found) {
     const uchar* begin = reinterpret_cast<const uchar*>(Text.data());

@@ -6,6 +6,8 @@
 #include "pascal/Parser.h"
 #include "pascal/Text.h"
 
+#include <limits>
+
 namespace vx::pascal {
 
 // ---------------------------------------------------------------- messages and results
@@ -428,7 +430,22 @@ RunResult Engine::Call(std::u16string_view name) {
 }
 
 void Engine::Interrupt() {
-    impl_->vm.interrupt.store(true, std::memory_order_relaxed);
+    impl_->vm.RequestInterrupt();
+}
+
+void Engine::SetPollHandler(std::function<void()> handler, int intervalMs) {
+    impl_->vm.pollHandler = std::move(handler);
+    impl_->vm.pollInterval = std::chrono::milliseconds(intervalMs < 1 ? 1 : intervalMs);
+}
+
+void Engine::SetMemoryLimit(uint64_t bytes) {
+    impl_->vm.memoryLimit =
+        bytes > uint64_t(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(bytes);
+}
+
+uint64_t Engine::ScriptDataBytes() {
+    const int64_t bytes = vx::pascal::ScriptDataBytes();
+    return bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
 }
 
 void Engine::SetStepLimit(uint64_t steps) {

@@ -52,6 +52,9 @@ struct Message {
     std::u16string Text() const;
 };
 
+// The message of a run that was stopped (Interrupt): the host shows it for stops of its own too.
+inline constexpr std::u16string_view kAbortedMessage = u"Skript abgebrochen.";
+
 // The outcome of running the main block or a procedure.
 struct RunResult {
     bool ok = true;
@@ -247,12 +250,25 @@ public:
     // Global variables keep their values from call to call. May be called from a host callable.
     RunResult Call(std::u16string_view name);
 
-    // Asks a running script to stop (safe from any thread): the run ends with an error at the next
-    // loop turn or call. Without a running script it does nothing.
+    // Asks a running script to stop (safe from any thread, also from a signal handler): the run ends
+    // with the error "Skript abgebrochen." (RunResult::aborted) at the next loop turn or call, which
+    // the script cannot catch. Without a running script it does nothing.
     void Interrupt();
     // Ends runs after about this many loop turns and calls (0: no limit); for untrusted scripts.
     void SetStepLimit(uint64_t steps);
     void SetMaxCallDepth(int depth);
+    // While a script runs, the engine calls `handler` on its own thread about every `intervalMs`
+    // milliseconds of run time (at loop turns and calls; a clock thread sees to it that a few long
+    // loop turns do not delay it). A host keeps its window alive there and may call Interrupt(). The
+    // handler must not throw; no script runs while it runs (RunMain and Call answer an error). An
+    // empty handler switches it off.
+    void SetPollHandler(std::function<void()> handler, int intervalMs = 5);
+    // Script data (strings and dynamic arrays, of every engine of the process together) that a run may
+    // hold, in bytes: an allocation beyond raises EOutOfMemory at once. 0: no limit.
+    static constexpr uint64_t kDefaultMemoryLimit = uint64_t(1) << 30;
+    void SetMemoryLimit(uint64_t bytes);
+    // Script data of the process now, in bytes.
+    static uint64_t ScriptDataBytes();
 
     EngineImpl& Impl() { return *impl_; }
 

@@ -2,11 +2,13 @@
 // The headless script runner (vellumix-script): runs a user script against a document held in a plain
 // text buffer, without a window, for checking scripts and for batch edits.
 //
-//   vellumix-script [--check] [--verbose] [--input FILE] [--output FILE] [--call PROC]... SCRIPT
+//   vellumix-script [--check] [--verbose] [--timeout SECONDS] [--input FILE] [--output FILE]
+//                   [--call PROC]... SCRIPT
 //
 // --check compiles only and lists the compiler's messages and the warnings of the registrations' check.
-// Exit status: 0 success (warnings too), 1 compile errors, 2 run-time error, 3 bad usage or
-// unreadable/unwritable files.
+// --timeout, SIGINT and SIGTERM stop the script ("Skript abgebrochen."); the output file is then not
+// written. Exit status: 0 success (warnings too), 1 compile errors, 2 run-time error or stop, 3 bad
+// usage or unreadable/unwritable files.
 
 #include "scripting/uScriptInterfaces.h"
 

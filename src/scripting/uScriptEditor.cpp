@@ -5,6 +5,7 @@
 #include "document/uShare.h"
 #include "pascal/Engine.h"
 #include "platform/DesktopWindows.h"
+#include "scripting/ScriptCalls.h"
 #include "scripting/uAppHotKey.h"
 #include "ui/MenuItems.h"
 #include "ui/OutputBuffer.h"
@@ -41,10 +42,10 @@ TMenuList* TSyntaxCondMenuList::FindMenus(const QString& SyntaxName) const {
 
 // ---- TScriptEditor ----
 
-TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner,
-                             QMenuBar* MenuRoot, TTextView& View, TShare& Share)
-    : TDocumentScriptEditor(View), FScript(Script), FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share),
-      FConsole(BatchFile), FOutputScrollbackLines(TOutputBuffer::DefaultMaxLines),
+TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, TScriptCalls& Calls, const QString& BatchFile,
+                             QWidget* Owner, QMenuBar* MenuRoot, TTextView& View, TShare& Share)
+    : TDocumentScriptEditor(View), FScript(Script), FCalls(Calls), FMenuRoot(MenuRoot), FOwner(Owner),
+      FShare(Share), FConsole(BatchFile), FOutputScrollbackLines(TOutputBuffer::DefaultMaxLines),
       FOutputScrollbackBytes(TOutputBuffer::DefaultMaxBytes) {
     FHotKey = new TAppHotKey(Owner);
     connect(FHotKey, &TAppHotKey::OnHotKey, this, &TScriptEditor::HotKeyPressed);
@@ -146,7 +147,7 @@ void TScriptEditor::ScriptMenuClick(QAction* Sender) {
     FView.BeginUpdate();
     vx::pascal::RunResult result;
     try {
-        result = FScript->Call(procName.toStdU16String());
+        result = FCalls.Run(procName, document, [&] { return FScript->Call(procName.toStdU16String()); });
     } catch (...) {
         FView.EndUpdate();
         document.EndUndoGroup();
@@ -166,7 +167,10 @@ bool TScriptEditor::RunActiveCharScript(QChar c) {
     for (const auto& [code, line] : FActiveCharScripts) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (code != c.unicode() || line.left(eq) != FSyntaxName) continue;
-        throwRunError(FScript->Call(line.mid(eq + 1).toStdU16String()));
+        // Through the stoppable calls, whose undo group lets a stopped call leave the text as it was.
+        const QString procName = line.mid(eq + 1);
+        throwRunError(
+            FCalls.Run(procName, FView.Document(), [&] { return FScript->Call(procName.toStdU16String()); }));
         return true;
     }
     return false;

@@ -22,6 +22,7 @@ class QMenuBar;
 class QObject;
 class QWidget;
 class TAppHotKey;
+class TScriptCalls;
 class TShare;
 namespace vx::pascal {
 class Engine;
@@ -55,11 +56,12 @@ private:
 class TScriptEditor : public QObject, public TDocumentScriptEditor {
     Q_OBJECT
 public:
-    // Script: the engine that runs the user script (not owned). Owner: the main window, owner of every
-    // menu entry made here and of the hot key. MenuRoot: the main menu, where parent menus are looked for.
-    // View: the window's view of the document, which the script's text operations work on.
-    TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner, QMenuBar* MenuRoot,
-                  TTextView& View, TShare& Share);
+    // Script: the engine that runs the user script (not owned); Calls runs every call of it. Owner: the
+    // main window, owner of every menu entry made here and of the hot key. MenuRoot: the main menu, where
+    // parent menus are looked for. View: the window's view of the document, which the script's text
+    // operations work on.
+    TScriptEditor(vx::pascal::Engine* Script, TScriptCalls& Calls, const QString& BatchFile, QWidget* Owner,
+                  QMenuBar* MenuRoot, TTextView& View, TShare& Share);
     ~TScriptEditor() override;
 
     // ---- script operations ----
@@ -122,6 +124,7 @@ private:
     void setShortcut(QAction* Entry, const QKeySequence& Key);
 
     vx::pascal::Engine* FScript;
+    TScriptCalls& FCalls;
     QMenuBar* FMenuRoot;
     QWidget* FOwner;
     TShare& FShare;

@@ -12,6 +12,7 @@
 
 class QMenuBar;
 class QWidget;
+class TScriptCalls;
 class TScriptEditor;
 class TScriptTools;
 class TShare;
@@ -46,6 +47,8 @@ public:
     TScriptManager& operator=(const TScriptManager&) = delete;
 
     TScriptEditor* ScriptEditor() const { return FEditor.get(); }
+    // Every call of the script goes through it: it can always be stopped.
+    TScriptCalls& Calls() const { return *FCalls; }
     TScriptTools* ScriptTools() const { return FTools.get(); }
     vx::pascal::Engine& Script() const { return *FScript; }
     const QString& ScriptFile() const { return FScriptFile; }
@@ -60,6 +63,8 @@ private:
     void loadAndRun();
 
     std::unique_ptr<vx::pascal::Engine> FScript; // declared first: it goes last
+    std::unique_ptr<TScriptCalls> FCalls;
+    TTextView& FView;
     std::unique_ptr<TScriptEditor> FEditor;
     std::unique_ptr<TScriptTools> FTools;
     QStringList FCandidates;

@@ -16,10 +16,12 @@
 #include "platform/NativeFileName.h"
 #include "printing/EditorStyles.h"
 #include "printing/uPrintManager.h"
+#include "scripting/ScriptCalls.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptInterfaces.h"
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
+#include "shell/DocumentRecovery.h"
 #include "tools/uToolsManager.h"
 #include "ui/BuiltinMenus.h"
 #include "ui/Exceptions.h"
@@ -168,6 +170,10 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
         attach(name, [this](QAction* Sender) { FIO->LineBreakMenuClick(Sender); });
     for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
         attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
+    // Unsaved work is kept in the recovery journal and offered again after a crash, a kill or a logout.
+    FRecovery = std::make_unique<TDocumentRecovery>(*FIO, *SynEdit, FScriptManager->Calls(), [this] {
+        if (KillConsoleApp) KillConsoleApp();
+    });
     // The view manager chooses the highlighter by the file name (after the title has followed it);
     // the editor object for scripts follows its syntax from the start.
     FViewManager =
@@ -276,6 +282,7 @@ TMainForm::~TMainForm() {
     // running is stopped with the script host; its last output still reaches the panel. The spell
     // checker's worker ends first: it reads the view's highlighters.
     FSpellChecker.reset();
+    FRecovery.reset();
     FToolsManager.reset();
     FViewManager.reset();
     FIO.reset();
@@ -568,8 +575,11 @@ bool TMainForm::isWindowShortcut(QKeyCombination Key) const {
 // ---- the command line, opened last at start-up ----
 
 void TMainForm::OpenCommandLine(const QStringList& Arguments) {
-    if (Arguments.isEmpty() || Arguments.first().isEmpty())
+    if (Arguments.isEmpty() || Arguments.first().isEmpty()) {
+        // Unsaved work of unnamed documents of runs that ended is offered, one window each.
+        RunGuarded([&] { FIO->RecoverUnnamed(); });
         return;
+    }
     const QString& argument = Arguments.first();
     if (argument == QLatin1String("*highlighter*")) {
         // The syntax list of the view manager, as an unnamed document. Its last line break would
@@ -708,7 +718,8 @@ void TMainForm::ApplicationActivate() {
     // the file on disk.
     if (FScriptManager)
         FScriptManager->ScriptEditor()->ApplicationActivated();
-    if (FIO)
+    // Not while a script runs (its stop window is up): the file is looked at on the next activation.
+    if (FIO && !(FScriptManager && FScriptManager->Calls().Running()))
         RunGuarded([this] { FIO->CheckExternalChange(); });
 }
 
@@ -778,9 +789,12 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::closeEvent(QCloseEvent* E) {
     if (FormCloseQuery()) {
         E->accept();
+        // The user was asked: what is unsaved now was given up ("Nein"), so nothing is kept.
+        FRecovery->CleanExit();
         FBrowserPreview.reset(); // its copies go with the window
-    } else
+    } else {
         E->ignore();
+    }
 }
 
 void TMainForm::CloseMenuClick() { close(); }

@@ -25,6 +25,7 @@ class TToolsManager;
 class TConsoleRunner;
 class TScriptEditor;
 class TScriptManager;
+class TDocumentRecovery;
 class TSearchManager;
 class TPrintManager;
 class TSpellChecker;
@@ -63,6 +64,8 @@ public:
     TSearchManager* SearchManager() const { return FSearchManager.get(); }
     TPrintManager* PrintManager() const { return FPrintManager.get(); }
     TScriptManager* ScriptManager() const { return FScriptManager.get(); }
+    // The recovery journal of the document and the offer of recoveries at start.
+    TDocumentRecovery* Recovery() const { return FRecovery.get(); }
     // The editor object for scripts; nullptr only during start-up before the script host exists.
     TScriptEditor* ScriptEditor() const;
 
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<TSearchManager> FSearchManager;
     std::unique_ptr<TSpellChecker> FSpellChecker;
     std::unique_ptr<TBrowserPreview> FBrowserPreview;
+    std::unique_ptr<TDocumentRecovery> FRecovery;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

@@ -62,12 +62,7 @@ QStringList childCommands(qint64 Pid) {
 
 class UserScript : public EndToEnd {
 protected:
-    void SetUp() override {
-        // The first place the script host looks: the program's own folder in the XDG config home.
-        const QString folder = QDir(FApp.ConfigHome()).filePath(QStringLiteral("org.vellumix/Vellumix"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(WriteFileBytes(QDir(folder).filePath(QStringLiteral("Vellumix.pas")), userScript));
-    }
+    void SetUp() override { writeUserScript(userScript); }
 
     // The document's bytes on disk with the line breaks made LF.
     QByteArray savedText() const { return ReadFileBytes(FFile).replace("\r\n", "\n"); }

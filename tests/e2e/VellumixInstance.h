@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <signal.h>
 
 // Runs xdotool; true when it succeeded. Its standard output, trimmed, goes to Output.
 inline bool RunXdotool(const QStringList& Arguments, QString* Output = nullptr) {
@@ -57,7 +58,7 @@ public:
     static QString ProgramPath() { return QStringLiteral(VX_BIN_DIR "/vellumix"); }
 
     TVellumixInstance() {
-        for (const char* sub : {"home", "config", "data", "cache", "runtime", "docs"})
+        for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "docs"})
             QDir(FRoot.path()).mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -69,6 +70,8 @@ public:
     // Folders the program sees as the user's: home, XDG config home (where the user script goes).
     QString Home() const { return path("home"); }
     QString ConfigHome() const { return path("config"); }
+    // Where the program keeps the unsaved work of its documents (XDG state home).
+    QString RecoveryFolder() const { return path("state") + QStringLiteral("/vellumix/recovery"); }
     // A folder for the test's documents.
     QString Documents() const { return path("docs"); }
     QString DocumentPath(const QString& Name) const { return QDir(Documents()).filePath(Name); }
@@ -80,11 +83,23 @@ public:
     // names the box's title with FirstWindow: MainWindow is the box then.
     bool Start(const QStringList& Arguments = {}, const QString& ShellCommand = QString(),
                const QString& FirstWindow = QStringLiteral("Vellumix")) {
+        if (!Launch(Arguments, ShellCommand)) return false;
+        MainWindow = WaitForWindow(FirstWindow);
+        if (!MainWindow.isEmpty()) return true;
+        FError = QStringLiteral("no window \"%1\" appeared").arg(FirstWindow);
+        return false;
+    }
+
+    // Starts the program as Start does, without waiting for its main window (a window that comes
+    // before it, such as a script's stop window, is the test's to answer); WaitForMainWindow then.
+    bool Launch(const QStringList& Arguments = {}, const QString& ShellCommand = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
+        env.remove(QStringLiteral("VELLUMIX_RECOVERY"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X server, as for the user
         env.remove(QStringLiteral("SESSION_MANAGER"));
@@ -101,10 +116,13 @@ public:
             FError = QStringLiteral("start failed: ") + FProcess.errorString();
             return false;
         }
-        MainWindow = WaitForWindow(FirstWindow);
-        if (!MainWindow.isEmpty()) return true;
-        FError = QStringLiteral("no window \"%1\" appeared").arg(FirstWindow);
-        return false;
+        MainWindow.clear();
+        return true;
+    }
+
+    bool WaitForMainWindow() {
+        MainWindow = WaitForWindow(QStringLiteral("Vellumix"));
+        return !MainWindow.isEmpty();
     }
 
     QString Error() const { return FError; }
@@ -253,6 +271,15 @@ public:
     int WaitForExit(int TimeoutMs = vxE2ETimeout) {
         if (!FProcess.waitForFinished(TimeoutMs)) return -1;
         return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    }
+
+    // Sends Signal to the program ("kill -KILL", "kill -TERM") and waits until it has ended; true when
+    // it ended through that signal.
+    bool Kill(int Signal) {
+        if (FProcess.state() == QProcess::NotRunning) return false;
+        ::kill(pid_t(FProcess.processId()), Signal);
+        if (!FProcess.waitForFinished(vxE2ETimeout)) return false;
+        return FProcess.exitStatus() == QProcess::CrashExit;
     }
 
     // Ends the program if it still runs: politely first, then for sure.

@@ -3,10 +3,12 @@
 #include "support/RawFiles.h"
 #include "support/VxTest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -370,4 +372,45 @@ TEST_F(ScriptRunnerTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(RawFolderEntries(folder), (QList<QByteArray>{"caf\xE9-neu.txt", "caf\xE9.txt", "edit.pas"}))
         << "no second file under another name";
     RemoveRawNames(folder);
+}
+
+TEST_F(ScriptRunnerTest, ATimeLimitOrASignalStopsTheScriptAndTheOutputStaysAsItWas) {
+    write("endlos.pas", "begin\n  Editor.Text := 'geaendert';\n  while True do ;\nend.\n");
+    write("ein.txt", "Eingabe\n");
+    write("aus.txt", "vorher\n");
+    EXPECT_EQ(run({"--timeout", "1", "--input", "ein.txt", "--output", "aus.txt", "endlos.pas"}), 2);
+    EXPECT_EQ(Err, "Laufzeitfehler in Zeile 3, Spalte 9: Skript abgebrochen.\n");
+    EXPECT_EQ(read("aus.txt"), "vorher\n");
+
+    // SIGTERM and SIGINT, sent while the script runs (it says so on standard output first).
+    write("meldet.pas", "begin\n  Tools.ShowMessage('laeuft');\n  while True do ;\nend.\n");
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QProcess process;
+        process.setWorkingDirectory(Dir.path());
+        process.start(QStringLiteral(VX_BIN_DIR "/vellumix-script"),
+                      {"--input", "ein.txt", "--output", "aus.txt", "meldet.pas"});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        QByteArray out;
+        for (QDeadlineTimer deadline(30000); !out.contains("laeuft\n") && !deadline.hasExpired();)
+            if (process.waitForReadyRead(100)) out += process.readAllStandardOutput();
+        ASSERT_EQ(out, "laeuft\n");
+        ::kill(pid_t(process.processId()), sig);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_EQ(process.readAllStandardError(),
+                  "Laufzeitfehler in Zeile 3, Spalte 9: Skript abgebrochen.\n");
+        EXPECT_EQ(read("aus.txt"), "vorher\n");
+    }
+}
+
+TEST_F(ScriptRunnerTest, ATimeLimitMustBeAPositiveNumber) {
+    write("leer.pas", "begin\nend.\n");
+    for (const char* bad : {"0", "-1", "zwei", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({"--timeout", bad, "leer.pas"}), 3);
+        EXPECT_TRUE(Err.startsWith("Aufruf: vellumix-script")) << Err.toStdString();
+    }
+    EXPECT_EQ(run({"--timeout", "0.5", "leer.pas"}), 0);
 }
