@@ -19,7 +19,7 @@ end;
 
 begin
   Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');
-  Editor.RegisterScript('ScriptsMenu', 'Endlos', 'Strg+Umsch+E', 'Forever');
+  Editor.RegisterScript('ScriptsMenu', 'Endlos', 'Strg+Umsch+J', 'Forever');
 end.
 )";
 
@@ -32,7 +32,7 @@ TEST_F(ScriptStop, EscInTheStopWindowEndsAnEndlessShortcutAndTheWindowWorksOn) {
     writeUserScript(loopingScript);
     startOn(QStringLiteral("stopp.txt"), "Anfang\n");
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("abc ")));
-    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+shift+e")}));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+shift+j")}));
     // Half a second into the call the stop window is up; the user waits a little more, then Esc.
     const QString window = FApp.WaitForWindow(stopWindow);
     ASSERT_FALSE(window.isEmpty()) << "the stop window came up";
@@ -50,7 +50,7 @@ TEST_F(ScriptStop, AKillDuringTheCallKeepsTheTextFromBeforeIt) {
     startOn(QStringLiteral("kill.txt"), "Anfang\n");
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("vorher ")));
     // At once: the call comes before the journal's pause is over.
-    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+shift+e")}));
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+shift+j")}));
     ASSERT_FALSE(FApp.WaitForWindow(stopWindow).isEmpty());
     ASSERT_TRUE(FApp.Kill(SIGKILL));
     const QDir folder(FApp.RecoveryFolder());

@@ -89,7 +89,7 @@ TEST_F(ScriptCallsTest, AStoppedShortcutOrTriggerCharacterLeavesTheTextAsBeforeT
     Start(
         script(QStringLiteral("procedure Forever;\r\nbegin\r\n  Editor.SelText := 'kaputt';\r\n"
                               "  Editor.Text := Editor.Text + ' und mehr';\r\n  while True do ;\r\nend;"),
-               QStringLiteral("  Editor.RegisterScript('ToolsMenu', 'Endlos', 'Strg+Umsch+E', 'Forever');\r\n"
+               QStringLiteral("  Editor.RegisterScript('ToolsMenu', 'Endlos', 'Strg+Umsch+J', 'Forever');\r\n"
                               "  Editor.RegisterActiveCharScript('#', 'SynNon', 'Forever');")));
     ASSERT_TRUE(Prompts.Asked.isEmpty());
     Form->SynEdit->Document().LoadText(QStringLiteral("Anfang\r\nEnde"));
@@ -103,7 +103,7 @@ TEST_F(ScriptCallsTest, AStoppedShortcutOrTriggerCharacterLeavesTheTextAsBeforeT
     };
     const TCase cases[] = {
         {"shortcut",
-         [&] { QTest::keyClick(Form->SynEdit, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); }},
+         [&] { QTest::keyClick(Form->SynEdit, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier); }},
         {"trigger character", [&] { QTest::keyClick(Form->SynEdit, '#'); }},
     };
     for (const TCase& c : cases) {
