@@ -305,7 +305,6 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::configureEditor() {
-    SynEdit->setGeometry(0, 0, 613, 351);
     SynEdit->setPaper(Qt::white);
     SynEdit->setColor(palette().color(QPalette::WindowText));
     SynEdit->setCaretLineVisible(true);
