@@ -19,7 +19,6 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <algorithm>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -123,8 +122,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(QPrinter* Printer, QWidget* Parent) : Q
     for (const QStringList& usual : {hints, QStringList{QStringLiteral(" Seite: 9999")}}) {
         auto* panel = new QLabel(StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(FPanels.size()));
-        SetPanelMinimumText(panel, usual);
-        if (FPanels.isEmpty()) panel->setMinimumWidth(std::max(panel->minimumWidth(), CharSize(panel, 50, 1).width()));
+        SetPanelMinimumText(panel, usual, FPanels.isEmpty() ? 50 : 0);
         StatusBar->addWidget(panel);
         FPanels << panel;
     }
