@@ -290,7 +290,8 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
         looksLayout->addWidget(ShadowSwatch, 2, 1);
         looksLayout->addWidget(ShadowButton, 2, 2);
         // Header and footer look alike: their first columns are as wide as the wider of the two.
-        looksLayout->setColumnMinimumWidth(0, std::max(CBHeaderLine->sizeHint().width(), CBFooterLine->sizeHint().width()));
+        looksLayout->setColumnMinimumWidth(
+            0, std::max(CBHeaderLine->sizeHint().width(), CBFooterLine->sizeHint().width()));
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(Mirror, 0, Qt::AlignTop);
         bottom->addStretch();

@@ -126,8 +126,7 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     for (int i = 0; i < 5; ++i) {
         auto* panel = i == 4 ? new TElidedLabel(this) : new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        if (i < 4)
-            SetPanelMinimumText(panel, usualTexts[i]);
+        if (i < 4) SetPanelMinimumText(panel, usualTexts[i]);
         if (i == 0)
             panel->setAlignment(Qt::AlignCenter);
         statusBar()->addWidget(panel, i == 4 ? 1 : 0);
@@ -566,12 +565,10 @@ QString TMainForm::StatusText(int Panel) const {
 }
 
 void TMainForm::SetStatusText(int Panel, const QString& Text) {
-    if (Panel < 0 || Panel >= FStatusPanels.size())
-        return;
+    if (Panel < 0 || Panel >= FStatusPanels.size()) return;
     FStatusPanels[Panel]->setText(Text);
     // A message too long for its panel is read whole in the tool tip.
-    if (Panel == 4)
-        FStatusPanels[Panel]->setToolTip(Text);
+    if (Panel == 4) FStatusPanels[Panel]->setToolTip(Text);
 }
 
 bool TMainForm::isWindowShortcut(QKeyCombination Key) const {

@@ -251,7 +251,8 @@ TProcListDialog::TProcListDialog(QWidget* Owner)
     VST->setColumnWidth(colName, CharSize(VST, 36, 0).width());
     // The widest kind text must fit in the font this system really uses for the list.
     VST->setColumnWidth(colKind, qMax(50, VST->fontMetrics().horizontalAdvance(QStringLiteral("Fktn Me")) + 16));
-    VST->setColumnWidth(colLine, qMax(55, VST->fontMetrics().horizontalAdvance(QStringLiteral("9999999")) + 16));
+    VST->setColumnWidth(colLine,
+                        qMax(55, VST->fontMetrics().horizontalAdvance(QStringLiteral("9999999")) + 16));
 
     FClassImages << emptyImage() << emptyImage();
     FModel->Icons << QIcon(QPixmap::fromImage(FClassImages[0])) << QIcon(QPixmap::fromImage(FClassImages[1]));

@@ -21,7 +21,8 @@ QSize TElidedLabel::minimumSizeHint() const {
 void TElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     drawFrame(&p);
-    const QRect room = contentsRect().adjusted(margin() + std::max(indent(), 0), margin(), -margin(), -margin());
+    const QRect room =
+        contentsRect().adjusted(margin() + std::max(indent(), 0), margin(), -margin(), -margin());
     style()->drawItemText(&p, room, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
                           isEnabled(), ShownText(), foregroundRole());
 }

@@ -21,7 +21,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* E) override {
-        if (E->type() == QEvent::FontChange || E->type() == QEvent::StyleChange || E->type() == QEvent::Polish)
+        if (E->type() == QEvent::FontChange || E->type() == QEvent::StyleChange ||
+            E->type() == QEvent::Polish)
             FApply();
         return false;
     }
@@ -64,6 +65,7 @@ void SetEditWidthFor(QLineEdit* Edit, const QString& Sample) {
         option.initFrom(Edit);
         option.lineWidth =
             Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit) : 0;
-        Edit->setFixedWidth(Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, Edit).width());
+        Edit->setFixedWidth(
+            Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, Edit).width());
     });
 }

@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,8 +51,10 @@ TEST(ColorExDialog, StartsBlackInForegroundMode) {
     // Swatches in fixed grids inside their group boxes.
     EXPECT_EQ(dialog.VgaSwatches[15]->geometry(), QRect(24 * 7, 24, 20, 20));
     EXPECT_EQ(dialog.W3cSwatches[139]->geometry(), QRect(15 * 1, 15 * 23, 13, 13));
-    EXPECT_EQ(dialog.VgaSwatches[15]->parentWidget()->parentWidget(), static_cast<QWidget*>(dialog.VgaGroupBox));
-    EXPECT_EQ(dialog.W3cSwatches[139]->parentWidget()->parentWidget(), static_cast<QWidget*>(dialog.W3cGroupBox));
+    EXPECT_EQ(dialog.VgaSwatches[15]->parentWidget()->parentWidget(),
+              static_cast<QWidget*>(dialog.VgaGroupBox));
+    EXPECT_EQ(dialog.W3cSwatches[139]->parentWidget()->parentWidget(),
+              static_cast<QWidget*>(dialog.W3cGroupBox));
     EXPECT_FALSE(dialog.OkBtn->isDefault());
     EXPECT_FALSE(dialog.OkBtn->autoDefault());
 }

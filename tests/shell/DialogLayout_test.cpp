@@ -87,7 +87,8 @@ QSize buttonTextRoom(const QAbstractButton* B) {
         room = style->subElementRect(QStyle::SE_RadioButtonContents, &opt, B);
     } else if (const auto* push = qobject_cast<const QPushButton*>(B)) {
         room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, B);
-        if (push->menu()) room.setRight(room.right() - style->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, B));
+        if (push->menu())
+            room.setRight(room.right() - style->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, B));
     } else {
         const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, B);
         room = B->rect().adjusted(frame, frame, -frame, -frame);
@@ -144,7 +145,8 @@ void checkWidget(QWidget* W, QSet<QString>& Clipped) {
         if (box->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
         QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
         if (box->isCheckable())
-            label |= box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxCheckBox, box);
+            label |=
+                box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxCheckBox, box);
         const QString text = shownText(box->title(), true);
         const QSize need = textSize(box->font(), text);
         // The title has the box's width beside its left edge, and no less than its own height.
@@ -244,7 +246,8 @@ TEST_P(DialogLayoutTest, EveryTextOfEveryDialogFits) {
         std::unique_ptr<QWidget> window = c.make();
         window->show();
         const QStringList clipped = clippedTexts(window.get());
-        EXPECT_TRUE(clipped.isEmpty()) << c.name << ":\n  " << clipped.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(clipped.isEmpty())
+            << c.name << ":\n  " << clipped.join(QStringLiteral("\n  ")).toStdString();
         window->hide();
     }
 }
@@ -258,8 +261,8 @@ TEST_P(DialogLayoutTest, StatusBarShowsTheLongestPanelTexts) {
     QApplication::processEvents();
     // A caret on line 9999999 in column 1234567 of a long line, a selection far into a big file.
     const QStringList longest{QString::asprintf("%6d:%3d", 9999999, 1234567),
-                              QString::asprintf("%d - %d", 531009450, 123456789), QStringLiteral("Überschreiben"),
-                              QStringLiteral("Geändert")};
+                              QString::asprintf("%d - %d", 531009450, 123456789),
+                              QStringLiteral("Überschreiben"), QStringLiteral("Geändert")};
     for (int i = 0; i < longest.size(); ++i)
         form.SetStatusText(i, longest[i]);
     QApplication::processEvents();
