@@ -70,9 +70,11 @@ test-asan: deps
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
-# Starts the program under Xvfb on docs/samples, opens its main dialogs and saves them to docs/screenshots.
+# Starts the program under Xvfb on docs/samples, opens its main dialogs and saves them to docs/screenshots,
+# scaled by SCREENSHOT_SCALE as on a high-resolution screen.
+SCREENSHOT_SCALE ?= 2
 screenshots: build
-	@xvfb-run -a -s "-screen 0 1600x1200x24" $(BUILD)/bin/vellumix-screenshots docs/samples docs/screenshots
+	@xvfb-run -a -s "-screen 0 3200x2400x24" $(BUILD)/bin/vellumix-screenshots docs/samples docs/screenshots $(SCREENSHOT_SCALE)
 
 install: PURPOSE = run
 install: build-program

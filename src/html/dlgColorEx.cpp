@@ -1,12 +1,15 @@
 #include "html/dlgColorEx.h"
 
 #include "platform/ScreenPixels.h"
+#include "ui/FontSizes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 const char* const ColorHelpAddress = "https://developer.mozilla.org/de/docs/Web/CSS/named-color";
@@ -34,14 +38,25 @@ constexpr int SliderMargin = 3;
 const QString foregroundCaption = QStringLiteral("V\r\nG");
 const QString backgroundCaption = QStringLiteral("H\r\nG");
 
-// A bevelled colour panel.
-TPaintPanel* newPanel(QWidget* Parent, const char* Name, QFrame::Shadow Shadow, QRect Geometry) {
+// A bevelled colour panel of at least Size.
+TPaintPanel* newPanel(QWidget* Parent, const char* Name, QFrame::Shadow Shadow, QSize Size) {
     auto* panel = new TPaintPanel(Parent);
     panel->setObjectName(QLatin1String(Name));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(Shadow);
-    panel->setGeometry(Geometry);
+    panel->setMinimumSize(Size);
     return panel;
+}
+
+// A plain widget of exactly Size whose children sit at fixed places: a grid of colour swatches.
+QWidget* swatchGrid(QGroupBox* Box, const char* Name, QSize Size) {
+    auto* grid = new QWidget(Box);
+    grid->setObjectName(QLatin1String(Name));
+    grid->setFixedSize(Size);
+    auto* layout = new QVBoxLayout(Box);
+    layout->addWidget(grid, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    return grid;
 }
 
 // A palette glyph for the button of the system colour dialog.
@@ -160,15 +175,16 @@ void TColorExDialog::createControls() {
         return W;
     };
 
-    // A sunken holder with a picture that follows the left mouse button, pressed or dragged.
-    auto picture = [&](QFrame*& Holder, const char* HolderName, QRect HolderGeometry, TPaintPanel*& Picture,
+    // A sunken holder with a picture that follows the left mouse button, pressed or dragged. Both are
+    // pixel pictures: their sizes do not follow the font.
+    auto picture = [&](QFrame*& Holder, const char* HolderName, QSize HolderSize, TPaintPanel*& Picture,
                        const char* PictureName, QRect PictureGeometry,
                        void (TColorExDialog::*Mouse)(QPoint)) {
         Holder = new QFrame(this);
         named(Holder, HolderName);
         Holder->setFrameShape(QFrame::StyledPanel);
         Holder->setFrameShadow(QFrame::Sunken);
-        Holder->setGeometry(HolderGeometry);
+        Holder->setFixedSize(HolderSize);
         Picture = new TPaintPanel(Holder);
         named(Picture, PictureName);
         Picture->setGeometry(PictureGeometry);
@@ -181,19 +197,17 @@ void TColorExDialog::createControls() {
                     if (Buttons & Qt::LeftButton) (this->*Mouse)(Pos);
                 });
     };
-    picture(Panel, "Panel", QRect(8, 8, 256 + 2 * FieldMargin, 256 + 2 * FieldMargin), Image, "Image",
+    picture(Panel, "Panel", QSize(256 + 2 * FieldMargin, 256 + 2 * FieldMargin), Image, "Image",
             QRect(FieldMargin, FieldMargin, 256, 256), &TColorExDialog::imageMouse);
     Image->setCursor(Qt::CrossCursor);
     Shape = new TMarkerShape(TMarkerShape::stCircle, Image);
     named(Shape, "Shape");
-    picture(SelPanel, "SelPanel",
-            QRect(Panel->geometry().right() + 7, 8, 17 + 2 * SliderMargin + 4, Panel->height()), SelImage,
-            "SelImage", QRect(SliderMargin + 2, FieldMargin, 17, 256), &TColorExDialog::selImageMouse);
+    picture(SelPanel, "SelPanel", QSize(17 + 2 * SliderMargin + 4, Panel->height()), SelImage, "SelImage",
+            QRect(SliderMargin + 2, FieldMargin, 17, 256), &TColorExDialog::selImageMouse);
     SelShape = new TMarkerShape(TMarkerShape::stBar, SelImage);
     named(SelShape, "SelShape");
 
-    const int colX = SelPanel->geometry().right() + 9;
-    ColorPanel = newPanel(this, "ColorPanel", QFrame::Sunken, QRect(colX, 8, 121, 41));
+    ColorPanel = newPanel(this, "ColorPanel", QFrame::Sunken, QSize(121, 41));
     if (ScreenPixelsAvailable()) {
         ColorPanel->setCursor(Qt::CrossCursor);
         ColorPanel->setToolTip(
@@ -210,7 +224,16 @@ void TColorExDialog::createControls() {
             [this](TPaintPanel*, Qt::MouseButtons, QPoint, QPoint Global) { ColorPanelMouseMove(Global); });
     connect(ColorPanel, &TPaintPanel::OnMouseUp, this,
             [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint) { ColorPanelMouseUp(Button); });
-    OldColorPanel = newPanel(this, "OldColorPanel", QFrame::Sunken, QRect(colX, 49, 121, 41));
+    OldColorPanel = newPanel(this, "OldColorPanel", QFrame::Sunken, QSize(121, 41));
+    // The two colour panels one above the other, then a number field for each colour model.
+    auto* modelGrid = new QGridLayout;
+    modelGrid->setVerticalSpacing(4);
+    auto* colorPanels = new QVBoxLayout;
+    colorPanels->setSpacing(0);
+    colorPanels->addWidget(ColorPanel);
+    colorPanels->addWidget(OldColorPanel);
+    modelGrid->addLayout(colorPanels, 0, 0, 1, 2);
+    modelGrid->setRowMinimumHeight(1, 4);
 
     struct TRow {
         TModel Model;
@@ -229,16 +252,17 @@ void TColorExDialog::createControls() {
          "SaturationEdit"},
         {cmValue, &ValueRadioBtn, "ValueRadioBtn", "Helligkeit", &ValueEdit, "ValueEdit"},
     };
-    int y = 100;
+    int gridRow = 2;
     for (const TRow& row : rows) {
         auto* radio = new QRadioButton(QString::fromUtf8(row.Caption), this);
         named(radio, row.RadioName);
-        radio->setGeometry(colX, y, 82, 22);
         *row.Radio = radio;
         auto* edit = new QLineEdit(this);
         named(edit, row.EditName);
         edit->setMaxLength(3);
-        edit->setGeometry(colX + 84, y, 37, 22);
+        SetEditWidthFor(edit, QStringLiteral("000"));
+        modelGrid->addWidget(radio, gridRow, 0);
+        modelGrid->addWidget(edit, gridRow++, 1);
         edit->installEventFilter(this);
         *row.Edit = edit;
         FRadios[row.Model] = radio;
@@ -250,55 +274,66 @@ void TColorExDialog::createControls() {
                 ZeichneSel();
             }
         });
-        y += 26;
     }
+    modelGrid->setRowStretch(gridRow, 1);
     RotRadioBtn->setChecked(true);
 
-    const int textX = colX + 121 + 12;
     VgaGroupBox = new QGroupBox(QStringLiteral("VGA-Farben"), this);
     named(VgaGroupBox, "VgaGroupBox");
-    VgaGroupBox->setGeometry(textX, 4, 8 + 24 * 8 + 4, 18 + 24 * 2 + 6);
+    FVgaGrid = swatchGrid(VgaGroupBox, "VgaGrid", QSize(24 * 8 - 4, 24 * 2 - 4));
+    auto* textGrid = new QGridLayout;
+    textGrid->addWidget(VgaGroupBox, 0, 0, 1, 2);
+    textGrid->setRowMinimumHeight(1, 8);
 
     // A labelled text field; leaving it or pressing Enter applies its text (OK is not the default
     // button, so Enter never closes the dialog).
-    auto textField = [&](const QString& Caption, const char* Name, int Y, void (TColorExDialog::*Apply)()) {
+    auto textField = [&](const QString& Caption, const char* Name, int Row, void (TColorExDialog::*Apply)()) {
         auto* label = new QLabel(Caption, this);
-        label->setGeometry(textX, Y, 50, 22);
         auto* edit = new QLineEdit(this);
         named(edit, Name);
-        edit->setGeometry(textX + 52, Y, 100, 22);
+        SetEditWidthFor(edit, QStringLiteral("$00FFFFFF"));
+        textGrid->addWidget(label, Row, 0);
+        textGrid->addWidget(edit, Row, 1, Qt::AlignLeft);
         edit->installEventFilter(this);
         label->setBuddy(edit);
         connect(edit, &QLineEdit::returnPressed, this, [this, Apply] { (this->*Apply)(); });
         return edit;
     };
-    DelphiEdit = textField(QStringLiteral("Delphi"), "DelphiEdit", 96, &TColorExDialog::DelphiEditExit);
-    HtmlEdit = textField(QStringLiteral("HTML"), "HtmlEdit", 126, &TColorExDialog::HtmlEditExit);
+    DelphiEdit = textField(QStringLiteral("Delphi"), "DelphiEdit", 2, &TColorExDialog::DelphiEditExit);
+    HtmlEdit = textField(QStringLiteral("HTML"), "HtmlEdit", 3, &TColorExDialog::HtmlEditExit);
     UseNamesChkBox = new QCheckBox(QStringLiteral("Namen benutzen"), this);
     named(UseNamesChkBox, "UseNamesChkBox");
-    UseNamesChkBox->setGeometry(textX + 52, 154, 140, 22);
+    textGrid->addWidget(UseNamesChkBox, 4, 1);
+    textGrid->setRowMinimumHeight(5, 8);
     connect(UseNamesChkBox, &QCheckBox::clicked, this, [this] { UseNamesChkBoxClick(); });
 
     HelpSpeedButton = new QToolButton(this);
     named(HelpSpeedButton, "HelpSpeedButton");
-    HelpSpeedButton->setGeometry(textX, 190, 28, 28);
     HelpSpeedButton->setText(QStringLiteral("?"));
     HelpSpeedButton->setToolTip(QStringLiteral("Hilfe zu Farbpaletten im Web"));
     connect(HelpSpeedButton, &QToolButton::clicked, this, [this] { HelpSpeedButtonClick(); });
     WinSpeedButton = new QToolButton(this);
     named(WinSpeedButton, "WinSpeedButton");
-    WinSpeedButton->setGeometry(textX + 32, 190, 28, 28);
     WinSpeedButton->setIcon(paletteIcon());
+    WinSpeedButton->setIconSize(QSize(18, 18));
+    // The help button is as large as the palette button beside it.
+    HelpSpeedButton->setMinimumSize(WinSpeedButton->sizeHint());
+    auto* speedButtons = new QHBoxLayout;
+    speedButtons->addWidget(HelpSpeedButton);
+    speedButtons->addWidget(WinSpeedButton);
+    speedButtons->addStretch(1);
+    textGrid->addLayout(speedButtons, 6, 0, 1, 2);
+    textGrid->setRowStretch(7, 1);
     WinSpeedButton->setToolTip(QStringLiteral("Farbauswahl des Systems"));
     connect(WinSpeedButton, &QToolButton::clicked, this, [this] { WinSpeedButtonClick(); });
 
-    const int w3cX = VgaGroupBox->geometry().right() + 8;
     W3cGroupBox = new QGroupBox(QStringLiteral("W3C Namen"), this);
     named(W3cGroupBox, "W3cGroupBox");
-    W3cGroupBox->setGeometry(w3cX, 4, 11 + 15 * 6 + 8, 17 + 15 * 24 + 6);
+    FW3cGrid = swatchGrid(W3cGroupBox, "W3cGrid", QSize(15 * 6 - 2, 15 * 24 - 2));
 
-    const int demoY = Panel->geometry().bottom() + 9;
-    DemoPanel = newPanel(this, "DemoPanel", QFrame::Sunken, QRect(8, demoY, 409 + 2, 106 + 2));
+    // The text sample is a picture of its own size.
+    DemoPanel = newPanel(this, "DemoPanel", QFrame::Sunken, QSize(409 + 2, 106 + 2));
+    DemoPanel->setFixedSize(DemoPanel->minimumSize());
     DemoPaintBox = new TPaintPanel(DemoPanel);
     named(DemoPaintBox, "DemoPaintBox");
     DemoPaintBox->setGeometry(1, 1, 409, 106);
@@ -307,8 +342,7 @@ void TColorExDialog::createControls() {
     connect(DemoPaintBox, &TPaintPanel::OnMouseUp, this,
             [this](TPaintPanel*, Qt::MouseButton Button, QPoint, QPoint) { DemoPaintBoxMouseUp(Button); });
 
-    DemoCaptionPanel = newPanel(this, "DemoCaptionPanel", QFrame::Raised,
-                                QRect(DemoPanel->geometry().right() + 5, demoY, 30, DemoPanel->height()));
+    DemoCaptionPanel = newPanel(this, "DemoCaptionPanel", QFrame::Raised, QSize(30, DemoPanel->height()));
     DemoCaptionPanel->SetColor(clBtnFace);
     DemoCaptionPanel->setCursor(Qt::PointingHandCursor);
     // The caption switches the roles like the sample itself.
@@ -317,11 +351,14 @@ void TColorExDialog::createControls() {
     named(DemoLabel, "DemoLabel");
     DemoLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     DemoLabel->setAlignment(Qt::AlignCenter);
-    DemoLabel->setGeometry(DemoCaptionPanel->contentsRect());
     QFont captionFont = DemoLabel->font();
     captionFont.setBold(true);
     captionFont.setPixelSize(21);
     DemoLabel->setFont(captionFont);
+    auto* captionLayout = new QVBoxLayout(DemoCaptionPanel);
+    captionLayout->setContentsMargins(0, 0, 0, 0);
+    captionLayout->addWidget(DemoLabel);
+    DemoCaptionPanel->setFixedHeight(DemoPanel->height());
     QPalette captionPalette = DemoLabel->palette();
     captionPalette.setColor(QPalette::WindowText, qColor(clInactiveCaption));
     DemoLabel->setPalette(captionPalette);
@@ -334,14 +371,30 @@ void TColorExDialog::createControls() {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    const int buttonY = DemoPanel->geometry().bottom() - 27 + 1;
-    OkBtn->setGeometry(DemoCaptionPanel->geometry().right() + 7, buttonY, 95, 27);
-    CancelBtn->setGeometry(VgaGroupBox->geometry().right() - 95 + 1, buttonY, 95, 27);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(W3cGroupBox->geometry().right() + 9,
-                 std::max(DemoPanel->geometry().bottom(), W3cGroupBox->geometry().bottom()) + 9);
+    // Field, slider, colour models and text fields side by side above the sample and the buttons;
+    // the W3C names along the right edge. The window keeps the size its contents need.
+    auto* demoRow = new QHBoxLayout;
+    demoRow->setSpacing(5);
+    demoRow->addWidget(DemoPanel);
+    demoRow->addWidget(DemoCaptionPanel);
+    demoRow->addSpacing(2);
+    demoRow->addWidget(OkBtn, 0, Qt::AlignBottom);
+    demoRow->addStretch(1);
+    demoRow->addWidget(CancelBtn, 0, Qt::AlignBottom);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(7);
+    grid->setVerticalSpacing(9);
+    grid->addWidget(Panel, 0, 0, Qt::AlignTop);
+    grid->addWidget(SelPanel, 0, 1, Qt::AlignTop);
+    grid->addLayout(modelGrid, 0, 2);
+    grid->addLayout(textGrid, 0, 3);
+    grid->addLayout(demoRow, 1, 0, 1, 4);
+    grid->addWidget(W3cGroupBox, 0, 4, 2, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TColorExDialog::createSwatches() {
@@ -355,9 +408,9 @@ void TColorExDialog::createSwatches() {
         return panel;
     };
     for (int i = 0; i < W3cColorCount; ++i)
-        W3cSwatches << swatch(W3cGroupBox, W3cColors[i], QRect(11 + 15 * (i % 6), 17 + 15 * (i / 6), 13, 13));
+        W3cSwatches << swatch(FW3cGrid, W3cColors[i], QRect(15 * (i % 6), 15 * (i / 6), 13, 13));
     for (int i = 0; i < VgaColorCount; ++i)
-        VgaSwatches << swatch(VgaGroupBox, VgaColors[i], QRect(8 + 24 * (i % 8), 18 + 24 * (i / 8), 20, 20));
+        VgaSwatches << swatch(FVgaGrid, VgaColors[i], QRect(24 * (i % 8), 24 * (i / 8), 20, 20));
 }
 
 bool TColorExDialog::Execute() {

@@ -195,6 +195,9 @@ private:
     QImage FSelBitmap;
     QImage FDemoBitmap;
     QWidget* FHiddenOwner = nullptr;
+    // The fixed grids that hold the swatches inside their group boxes.
+    QWidget* FVgaGrid = nullptr;
+    QWidget* FW3cGrid = nullptr;
     QRadioButton* FRadios[6] = {};
     QLineEdit* FEdits[6] = {};
 };

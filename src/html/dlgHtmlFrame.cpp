@@ -2,6 +2,7 @@
 
 #include "html/DialogParts.h"
 #include "html/dlgMetaTag.h"
+#include "ui/FontSizes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -91,8 +92,9 @@ THtmlFrameDialog::THtmlFrameDialog(QWidget* Owner)
     MetaMemo->setObjectName(QStringLiteral("MetaMemo"));
     MetaMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     MetaMemo->setTabChangesFocus(true);
-    MetaMemo->setMinimumWidth(440);
-    MetaMemo->setFixedHeight(110);
+    // Sixty characters wide, six lines high, in the field's font.
+    MetaMemo->setMinimumWidth(CharSize(MetaMemo, 60, 0).width());
+    MetaMemo->setFixedHeight(CharSize(MetaMemo, 0, 6).height() + 2 * MetaMemo->frameWidth());
     metaLabel->setBuddy(MetaMemo);
     AddMetaBtn = NewButton(this, "AddMetaBtn", QStringLiteral("..."));
     AddMetaBtn->setToolTip(QStringLiteral("Meta-Angabe..."));

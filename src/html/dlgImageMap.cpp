@@ -3,6 +3,7 @@
 #include "html/DialogParts.h"
 #include "html/ImageMap.h"
 #include "platform/Instance.h"
+#include "ui/FontSizes.h"
 #include "ui/Prompts.h"
 
 #include <QCheckBox>
@@ -118,7 +119,8 @@ TImageMapDialog::TImageMapDialog(QWidget* Owner, const QString& DocumentFile)
     setObjectName(QStringLiteral("ImageMapDialog"));
     setWindowTitle(QStringLiteral("ImageMap..."));
     setSizeGripEnabled(true);
-    resize(680, 640);
+    // A start size in the dialog's font; the picture is shown at its own size and scrolls.
+    resize(CharSize(this, 95, 38));
 
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));

@@ -2,6 +2,7 @@
 
 #include "html/DialogParts.h"
 #include "html/HtmlSettings.h"
+#include "ui/FontSizes.h"
 #include "ui/Prompts.h"
 
 #include <QComboBox>
@@ -38,7 +39,8 @@ TMetaTagDialog::TMetaTagDialog(QWidget* Owner, const QString& CatalogueFile)
       FCatalogueFile(CatalogueFile.isEmpty() ? MetaTagCatalogueFile() : CatalogueFile) {
     setObjectName(QStringLiteral("MetaTagDialog"));
     setWindowTitle(QStringLiteral("Meta-Angabe..."));
-    setMinimumSize(262, 270);
+    // A start size in the dialog's font; the layout keeps what the controls need.
+    resize(CharSize(this, 36, 16));
     setSizeGripEnabled(true);
 
     CategoryComboBox = listBox(this, "CategoryComboBox", false);

@@ -1,5 +1,7 @@
 #include "html/frmCharMap.h"
 
+#include "ui/ElidedLabel.h"
+#include "ui/FontSizes.h"
 #include "ui/MenuItems.h"
 
 #include <QActionGroup>
@@ -37,12 +39,20 @@ TCharMapForm::TCharMapForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    const int widths[5] = {20, 50, 50, 75, 50};
+    // Wide enough for the character, its code in decimal and hexadecimal, the longest reference and
+    // the start of its name; a longer text widens its panel.
+    const QStringList usualTexts[5] = {{QStringLiteral("W")},
+                                       {QStringLiteral("1114111")},
+                                       {QStringLiteral("10FFFF")},
+                                       {QStringLiteral("&thetasym;"), QStringLiteral("&#1114111;")},
+                                       {QStringLiteral("LATIN")}};
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(StatusBar);
+        // The name takes the rest of the line and ends in "…" when it is longer.
+        auto* panel = i == 4 ? new TElidedLabel(StatusBar) : new QLabel(StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(widths[i]);
-        if (i < 4) panel->setFixedWidth(widths[i]);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        SetPanelMinimumText(panel, usualTexts[i]);
         if (i == 0) panel->setAlignment(Qt::AlignCenter);
         StatusBar->addWidget(panel, i == 4 ? 1 : 0);
         StatusPanels[i] = panel;

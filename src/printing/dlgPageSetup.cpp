@@ -2,6 +2,7 @@
 
 #include "common/std/NumberText.h"
 #include "printing/PrintPictures.h"
+#include "ui/FontSizes.h"
 #include "ui/Prompts.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -26,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -125,7 +128,7 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
                        QStringLiteral("Tausendstell Zoll")});
     auto numberField = [](const char* Name) {
         auto* edit = named(new QLineEdit, Name);
-        edit->setFixedWidth(80);
+        SetEditWidthFor(edit, QStringLiteral("00000,000"));
         return edit;
     };
     EditLeft = numberField("EditLeft");
@@ -168,7 +171,6 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
         label(QStringLiteral("interner Rand:"), EditHFInternalMargin, 3, 2);
         label(QStringLiteral("linker Texteinzug:"), EditLeftHFTextIndent, 4, 2);
         label(QStringLiteral("rechter Texteinzug:"), EditRightHFTextIndent, 5, 2);
-        fields->setColumnMinimumWidth(2, 110);
         fields->setColumnStretch(4, 1);
         auto* options = new QVBoxLayout;
         options->setSpacing(4);
@@ -226,8 +228,10 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setTabChangesFocus(true);
-        edit->setFixedHeight(64);
-        edit->setMinimumWidth(170);
+        // Three lines and the scroll bars in the field's font.
+        const int bars = edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit);
+        edit->setFixedHeight(CharSize(edit, 0, 3).height() + bars + 2 * edit->frameWidth() + 4);
+        edit->setMinimumWidth(CharSize(edit, 24, 0).width());
         connect(edit, &QTextEdit::cursorPositionChanged, this, [this, edit] { FollowFieldCaret(edit); });
         connect(edit, &QTextEdit::selectionChanged, this, [this, edit] { FollowFieldCaret(edit); });
         return edit;
@@ -285,7 +289,9 @@ TPageSetupDialog::TPageSetupDialog(QWidget* Parent) : QDialog(Parent) {
         looksLayout->addWidget(LineButton, 0, 2);
         looksLayout->addWidget(ShadowSwatch, 2, 1);
         looksLayout->addWidget(ShadowButton, 2, 2);
-        looksLayout->setColumnMinimumWidth(0, 110);
+        // Header and footer look alike: their first columns are as wide as the wider of the two.
+        looksLayout->setColumnMinimumWidth(
+            0, std::max(CBHeaderLine->sizeHint().width(), CBFooterLine->sizeHint().width()));
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(Mirror, 0, Qt::AlignTop);
         bottom->addStretch();

@@ -4,6 +4,7 @@
 #include "printing/PageRenderer.h"
 #include "printing/PrintPictures.h"
 #include "ui/Exceptions.h"
+#include "ui/FontSizes.h"
 #include "ui/MenuItems.h"
 
 #include <QAction>
@@ -93,7 +94,6 @@ TPrintPreviewDialog::TPrintPreviewDialog(QPrinter* Printer, QWidget* Parent) : Q
         auto* b = new QToolButton(ToolBar);
         b->setObjectName(QString::fromLatin1(Name));
         b->setDefaultAction(Action);
-        b->setFixedSize(24, 23);
         b->setAutoRaise(true);
         ToolBar->addWidget(b);
         return b;
@@ -106,7 +106,6 @@ TPrintPreviewDialog::TPrintPreviewDialog(QPrinter* Printer, QWidget* Parent) : Q
     ZoomToolBtn = button("ZoomToolBtn", ZoomCmd);
     ZoomToolBtn->setMenu(PopupMenu);
     ZoomToolBtn->setPopupMode(QToolButton::MenuButtonPopup);
-    ZoomToolBtn->setFixedSize(36, 23);
     ToolBar->addSeparator();
     PrintToolBtn = button("PrintToolBtn", PrintCmd);
     ToolBar->addSeparator();
@@ -115,10 +114,15 @@ TPrintPreviewDialog::TPrintPreviewDialog(QPrinter* Printer, QWidget* Parent) : Q
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
-    for (int width : {400, 100}) {
+    // The hint panel holds the longest hint and at least fifty characters; the page panel a four-digit
+    // page number. Longer texts widen them.
+    QStringList hints;
+    for (const QAction* a : actions())
+        hints << QStringLiteral("  ") + a->statusTip();
+    for (const QStringList& usual : {hints, QStringList{QStringLiteral(" Seite: 9999")}}) {
         auto* panel = new QLabel(StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(FPanels.size()));
-        panel->setFixedWidth(width);
+        SetPanelMinimumText(panel, usual, FPanels.isEmpty() ? 50 : 0);
         StatusBar->addWidget(panel);
         FPanels << panel;
     }

@@ -1,6 +1,7 @@
 #include "scripting/ScriptCalls.h"
 
 #include "document/TextDocument.h"
+#include "ui/FontSizes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -23,7 +24,7 @@ TScriptStopWindow::TScriptStopWindow(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(QStringLiteral("Skript läuft"));
     // Only this window takes input while the script runs.
     setWindowModality(Qt::ApplicationModal);
-    setMinimumWidth(320);
+    setMinimumWidth(CharSize(this, 45, 0).width());
     auto* layout = new QVBoxLayout(this);
     MessageLabel = new QLabel(this);
     MessageLabel->setObjectName(QStringLiteral("MessageLabel"));

@@ -24,7 +24,9 @@
 #include "shell/DocumentRecovery.h"
 #include "tools/uToolsManager.h"
 #include "ui/BuiltinMenus.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Exceptions.h"
+#include "ui/FontSizes.h"
 #include "ui/MenuItems.h"
 #include "ui/OutputView.h"
 #include "ui/Prompts.h"
@@ -114,12 +116,17 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     layout->addWidget(OutputSplitter);
     setCentralWidget(MainPanel);
 
+    // Each panel is as wide as its usual contents in the window's font, and widens for longer ones (a
+    // caret far down a big file, a selection of millions of characters): its text is never cut.
+    const QStringList usualTexts[4] = {{QString::asprintf("%6d:%3d", 99999, 999)},
+                                       {QString::asprintf("%d - %d", 999999, 99999)},
+                                       {QStringLiteral("Einfügen"), QStringLiteral("Überschreiben")},
+                                       {QStringLiteral("Geändert")}};
+    // The last panel takes the rest of the line for messages of any length.
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(this);
+        auto* panel = i == 4 ? new TElidedLabel(this) : new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(75);
-        if (i < 4)
-            panel->setFixedWidth(75);
+        if (i < 4) SetPanelMinimumText(panel, usualTexts[i]);
         if (i == 0)
             panel->setAlignment(Qt::AlignCenter);
         statusBar()->addWidget(panel, i == 4 ? 1 : 0);
@@ -297,7 +304,6 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::configureEditor() {
-    SynEdit->setGeometry(0, 0, 613, 351);
     SynEdit->setPaper(Qt::white);
     SynEdit->setColor(palette().color(QPalette::WindowText));
     SynEdit->setCaretLineVisible(true);
@@ -523,7 +529,6 @@ void TMainForm::createOutputPanel() {
     OutputEdit = new QLineEdit(OutputPanel);
     OutputEdit->setObjectName(QStringLiteral("OutputEdit"));
     OutputEdit->setFont(font);
-    OutputEdit->setFixedHeight(21);
     OutputEdit->setVisible(false);
     OutputEdit->installEventFilter(this);
     connect(OutputEdit, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { OutputEditReturn(); }); });
@@ -560,8 +565,10 @@ QString TMainForm::StatusText(int Panel) const {
 }
 
 void TMainForm::SetStatusText(int Panel, const QString& Text) {
-    if (Panel >= 0 && Panel < FStatusPanels.size())
-        FStatusPanels[Panel]->setText(Text);
+    if (Panel < 0 || Panel >= FStatusPanels.size()) return;
+    FStatusPanels[Panel]->setText(Text);
+    // A message too long for its panel is read whole in the tool tip.
+    if (Panel == 4) FStatusPanels[Panel]->setToolTip(Text);
 }
 
 bool TMainForm::isWindowShortcut(QKeyCombination Key) const {

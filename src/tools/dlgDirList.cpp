@@ -1,6 +1,7 @@
 #include "tools/dlgDirList.h"
 
 #include "tools/DirListing.h"
+#include "ui/FontSizes.h"
 #include "ui/Prompts.h"
 
 #include <QCursor>
@@ -53,8 +54,9 @@ TDirListDialog::TDirListDialog(QWidget* Owner)
     setObjectName(QStringLiteral("DirListDialog"));
     setWindowTitle(QStringLiteral("Verzeichnis-Listing..."));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setMinimumSize(520, 520);
-    resize(560, 600);
+    // Sizes in the dialog's font: it grows with the font and the screen's scale.
+    setMinimumSize(CharSize(this, 88, 40));
+    resize(CharSize(this, 95, 46));
     setSizeGripEnabled(true);
 
     Label1 = new QLabel(QStringLiteral("Verzeichnis"), this);
@@ -134,7 +136,7 @@ TDirListDialog::TDirListDialog(QWidget* Owner)
     offsetRow->addStretch(1);
     offsetRow->addWidget(Label4);
     offsetRow->addWidget(OffsetEdit);
-    OffsetEdit->setMaximumWidth(80);
+    OffsetEdit->setMaximumWidth(CharSize(OffsetEdit, 12, 0).width());
     grid->addLayout(offsetRow, 4, 1, 1, 2);
     grid->addWidget(FormatMemo, 5, 0, 1, 3);
     grid->addWidget(Label5, 6, 0, 1, 3);

@@ -1,5 +1,7 @@
 #include "tools/dlgProcList.h"
 
+#include "ui/FontSizes.h"
+
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -204,8 +206,9 @@ TProcListDialog::TProcListDialog(QWidget* Owner)
     setObjectName(QStringLiteral("ProcListDialog"));
     setWindowTitle(QStringLiteral("Prozeduren-Liste..."));
     setFont(tahoma8());
-    setMinimumSize(347, 240);
-    resize(460, 420);
+    // Sizes in the dialog's font: it grows with the font and the screen's scale.
+    setMinimumSize(CharSize(this, 58, 18));
+    resize(CharSize(this, 76, 32));
     setSizeGripEnabled(true);
 
     SearchLabel = new QLabel(QStringLiteral("Suche:"), this);
@@ -218,7 +221,7 @@ TProcListDialog::TProcListDialog(QWidget* Owner)
     ObjectsComboBoxEx->setEditable(false);
     ObjectsComboBoxEx->setIconSize(QSize(16, 16));
     ObjectsComboBoxEx->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ObjectsComboBoxEx->setMinimumWidth(120);
+    ObjectsComboBoxEx->setMinimumWidth(CharSize(ObjectsComboBoxEx, 20, 0).width());
     ObjectsLabel->setBuddy(ObjectsComboBoxEx);
 
     // FormCreate: the list, in an update block until the dialog shows.
@@ -245,10 +248,11 @@ TProcListDialog::TProcListDialog(QWidget* Owner)
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(colName, Qt::AscendingOrder);
-    VST->setColumnWidth(colName, 220);
+    VST->setColumnWidth(colName, CharSize(VST, 36, 0).width());
     // The widest kind text must fit in the font this system really uses for the list.
     VST->setColumnWidth(colKind, qMax(50, VST->fontMetrics().horizontalAdvance(QStringLiteral("Fktn Me")) + 16));
-    VST->setColumnWidth(colLine, 55);
+    VST->setColumnWidth(colLine,
+                        qMax(55, VST->fontMetrics().horizontalAdvance(QStringLiteral("9999999")) + 16));
 
     FClassImages << emptyImage() << emptyImage();
     FModel->Icons << QIcon(QPixmap::fromImage(FClassImages[0])) << QIcon(QPixmap::fromImage(FClassImages[1]));

@@ -35,9 +35,11 @@ TLinealForm::TLinealForm(QWidget* Owner)
 
     ValueLabel = new QLabel(QStringLiteral("000"), this);
     ValueLabel->setObjectName(QStringLiteral("ValueLabel"));
-    ValueLabel->setFixedSize(29, 13);
-    ValueLabel->setAlignment(Qt::AlignCenter);
     ValueLabel->setFont(font());
+    // Room for a four-digit position in the ruler's font.
+    ValueLabel->setFixedSize(ValueLabel->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 4,
+                             ValueLabel->fontMetrics().height());
+    ValueLabel->setAlignment(Qt::AlignCenter);
     QPalette labelPalette = ValueLabel->palette();
     labelPalette.setColor(QPalette::Window, Qt::yellow);
     labelPalette.setColor(QPalette::WindowText, Qt::black);

@@ -1,6 +1,7 @@
 #include "ui/Prompts.h"
 
 #include "common/ImageInfo.h"
+#include "ui/FontSizes.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -195,6 +196,8 @@ public:
         FPicture = new QLabel(this);
         FPicture->setObjectName(QStringLiteral("PictureImage"));
         FPicture->setAlignment(Qt::AlignCenter);
+        // A square of 25 characters in the dialog's font.
+        FBox = QSize(CharSize(this, 25, 0).width(), CharSize(this, 25, 0).width());
         FPicture->setFixedSize(FBox);
         FPicture->setFrameShape(QFrame::StyledPanel);
         layout->addWidget(FSize);
@@ -225,7 +228,7 @@ public:
     }
 
 private:
-    const QSize FBox{200, 200};
+    QSize FBox;
     QLabel* FSize;
     QLabel* FPicture;
     QString FShown;

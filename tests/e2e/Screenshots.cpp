@@ -1,10 +1,11 @@
 // `make screenshots`: starts the built program on the sample documents, opens its main dialogs with
 // the keys a user would press, and saves each window as a PNG picture.
 //
-//   vellumix-screenshots SAMPLES_FOLDER OUTPUT_FOLDER
+//   vellumix-screenshots SAMPLES_FOLDER OUTPUT_FOLDER [SCALE]
 //
 // Needs an X server (the make target starts Xvfb). Every window is saved once its picture stops
-// changing, so late painting never ends up half drawn.
+// changing, so late painting never ends up half drawn. SCALE (say 2) runs the program as on a screen
+// of that many device pixels per pixel, so the pictures show it on a high-resolution screen.
 
 #include "e2e/VellumixInstance.h"
 
@@ -103,10 +104,12 @@ void drawSamplePicture(const QString& Path) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "Aufruf: vellumix-screenshots BEISPIELORDNER ZIELORDNER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "Aufruf: vellumix-screenshots BEISPIELORDNER ZIELORDNER [SKALIERUNG]\n");
         return 2;
     }
+    // Only the program started from here is scaled: this tool measures the screen in device pixels.
+    if (argc == 4) qputenv("QT_SCALE_FACTOR", argv[3]);
     const QDir samples(QString::fromLocal8Bit(argv[1]));
     outputFolder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outputFolder);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,8 +48,13 @@ TEST(ColorExDialog, StartsBlackInForegroundMode) {
     EXPECT_EQ(dialog.DemoLabel->toolTip(), QStringLiteral("Vordergrund"));
     EXPECT_EQ(dialog.W3cSwatches.size(), 140);
     EXPECT_EQ(dialog.VgaSwatches.size(), 16);
-    EXPECT_EQ(dialog.VgaSwatches[15]->geometry(), QRect(8 + 24 * 7, 18 + 24, 20, 20));
-    EXPECT_EQ(dialog.W3cSwatches[139]->geometry(), QRect(11 + 15 * 1, 17 + 15 * 23, 13, 13));
+    // Swatches in fixed grids inside their group boxes.
+    EXPECT_EQ(dialog.VgaSwatches[15]->geometry(), QRect(24 * 7, 24, 20, 20));
+    EXPECT_EQ(dialog.W3cSwatches[139]->geometry(), QRect(15 * 1, 15 * 23, 13, 13));
+    EXPECT_EQ(dialog.VgaSwatches[15]->parentWidget()->parentWidget(),
+              static_cast<QWidget*>(dialog.VgaGroupBox));
+    EXPECT_EQ(dialog.W3cSwatches[139]->parentWidget()->parentWidget(),
+              static_cast<QWidget*>(dialog.W3cGroupBox));
     EXPECT_FALSE(dialog.OkBtn->isDefault());
     EXPECT_FALSE(dialog.OkBtn->autoDefault());
 }

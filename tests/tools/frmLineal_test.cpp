@@ -81,7 +81,9 @@ TEST_F(LinealFormTest, StartsHorizontalWithTheLabelInTheFirst50Pixels) {
     EXPECT_TRUE(form.Horizontal());
     EXPECT_EQ(form.size(), QSize(640, 50));
     EXPECT_EQ(form.ValueText(), QStringLiteral("000"));
-    EXPECT_EQ(form.ValueLabel->geometry(), QRect((50 - 29) / 2, (50 - 13) / 2, 29, 13));
+    const QSize label = form.ValueLabel->size();
+    EXPECT_EQ(form.ValueLabel->geometry(),
+              QRect(QPoint((50 - label.width()) / 2, (50 - label.height()) / 2), label));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
 }
@@ -94,7 +96,8 @@ TEST_F(LinealFormTest, RotatingAndSizeKeys) {
     EXPECT_FALSE(form.Horizontal());
     EXPECT_EQ(form.size(), QSize(50, 768));
     EXPECT_EQ(form.pos(), corner);
-    EXPECT_EQ(form.ValueLabel->pos(), QPoint((50 - 29) / 2, (50 - 13) / 2));
+    EXPECT_EQ(form.ValueLabel->pos(),
+              QPoint((50 - form.ValueLabel->width()) / 2, (50 - form.ValueLabel->height()) / 2));
     QTest::keyClick(&form, Qt::Key_4); // on a vertical ruler: height 1024
     EXPECT_EQ(form.size(), QSize(50, 1024));
     form.Drehen();
