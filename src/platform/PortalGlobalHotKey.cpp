@@ -89,11 +89,12 @@ public:
     bool Available() const override {
         if (FAvailable < 0) {
             // Asked once: a portal that offers the interface has its version property.
-            QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                              QStringLiteral("Get"));
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
             get << shortcutsInterface << QStringLiteral("version");
-            const QDBusMessage reply = FBus.isConnected() ? FBus.call(get, QDBus::Block, 5000) : QDBusMessage();
+            const QDBusMessage reply =
+                FBus.isConnected() ? FBus.call(get, QDBus::Block, 5000) : QDBusMessage();
             FAvailable = reply.type() == QDBusMessage::ReplyMessage ? 1 : 0;
         }
         return FAvailable == 1;
@@ -106,8 +107,8 @@ public:
         FState = sCreating;
         const QString token = nextToken();
         listenForResponse(token, SLOT(sessionCreated(uint, QVariantMap)));
-        QDBusMessage create =
-            QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
+        QDBusMessage create = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
+                                                             QStringLiteral("CreateSession"));
         create << QVariantMap{{QStringLiteral("handle_token"), token},
                               {QStringLiteral("session_handle_token"), nextToken()}};
         callPortal(create);
@@ -138,8 +139,8 @@ private slots:
         FState = sBinding;
         const QString token = nextToken();
         listenForResponse(token, SLOT(shortcutsBound(uint, QVariantMap)));
-        QDBusMessage bind =
-            QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
+        QDBusMessage bind = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface,
+                                                           QStringLiteral("BindShortcuts"));
         const QList<TPortalShortcut> shortcuts{
             {shortcutId,
              {{QStringLiteral("description"), QStringLiteral("Vellumix nach vorn holen")},

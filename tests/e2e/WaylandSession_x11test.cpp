@@ -19,8 +19,9 @@
 namespace {
 
 // Skips the test when weston cannot run here.
-#define VX_REQUIRE_WESTON(Session)                                                                      \
-    if (!(Session).Error().isEmpty()) GTEST_SKIP() << "no Wayland desktop: " << (Session).Error().toStdString()
+#define VX_REQUIRE_WESTON(Session)                                                                           \
+    if (!(Session).Error().isEmpty())                                                                        \
+    GTEST_SKIP() << "no Wayland desktop: " << (Session).Error().toStdString()
 
 // Points the programs started from here at Session's desktop: Wayland, and X11 through XWayland when
 // it has one.
@@ -50,7 +51,8 @@ struct TStartResult {
     bool Picture = false;
     QString Log;
 };
-TStartResult startAndPhotograph(TVellumixInstance& App, const QStringList& Arguments, const QString& QpaPlatform) {
+TStartResult startAndPhotograph(TVellumixInstance& App, const QStringList& Arguments,
+                                const QString& QpaPlatform) {
     TScopedEnvironment env;
     const QString picture = App.DocumentPath(QStringLiteral("fenster.png"));
     const QString log = App.DocumentPath(QStringLiteral("wayland.log"));
@@ -60,9 +62,10 @@ TStartResult startAndPhotograph(TVellumixInstance& App, const QStringList& Argum
     TStartResult result;
     // The program driver starts the program without QT_QPA_PLATFORM (the X server's tests want it so);
     // the shell sets the one this start is about.
-    if (!App.Launch(Arguments, QStringLiteral("%1exec \"$0\" \"$@\" 2>\"$VX_WAYLAND_LOG\"")
-                                   .arg(QpaPlatform.isEmpty() ? QString()
-                                                              : QStringLiteral("QT_QPA_PLATFORM=%1 ").arg(QpaPlatform))))
+    if (!App.Launch(Arguments,
+                    QStringLiteral("%1exec \"$0\" \"$@\" 2>\"$VX_WAYLAND_LOG\"")
+                        .arg(QpaPlatform.isEmpty() ? QString()
+                                                   : QStringLiteral("QT_QPA_PLATFORM=%1 ").arg(QpaPlatform))))
         return result;
     result.ExitCode = App.WaitForExit();
     result.Picture = !QImage(picture).isNull();
@@ -91,8 +94,8 @@ TEST(WaylandSessionStart, NativeOnlyWhenAskedOrWithoutX) {
         TVellumixInstance app;
         const TStartResult result = startAndPhotograph(app, c.Arguments, c.QpaPlatform);
         const std::string what = (c.XWayland ? "with XWayland, " : "without XWayland, ") +
-                                 c.Arguments.join(' ').toStdString() + " QT_QPA_PLATFORM=" +
-                                 c.QpaPlatform.toStdString();
+                                 c.Arguments.join(' ').toStdString() +
+                                 " QT_QPA_PLATFORM=" + c.QpaPlatform.toStdString();
         EXPECT_EQ(result.ExitCode, 0) << what << "\n" << result.Log.right(2000).toStdString();
         EXPECT_TRUE(result.Picture) << what;
         // A native window is an xdg_toplevel of the Wayland connection; on XWayland there is none.
@@ -156,14 +159,15 @@ void report(const QString& Line) {
 TEST_F(DISABLED_WaylandSessionChild, Run) {
     report(QStringLiteral("platform=") + QGuiApplication::platformName());
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    Start(QStringLiteral("procedure Probe;\r\nbegin\r\n"
-                         "  Tools.ShowMessage('FindApp=' + IntToStr(Tools.FindApp('%1', '')));\r\n"
-                         "  Tools.BringAppToFront(0);\r\n"
-                         "  Tools.InvokeKeystroke(0, 'Umsch+F12');\r\nend;\r\n"
-                         "procedure Arm;\r\nbegin\r\n  Editor.SetGlobalVellumixHotKey('Strg+Alt+H');\r\nend;\r\n"
-                         "begin\r\n  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\r\n"
-                         "  Editor.RegisterScript('ScriptsMenu', 'Probe', '', 'Probe');\r\n"
-                         "  Editor.RegisterScript('ScriptsMenu', 'Arm', '', 'Arm');\r\nend.\r\n")
+    Start(QStringLiteral(
+              "procedure Probe;\r\nbegin\r\n"
+              "  Tools.ShowMessage('FindApp=' + IntToStr(Tools.FindApp('%1', '')));\r\n"
+              "  Tools.BringAppToFront(0);\r\n"
+              "  Tools.InvokeKeystroke(0, 'Umsch+F12');\r\nend;\r\n"
+              "procedure Arm;\r\nbegin\r\n  Editor.SetGlobalVellumixHotKey('Strg+Alt+H');\r\nend;\r\n"
+              "begin\r\n  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\r\n"
+              "  Editor.RegisterScript('ScriptsMenu', 'Probe', '', 'Probe');\r\n"
+              "  Editor.RegisterScript('ScriptsMenu', 'Arm', '', 'Arm');\r\nend.\r\n")
               .arg(self));
     // The compositor has shown the window.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), vxE2ETimeout));
@@ -234,8 +238,8 @@ TEST_F(WaylandSessionFeatures, NativeHotKeyGoesThroughThePortal) {
     ASSERT_EQ(portal.Bindings().size(), 1);
     EXPECT_EQ(portal.Bindings().first().PreferredTrigger, QStringLiteral("CTRL+ALT+h"));
     // Native even with XWayland at hand: the other features still note, the hot key does not.
-    EXPECT_EQ(result.Lines, QStringList({"platform=wayland", "hotkey=Strg+Alt+H", note(), "message=i|FindApp=0",
-                                         note(), "message=i|FindApp=0", note()}));
+    EXPECT_EQ(result.Lines, QStringList({"platform=wayland", "hotkey=Strg+Alt+H", note(),
+                                         "message=i|FindApp=0", note(), "message=i|FindApp=0", note()}));
 }
 
 TEST_F(WaylandSessionFeatures, OnXWaylandEveryFeatureWorksWithoutNotes) {

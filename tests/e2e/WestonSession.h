@@ -33,9 +33,12 @@ public:
         FWeston.setProcessEnvironment(env);
         FWeston.setProcessChannelMode(QProcess::MergedChannels);
         // The pixman renderer draws the windows, so the desktop can be photographed.
-        QStringList arguments{QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + name,
-                              QStringLiteral("--idle-time=0"), QStringLiteral("--use-pixman"),
-                              QStringLiteral("--width=1280"), QStringLiteral("--height=900"),
+        QStringList arguments{QStringLiteral("--backend=headless-backend.so"),
+                              QStringLiteral("--socket=") + name,
+                              QStringLiteral("--idle-time=0"),
+                              QStringLiteral("--use-pixman"),
+                              QStringLiteral("--width=1280"),
+                              QStringLiteral("--height=900"),
                               QStringLiteral("--log=") + FLog};
         if (XWayland) arguments << QStringLiteral("--xwayland");
         FWeston.start(QStringLiteral("weston"), arguments);

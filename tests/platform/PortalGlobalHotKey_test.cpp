@@ -14,7 +14,8 @@ namespace {
 class PortalGlobalHotKey : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (FBus.Address().isEmpty()) GTEST_SKIP() << "no private session bus: " << FBus.Error().toStdString();
+        if (FBus.Address().isEmpty())
+            GTEST_SKIP() << "no private session bus: " << FBus.Error().toStdString();
     }
 
     // A hot key on the test's bus whose presses and refusals are counted.

@@ -31,7 +31,8 @@ public:
     // Serves on the bus at Address; Connected() tells whether it got the portal's name there.
     explicit TFakeGlobalShortcutsPortal(const QString& Address)
         : FBus(QDBusConnection::connectToBus(Address, QStringLiteral("fake-portal"))) {
-        FConnected = FBus.isConnected() && FBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")) &&
+        FConnected = FBus.isConnected() &&
+                     FBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")) &&
                      FBus.registerVirtualObject(QString::fromLatin1(Root), this, QDBusConnection::SubPath);
         FThread.start();
         moveToThread(&FThread);
@@ -59,9 +60,9 @@ public:
     }
     // The portal tells the session that the user pressed the shortcut Id.
     void Activate(const QString& Session, const QString& Id) {
-        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(Root),
-                                                         QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-                                                         QStringLiteral("Activated"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QString::fromLatin1(Root), QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+            QStringLiteral("Activated"));
         signal << QVariant::fromValue(QDBusObjectPath(Session)) << Id << qulonglong(1234) << QVariantMap();
         FBus.send(signal);
     }
@@ -71,7 +72,8 @@ public:
     bool handleMessage(const QDBusMessage& Message, const QDBusConnection& Connection) override {
         const QString member = Message.member();
         const QList<QVariant> args = Message.arguments();
-        if (Message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && member == QLatin1String("Get") &&
+        if (Message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+            member == QLatin1String("Get") &&
             args.value(0).toString() == QLatin1String("org.freedesktop.portal.GlobalShortcuts") &&
             args.value(1).toString() == QLatin1String("version")) {
             Connection.send(Message.createReply(QVariant::fromValue(QDBusVariant(uint(1)))));
@@ -80,14 +82,16 @@ public:
         if (Message.interface() == QLatin1String("org.freedesktop.portal.GlobalShortcuts") &&
             member == QLatin1String("CreateSession") && Message.signature() == QLatin1String("a{sv}")) {
             const QVariantMap options = qdbus_cast<QVariantMap>(args.value(0));
-            const QString session = QStringLiteral("%1/session/%2/%3")
-                                        .arg(QLatin1String(Root), senderPart(Message),
-                                             options.value(QStringLiteral("session_handle_token")).toString());
+            const QString session =
+                QStringLiteral("%1/session/%2/%3")
+                    .arg(QLatin1String(Root), senderPart(Message),
+                         options.value(QStringLiteral("session_handle_token")).toString());
             respond(Message, Connection, options, 0, {{QStringLiteral("session_handle"), session}});
             return true;
         }
         if (Message.interface() == QLatin1String("org.freedesktop.portal.GlobalShortcuts") &&
-            member == QLatin1String("BindShortcuts") && Message.signature() == QLatin1String("oa(sa{sv})sa{sv}")) {
+            member == QLatin1String("BindShortcuts") &&
+            Message.signature() == QLatin1String("oa(sa{sv})sa{sv}")) {
             const QString session = qdbus_cast<QDBusObjectPath>(args.value(0)).path();
             const QDBusArgument list = args.value(1).value<QDBusArgument>();
             uint response = 0;
@@ -102,7 +106,8 @@ public:
                     list.endStructure();
                     binding.Session = session;
                     binding.Description = properties.value(QStringLiteral("description")).toString();
-                    binding.PreferredTrigger = properties.value(QStringLiteral("preferred_trigger")).toString();
+                    binding.PreferredTrigger =
+                        properties.value(QStringLiteral("preferred_trigger")).toString();
                     FBindings << binding;
                 }
                 list.endArray();
@@ -111,7 +116,8 @@ public:
             respond(Message, Connection, qdbus_cast<QVariantMap>(args.value(3)), response, {});
             return true;
         }
-        if (Message.interface() == QLatin1String("org.freedesktop.portal.Session") && member == QLatin1String("Close")) {
+        if (Message.interface() == QLatin1String("org.freedesktop.portal.Session") &&
+            member == QLatin1String("Close")) {
             {
                 QMutexLocker lock(&FMutex);
                 FClosed << Message.path();
@@ -137,8 +143,8 @@ private:
                                     .arg(QLatin1String(Root), senderPart(Call),
                                          Options.value(QStringLiteral("handle_token")).toString());
         Connection.send(Call.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QDBusMessage signal = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
-                                                         QStringLiteral("Response"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal << Response << Results;
         Connection.send(signal);
     }

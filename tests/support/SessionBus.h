@@ -21,10 +21,12 @@ public:
         FDaemon.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                        QStringLiteral("--address=unix:path=") + socket});
-        if (!FDaemon.waitForStarted(vxE2ETimeout) ||
-            !WaitUntil([&] { return QFileInfo(socket).exists() || FDaemon.state() == QProcess::NotRunning; }) ||
+        if (!FDaemon.waitForStarted(vxE2ETimeout) || !WaitUntil([&] {
+                return QFileInfo(socket).exists() || FDaemon.state() == QProcess::NotRunning;
+            }) ||
             !QFileInfo(socket).exists()) {
-            FError = QStringLiteral("dbus-daemon did not start: ") + QString::fromLocal8Bit(FDaemon.readAllStandardError());
+            FError = QStringLiteral("dbus-daemon did not start: ") +
+                     QString::fromLocal8Bit(FDaemon.readAllStandardError());
             return;
         }
         FAddress = QStringLiteral("unix:path=") + socket;
