@@ -11,8 +11,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QKeySequence>
 #include <QVariantMap>
 #include <atomic>
@@ -116,6 +114,7 @@ public:
     }
 
     void Release() override {
+        ++FClaim;
         stopListening();
         if (!FSession.isEmpty()) {
             FBus.asyncCall(QDBusMessage::createMethodCall(portalService, FSession, sessionInterface,
@@ -188,10 +187,11 @@ private:
     // A call the portal refuses at once (an error reply) ends the claim like a refusal later does.
     void callPortal(const QDBusMessage& Call) {
         auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(Call), this);
-        const int state = FState;
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, state] {
+        const int claim = FClaim;
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, claim] {
             watcher->deleteLater();
-            if (watcher->isError() && FState == state) refuse();
+            // An answer to a claim given back since then is not this claim's business.
+            if (watcher->isError() && FClaim == claim) refuse();
         });
     }
 
@@ -203,6 +203,7 @@ private:
     QDBusConnection FBus;
     mutable int FAvailable = -1;
     TState FState = sNone;
+    int FClaim = 0; // counts the claims given back, so late answers to an old one are told apart
     QString FTrigger;
     QString FSession;
     QString FRequest;
