@@ -1,5 +1,5 @@
 # Third-party libraries, all from Debian packages (scripts/install-deps).
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport DBus)
 
 find_path(QSCINTILLA_INCLUDE_DIR Qsci/qsciscintilla.h
   PATHS /usr/include/x86_64-linux-gnu/qt6 /usr/include/qt6 ${Qt6_DIR}/../../../include/qt6

@@ -25,6 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (German by default); without one the program still runs and says so, hence recommended, not required.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hunspell-de-de, hunspell-de-at, hunspell-de-ch, hunspell-en-us")
+# The program runs as an X11 program, through XWayland on a Wayland desktop; Qt's Wayland plugin is only
+# needed by those who ask for "--platform wayland".
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS qt6-wayland)
 # The build keeps its debugging information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German-language text editor for programmers and web authors")

@@ -73,7 +73,7 @@ function(vx_check_layers)
     endforeach()
   endforeach()
   # The folder of each Qt module's headers, so an include like <QWidget> is known as QtWidgets'.
-  foreach(module Core Gui Widgets PrintSupport)
+  foreach(module Core Gui Widgets PrintSupport DBus)
     get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
     foreach(dir IN LISTS dirs)
       if(dir MATCHES "/Qt${module}$")

@@ -2,6 +2,7 @@
 
 #include "common/ShortcutText.h"
 #include "platform/NativeFileName.h"
+#include "platform/WindowSystem.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace {
 // Answers "--version" and "--help" on the console before any window or display is needed; true when
@@ -39,6 +41,10 @@ bool AnswerConsoleOptions(int argc, char* argv[]) {
             "                   die Datei öffnen, die Schreibmarke in dieser Zeile und Spalte\n"
             "                   (beide ab 1); gibt es eine Datei mit dem ganzen Namen, wird sie geöffnet\n"
             "  '*highlighter*'  die Liste der verfügbaren Syntaxen zeigen\n"
+            "  --platform wayland\n"
+            "                   als Wayland-Programm starten; ohne X11 gibt es keinen globalen Hotkey\n"
+            "                   (außer über das Portal der Arbeitsumgebung), kein Steuern anderer\n"
+            "                   Fenster und keine Farbe vom Bildschirm\n"
             "  --version        die Version ausgeben\n"
             "  --help, -h       diese Hilfe ausgeben\n"
             "\n"
@@ -56,6 +62,21 @@ bool AnswerConsoleOptions(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     if (AnswerConsoleOptions(argc, argv)) return 0;
+    // On a Wayland desktop the program still takes XWayland by default, where finding and driving other
+    // windows, the hot key and the screen colours work; "-platform wayland" or QT_QPA_PLATFORM choose
+    // otherwise.
+    QList<QByteArray> given;
+    for (int i = 1; i < argc; ++i)
+        given << QByteArray(argv[i]);
+    const QByteArray platform = PlatformToAsk(given, qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
+    QByteArray platformOption("-platform");
+    std::vector<char*> args(argv, argv + argc);
+    if (!platform.isEmpty()) {
+        args.insert(args.begin() + 1, {platformOption.data(), const_cast<char*>(platform.constData())});
+        argc += 2;
+    }
+    args.push_back(nullptr);
+    argv = args.data();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumix"));
     QApplication::setApplicationVersion(QStringLiteral(VELLUMIX_VERSION));

@@ -2,6 +2,7 @@
 
 #include "platform/ScreenPixels.h"
 #include "ui/FontSizes.h"
+#include "ui/SessionNotes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -724,7 +725,8 @@ void TColorExDialog::selImageMouse(QPoint Pos) {
 // the mouse (the window system's implicit grab), so every move anywhere on the screen arrives here.
 
 void TColorExDialog::ColorPanelMouseDown(Qt::MouseButton Button, QPoint GlobalPos) {
-    if (Button != Qt::LeftButton || FPicking || !ScreenPixelsAvailable()) return;
+    if (Button != Qt::LeftButton || FPicking) return;
+    if (RefuseWithoutX11(TX11Feature::ScreenColour) || !ScreenPixelsAvailable()) return;
     FPicking = true;
     FHiddenOwner = parentWidget() ? parentWidget()->window() : nullptr;
     if (FHiddenOwner && FHiddenOwner->isVisible())

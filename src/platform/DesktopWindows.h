@@ -1,7 +1,7 @@
 #pragma once
 // The top-level windows of the desktop, whichever program owns them: listing them, bringing one to the
 // front, typing a key combination into the active one. Without a window system that allows this
-// (no X server, Wayland) the list is empty and the rest does nothing.
+// (no X server, a native Wayland session) the list is empty and the rest does nothing.
 
 #include <QList>
 #include <QString>

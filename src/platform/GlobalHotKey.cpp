@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QList>
 
+#include "platform/WindowSystem.h"
 #include "platform/X11Support.h"
 
 #include <X11/keysym.h>
@@ -15,6 +16,7 @@ namespace {
 // Without a window system that has system-wide keys, nothing can be claimed.
 class TNoGlobalHotKey final : public TGlobalHotKey {
 public:
+    bool Available() const override { return false; }
     bool Grab(int, Qt::KeyboardModifiers) override { return false; }
     void Release() override {}
     bool Grabbed() const override { return false; }
@@ -31,6 +33,8 @@ public:
         if (FFilterInstalled && QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
+
+    bool Available() const override { return true; }
 
     bool Grab(int Key, Qt::KeyboardModifiers Modifiers) override {
         Release();
@@ -116,5 +120,6 @@ private:
 
 std::unique_ptr<TGlobalHotKey> CreateGlobalHotKey() {
     if (Display* display = x11::QtDisplay()) return std::make_unique<TX11GlobalHotKey>(display);
+    if (NativeWaylandSession()) return CreatePortalGlobalHotKey();
     return std::make_unique<TNoGlobalHotKey>();
 }

@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#include "platform/WindowSystem.h"
 #include "platform/X11Support.h"
 
 #include <X11/keysym.h>
@@ -8,6 +9,9 @@
 namespace x11 {
 
 Display* ServiceDisplay() {
+    // Through XWayland an X client sees only the desktop's X windows, not its Wayland ones, and the
+    // compositor decides about focus and input: on a native Wayland session the services are off.
+    if (NativeWaylandSession()) return nullptr;
     static Display* display = nullptr;
     if (!display && !qEnvironmentVariableIsEmpty("DISPLAY"))
         display = XOpenDisplay(nullptr); // kept for the life of the program

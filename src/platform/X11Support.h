@@ -9,7 +9,7 @@ namespace x11 {
 
 // The connection of the window services (find, activate, type). It is a connection of its own, so the
 // services also work in a program without a Qt window system, as long as there is an X server.
-// nullptr when there is none.
+// nullptr when there is none, and on a native Wayland session.
 Display* ServiceDisplay();
 
 // Qt's own connection when the program's windows live on X11 (events of this connection reach Qt's

@@ -10,6 +10,14 @@ int AppHotKeyToQtKey(TAppHotKeys Key) {
 
 TAppHotKey::TAppHotKey(QObject* Owner) : QObject(Owner), FGrab(CreateGlobalHotKey()), FKey(Qt::Key_A) {
     connect(FGrab.get(), &TGlobalHotKey::Pressed, this, [this] { emit OnHotKey(this); });
+    connect(FGrab.get(), &TGlobalHotKey::Refused, this, [this] {
+        FEnabled = false;
+        emit OnRefused(this);
+    });
+}
+
+bool TAppHotKey::Available() const {
+    return FGrab->Available();
 }
 
 TAppHotKey::~TAppHotKey() {

@@ -44,6 +44,9 @@ public:
     TShortCut ShortCut() const;
     void SetShortCut(TShortCut ShortCut);
 
+    // Whether the window system offers system-wide keys at all.
+    bool Available() const;
+
     bool Enabled() const { return FEnabled; }
     // True arms the current combination, false releases it; nothing when the value does not change.
     // Armed, Enabled is what the window system answered: false when it refused the combination
@@ -56,6 +59,8 @@ public:
 
 signals:
     void OnHotKey(TAppHotKey* Sender);
+    // An armed combination was refused afterwards (a portal that asked the user); Enabled is false.
+    void OnRefused(TAppHotKey* Sender);
 
 private:
     std::unique_ptr<TGlobalHotKey> FGrab;

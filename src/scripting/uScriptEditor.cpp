@@ -5,10 +5,12 @@
 #include "document/uShare.h"
 #include "pascal/Engine.h"
 #include "platform/DesktopWindows.h"
+#include "platform/WindowSystem.h"
 #include "scripting/ScriptCalls.h"
 #include "scripting/uAppHotKey.h"
 #include "ui/MenuItems.h"
 #include "ui/OutputBuffer.h"
+#include "ui/SessionNotes.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,6 +51,8 @@ TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, TScriptCalls& Calls, co
       FOutputScrollbackBytes(TOutputBuffer::DefaultMaxBytes) {
     FHotKey = new TAppHotKey(Owner);
     connect(FHotKey, &TAppHotKey::OnHotKey, this, &TScriptEditor::HotKeyPressed);
+    // The desktop's portal may say no after the key was asked for (the user declined in its dialog).
+    connect(FHotKey, &TAppHotKey::OnRefused, this, [this] { FShare.SetHotKey(QString()); });
 }
 
 TScriptEditor::~TScriptEditor() = default;
@@ -213,6 +217,12 @@ void TScriptEditor::SyntaxChanged(const QString& NewSyntaxName) {
 void TScriptEditor::SetGlobalVellumixHotKey(const QString& Shortcut) {
     const TShortCut shortCut = TextToShortCut(Shortcut);
     if (shortCut == 0) return;
+    if (!FHotKey->Available()) {
+        // A Wayland desktop whose portal has no global shortcuts: the key grab of X11 is the only way.
+        if (NativeWaylandSession()) NoteX11Only(TX11Feature::HotKey);
+        FShare.SetHotKey(QString());
+        return;
+    }
     // The title shows the hot key only while it is armed, so it never names a key that does nothing.
     if (FHotKey->Rearm(shortCut))
         FShare.SetHotKey(ShortCutToText(shortCut));

@@ -7,6 +7,7 @@
 #include "scripting/dlgRadio.h"
 #include "scripting/uFindApp.h"
 #include "ui/Prompts.h"
+#include "ui/SessionNotes.h"
 
 #include <QCoreApplication>
 
@@ -116,14 +117,17 @@ void TScriptTools::RunApp(const QString& Command) {
 }
 
 quint32 TScriptTools::FindApp(const QString& AFileName, const QString& ACaption) {
+    if (RefuseWithoutX11(TX11Feature::OtherWindows)) return 0;
     return ::FindApp(AFileName, ACaption);
 }
 
 void TScriptTools::BringAppToFront(quint32 Handle) {
+    if (RefuseWithoutX11(TX11Feature::OtherWindows)) return;
     ::BringAppToFront(Handle);
 }
 
 void TScriptTools::InvokeKeystroke(quint32 Handle, const QString& Shortcut) {
+    if (RefuseWithoutX11(TX11Feature::Keystrokes)) return;
     ::InvokeKeystroke(Handle, Shortcut);
 }
 

@@ -143,8 +143,10 @@ TEST_F(UserScript, DoubleClickOnACompilerMessageOpensTheOtherFileAtItsPlaceInANe
         return lineHeight > bands.last().second - bands.last().first;
     }));
 
-    const QString pattern = QStringLiteral("^andere\\.txt - Vellumix");
-    // Whatever happens below, the second window goes with the test.
+    // The title has a "*" while the document is modified.
+    const QString pattern = QStringLiteral("^andere\\.txt\\*? - Vellumix");
+    // Whatever happens below, the second window goes with the test (while its title still shows the
+    // change that was just saved, too).
     const auto endSecond = qScopeGuard([&] {
         for (const QString& w : windowsOfAnyProcess(pattern))
             if (const int pid = Xdotool({QStringLiteral("getwindowpid"), w}).toInt(); pid > 1)
