@@ -15,6 +15,8 @@ constexpr qint64 textAfterEvents = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PE
                                    SC_LASTSTEPINUNDOREDO | SC_STARTACTION | SC_MULTILINEUNDOREDO;
 constexpr qint64 editorEventMask = SC_MODEVENTMASKALL & ~textAfterEvents;
 constexpr qint64 bulkEventMask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+// Counting this far from a line's start is cheap; further in, the anchor is worth keeping.
+constexpr qint64 nearBytes = 4096;
 
 qint64 pointer(const void* P) {
     return reinterpret_cast<qint64>(P);
@@ -50,16 +52,18 @@ int TScintillaDocument::LineFromPosition(qint64 Position) const {
     return int(send(SCI_LINEFROMPOSITION, quint64(Position)));
 }
 
+int TScintillaDocument::lineOffset(int Line) const {
+    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(Line), utf16));
+}
+
 int TScintillaDocument::TextLength() const {
-    const int last = LinesCount() - 1;
-    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(last), utf16) +
-               send(SCI_COUNTCODEUNITS, quint64(LineStart(last)), ByteLength()));
+    return OffsetFromPosition(ByteLength());
 }
 
 int TScintillaDocument::LineOffset(int Line) const {
     if (Line <= 0) return 0;
     if (Line >= LinesCount()) return TextLength();
-    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(Line), utf16));
+    return lineOffset(Line);
 }
 
 int TScintillaDocument::LineFromOffset(int Offset) const {
@@ -75,19 +79,40 @@ qint64 TScintillaDocument::PositionFromOffset(int Offset) const {
     if (Offset <= 0) return 0;
     const int line = LineFromOffset(Offset);
     const qint64 lineStart = LineStart(line);
-    const int rest = Offset - int(send(SCI_INDEXPOSITIONFROMLINE, quint64(line), utf16));
+    const int rest = Offset - lineOffset(line);
     if (rest <= 0) return lineStart;
-    const qint64 position = send(SCI_POSITIONRELATIVECODEUNITS, quint64(lineStart), rest);
+    qint64 from = lineStart;
+    int units = rest;
+    if (FAnchorPosition >= lineStart && qAbs(Offset - FAnchorOffset) < rest) {
+        from = FAnchorPosition;
+        units = Offset - FAnchorOffset;
+        if (units == 0) return from;
+    }
+    const qint64 position = send(SCI_POSITIONRELATIVECODEUNITS, quint64(from), units);
     // Scintilla answers 0 when the offset lies past the end.
-    return position > 0 ? position : ByteLength();
+    if (position <= 0) return ByteLength();
+    if (position - lineStart > nearBytes) {
+        FAnchorPosition = position;
+        FAnchorOffset = Offset;
+    }
+    return position;
 }
 
 int TScintillaDocument::OffsetFromPosition(qint64 Position) const {
     if (Position <= 0) return 0;
     Position = qMin(Position, ByteLength());
     const int line = LineFromPosition(Position);
-    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(line), utf16) +
-               CountCodeUnits(LineStart(line), Position));
+    const qint64 lineStart = LineStart(line);
+    if (Position - lineStart <= nearBytes) return lineOffset(line) + CountCodeUnits(lineStart, Position);
+    int offset;
+    if (FAnchorPosition >= lineStart && qAbs(Position - FAnchorPosition) < Position - lineStart)
+        offset = FAnchorPosition <= Position ? FAnchorOffset + CountCodeUnits(FAnchorPosition, Position)
+                                             : FAnchorOffset - CountCodeUnits(Position, FAnchorPosition);
+    else
+        offset = lineOffset(line) + CountCodeUnits(lineStart, Position);
+    FAnchorPosition = Position;
+    FAnchorOffset = offset;
+    return offset;
 }
 
 const char* TScintillaDocument::RangePointer(qint64 Position, qint64 Length) const {
@@ -122,6 +147,10 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     BeginBulkChange();
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
+    // The caret to the start while the text is empty: moving it there afterwards would lay out the
+    // first line before it is styled, which costs seconds when the line holds megabytes.
+    send(SCI_GOTOPOS, 0);
+    FAnchorPosition = -1;
     // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
     send(SCI_RELEASELINECHARACTERINDEX, utf16);
     bool loaded = true;
@@ -212,6 +241,7 @@ void TScintillaDocument::ControlWillChange(int Type, qint64 Position, qint64 Len
     if (!(Type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
     // The previous change is complete now.
     FlushChanges();
+    moveAnchor(Type & SC_MOD_BEFOREINSERT, Position, Length);
     if (FBulkCount > 0) {
         FBulkFirst = FBulkFirst < 0 ? Position : qMin(FBulkFirst, Position);
         return;
@@ -235,6 +265,19 @@ void TScintillaDocument::ControlWillChange(int Type, qint64 Position, qint64 Len
                 FlushChanges();
             },
             Qt::QueuedConnection);
+    }
+}
+
+// Text inserted after the anchor or where it stands leaves its offset as it is; what goes before it
+// moves it. The inserted text is not there yet, so an insertion before it drops the anchor.
+void TScintillaDocument::moveAnchor(bool Inserted, qint64 Position, qint64 Length) {
+    if (FAnchorPosition < 0 || Position >= FAnchorPosition) return;
+    if (Inserted) {
+        FAnchorPosition = -1;
+    } else {
+        const qint64 end = qMin(Position + Length, FAnchorPosition);
+        FAnchorOffset -= CountCodeUnits(Position, end);
+        FAnchorPosition -= end - Position;
     }
 }
 

@@ -9,6 +9,7 @@
     X(SCI_GETLENGTH, 2006)                                                                                   \
     X(SCI_GETCHARAT, 2007)                                                                                   \
     X(SCI_SETUNDOCOLLECTION, 2012)                                                                           \
+    X(SCI_GOTOPOS, 2025)                                                                                     \
     X(SCI_SETSAVEPOINT, 2014)                                                                                \
     X(SCI_CANREDO, 2016)                                                                                     \
     X(SCI_BEGINUNDOACTION, 2078)                                                                             \

@@ -47,5 +47,5 @@ int TTextView::CaretLine() const {
 int TTextView::CaretCol() const {
     const TTextDocument& document = Document();
     const qint64 caret = CaretPosition();
-    return document.CountCodeUnits(document.LineStart(document.LineFromPosition(caret)), caret);
+    return document.OffsetFromPosition(caret) - document.LineOffset(document.LineFromPosition(caret));
 }

@@ -161,6 +161,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     connect(FViewManager.get(), &TViewManager::OnHighlighterChange, this,
             &TMainForm::ViewManagerHighlighterChange);
     ViewManagerHighlighterChange(FViewManager.get());
+    connect(FViewManager.get(), &TViewManager::OnPlainLine, this,
+            [this] { SetStatusText(4, QStringLiteral("Zeilen über 1 MB ohne Hervorhebung")); });
     auto attachView = [this](const char* Name, void (TViewManager::*Handler)(QObject*), bool Toggles) {
         QAction* item = MenuItem(QString::fromLatin1(Name));
         item->setCheckable(Toggles);

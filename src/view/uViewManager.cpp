@@ -68,6 +68,7 @@ TViewManager::TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TSha
     FGroup->setObjectName(QStringLiteral("SyntaxGroup"));
     FGroup->setExclusive(true);
     FLexer = new TSynLexerAdapter(Owner);
+    connect(FLexer, &TSynLexerAdapter::PlainLineStyled, this, [this] { emit OnPlainLine(this); });
     FBrackets = new TBracketHighlighter(Editor, FLexer, Owner);
 
     auto* components = new THighlighterComponents(Owner);
