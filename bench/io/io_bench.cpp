@@ -1,7 +1,9 @@
 // Opening and saving a 100 MB file through the codec into the real editor control, side by side with
 // vim doing the same (`vim -es -u NONE -c 'w! OUT' -c q IN`) on the same file in the same run. Prints
 // both times (vim's :w alone as the difference to a run that only opens), their ratio, and the peak
-// memory of each. Saving goes through the safe writer: complete writes and fsync.
+// memory of each. Saving goes through the safe writer: complete writes and fsync. The headless
+// runner vellumix-script does the same with an empty script and with one that reads and sets the
+// whole text.
 //
 // VX_BENCH_MB sets another file size in MB (for a quick look); VX_BENCH_RUNS the runs per tool.
 
@@ -9,6 +11,7 @@
 #include "io/TextCodec.h"
 #include "io/uIO.h"
 #include "support/BenchReport.h"
+#include "support/ChildRun.h"
 #include "ui/SynEdit.h"
 
 #include <QApplication>
@@ -18,10 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace vxbench;
@@ -80,6 +80,12 @@ bool resetPeak() {
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+void writeFile(const QString& Name, const QByteArray& Bytes) {
+    QFile file(Name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Bytes) != Bytes.size())
+        qFatal("cannot write %s", qPrintable(Name));
+}
+
 bool sameBytes(const QString& A, const QString& B) {
     QFile a(A), b(B);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
@@ -130,31 +136,27 @@ TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     return run;
 }
 
+TRun fromChild(const TChildRun& Child) {
+    TRun run;
+    run.Seconds = Child.Status == 0 ? Child.Seconds : -1;
+    run.CpuSeconds = Child.CpuSeconds;
+    run.PeakMb = Child.PeakMb;
+    return run;
+}
+
 // vim opening In and writing it to Out; with Out empty, only opening (so the difference is its :w).
 TRun runVim(const QString& In, const QString& Out) {
-    const QByteArray in = QFile::encodeName(In);
-    const QByteArray write = Out.isEmpty() ? QByteArray("echo") : "w! " + QFile::encodeName(Out);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("vim", "vim", "-es", "-u", "NONE", "-c", write.constData(), "-c", "q", in.constData(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    TRun run;
-    run.Seconds = timer.nsecsElapsed() / 1e9;
-    run.CpuSeconds = cpuSeconds(usage);
-    run.PeakMb = usage.ru_maxrss / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) run.Seconds = -1;
-    return run;
+    const std::string write = Out.isEmpty() ? "echo" : "w! " + QFile::encodeName(Out).toStdString();
+    return fromChild(
+        RunChild({"vim", "-es", "-u", "NONE", "-c", write, "-c", "q", QFile::encodeName(In).toStdString()}));
+}
+
+// vellumix-script running Script from In to Out.
+TRun runScript(const QString& Script, const QString& In, const QString& Out) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/vellumix-script");
+    return fromChild(RunChild(
+        {QFile::encodeName(program).toStdString(), "--input", QFile::encodeName(In).toStdString(), "--output",
+         QFile::encodeName(Out).toStdString(), QFile::encodeName(Script).toStdString()}));
 }
 
 double median(std::vector<TRun>& Runs, double TRun::*Field) {
@@ -201,11 +203,28 @@ int main(int argc, char** argv) {
         makeFile(in, size, c.LineBreak, c.Charset);
         const double fileMb = QFile(in).size() / mb;
 
+        // The headless runner on the same file: an empty script, and one that reads the whole text
+        // and sets it again.
+        const QString scripted = dir.filePath(QStringLiteral("script.txt"));
+        struct TScriptCase {
+            const char* Name;
+            QString Script;
+            std::vector<TRun> Runs;
+            bool Same = true;
+        } scripts[] = {{"leeres Script", dir.filePath(QStringLiteral("leer.pas")), {}},
+                       {"Editor.Text := Editor.Text", dir.filePath(QStringLiteral("text.pas")), {}}};
+        writeFile(scripts[0].Script, "begin\nend.\n");
+        writeFile(scripts[1].Script, "begin\n  Editor.Text := Editor.Text;\nend.\n");
+
         std::vector<TRun> our, vim, vimOpen;
         for (int i = 0; i < runs; ++i) {
             our.push_back(runOurs(editor, in, ours));
             vim.push_back(runVim(in, vims));
             vimOpen.push_back(runVim(in, QString()));
+            for (TScriptCase& s : scripts) {
+                s.Runs.push_back(runScript(s.Script, in, scripted));
+                s.Same = s.Same && sameBytes(in, scripted);
+            }
         }
         const double ourTime = median(our, &TRun::Seconds);
         const double openTime = median(our, &TRun::OpenSeconds);
@@ -236,11 +255,24 @@ int main(int argc, char** argv) {
             Print("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",
                         vimTime / ourTime, vimCpu / ourCpu);
             GoalAtMost("Öffnen und Speichern gegen vim", ourTime / vimTime, 1.0, 2, "x");
+            for (TScriptCase& s : scripts) {
+                const double time = median(s.Runs, &TRun::Seconds);
+                const double peak = highest(s.Runs, &TRun::PeakMb);
+                Print(
+                    "  vellumix-script, %s: Zeit %6.3f s, Rechenzeit %.3f s, Spitze Speicher %.0f MB (%.2f x "
+                    "Dateigröße), Ausgabe = Eingabe: %s\n",
+                    s.Name, time, median(s.Runs, &TRun::CpuSeconds), peak, peak / fileMb,
+                    s.Same ? "ja" : "NEIN");
+                GoalAtMost(Format("vellumix-script, %s, gegen vim", s.Name), time / vimTime, 1.2, 2, "x");
+                GoalAtMost(Format("Speicher von vellumix-script, %s", s.Name), peak / fileMb, 2.5, 2,
+                           "x Dateigröße");
+            }
         }
         std::fflush(stdout);
         QFile::remove(in);
         QFile::remove(ours);
         QFile::remove(vims);
+        QFile::remove(scripted);
     }
     return 0;
 }

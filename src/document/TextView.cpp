@@ -30,8 +30,8 @@ void TTextView::SetSelection(int Start, int Length) {
     SelectPositions(document.PositionFromOffset(Start), document.PositionFromOffset(Start + qMax(0, Length)));
 }
 
-void TTextView::SetSelText(const QString& Text) {
-    const QByteArray bytes = TTextDocument::NormalizeLineBreaks(Text).toUtf8();
+void TTextView::SetSelText(QStringView Text) {
+    const QByteArray bytes = TTextDocument::Utf8WithCrLf(Text);
     TTextDocument& document = Document();
     document.BeginUndoGroup();
     const qint64 start = SelStartPosition();

@@ -2,6 +2,7 @@
 
 #include "document/TextDocument.h"
 #include "io/SafeWriter.h"
+#include "io/TextFileReader.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
 #include "ui/Exceptions.h"
@@ -17,36 +18,9 @@
 using namespace TextCodec;
 
 namespace {
-// Files are read into memory as a whole; from 2 GiB on they are refused.
-constexpr qint64 maxFileSize = qint64(1) << 31;
-
 [[noreturn]] void openError(const QString& FileName, const QString& Reason) {
     throw EFileError(
         QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(DisplayFileName(FileName), Reason));
-}
-
-QString tooLarge() {
-    return QStringLiteral("Die Datei ist 2 GiB groß oder größer.");
-}
-QString outOfMemory() {
-    return QStringLiteral("Nicht genug Arbeitsspeicher.");
-}
-
-// Reads the file from its start in pieces for the codec, so a large file is never held in memory as a
-// whole.
-void readPieces(TFileHandle& File, const QString& FileName,
-                const std::function<void(QByteArrayView Piece)>& Piece) {
-    qint64 total = 0;
-    const auto read = [&](char* Buffer, qsizetype Room) {
-        qsizetype n = 0;
-        if (const int error = File.ReadAt(total, Buffer, Room, n))
-            openError(FileName, TFileFault::System(error).Reason);
-        // The size may have changed since opening.
-        total += n;
-        if (total >= maxFileSize) openError(FileName, tooLarge());
-        return n;
-    };
-    ReadPieces(qsizetype(1) << 20, read, Piece);
 }
 } // namespace
 
@@ -205,31 +179,18 @@ void TIO::LoadFromFile() {
     // Never waits: a FIFO or a device on the command line is refused at once.
     if (const TFileFault fault = OpenForReading(NativeFileName(fileName), file, status))
         openError(fileName, fault.Reason);
-    if (status.Identity.Size >= maxFileSize) openError(fileName, tooLarge());
-    // Once to decide the style and encoding, once more to decode straight into the document's storage.
-    TScanner scanner;
+    if (status.Identity.Size >= TTextFileReader::MaxFileSize)
+        openError(fileName, TTextFileReader::TooLarge());
+    TTextFileReader reader(file, status.Identity.Size,
+                           [&fileName](const QString& Reason) { openError(fileName, Reason); });
+    reader.Scan();
     try {
-        readPieces(file, fileName, [&scanner](QByteArrayView Piece) { scanner.Add(Piece); });
-    } catch (const std::bad_alloc&) {
-        openError(fileName, outOfMemory());
-    }
-    const TFormat format = scanner.Format();
-    bool loaded = false;
-    try {
-        loaded = FDocument.LoadUtf8(scanner.DecodedSize(), [&](const TTextDocument::TUtf8Sink& Append) {
-            TDecoder decoder(format.Charset, Append, scanner.DecodedSize());
-            readPieces(file, fileName, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
-            decoder.Finish();
-        });
+        reader.Decode(FDocument);
     } catch (...) {
-        loaded = false;
         abandonDocument();
         throw;
     }
-    if (!loaded) {
-        abandonDocument();
-        openError(fileName, outOfMemory());
-    }
+    const TFormat format = reader.Format();
     FFile.SetLineBreak(format.LineBreak);
     FFile.SetCharset(format.Charset);
     remember(status.Identity);

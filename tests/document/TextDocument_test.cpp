@@ -213,6 +213,63 @@ TEST_P(TextDocumentTest, OffsetsOnALongLineStayRightThroughEditsAroundTheLastPla
     }
 }
 
+// Where a CR and an LF meet, an edit joins or parts a line break: both kinds count the lines it added
+// as the editor control does.
+TEST(TextDocuments, LinesAddedAgreeWhereCrAndLfJoinOrPart) {
+    TSynEdit edit;
+    TPlainDocument plain;
+    const struct {
+        const char* Name;
+        qint64 Start, End;
+        QByteArray Text;
+    } edits[] = {
+        {"LF after a lone CR", 5, 5, "\n"},  // "a\r\nb\r" + "\n" + "c..."
+        {"x between CR and LF", 5, 5, "x"},  // parts the pair again
+        {"x taken out again", 5, 6, {}},     // joins it
+        {"CR of a pair taken", 1, 2, {}},    // a lone LF stays
+        {"a CR before that LF", 1, 1, "\r"}, // a pair again
+        {"a line break of each kind", 0, 0, "\r\n\r\n\r"},
+        {"everything", 0, 99, "x\ry\n"},
+    };
+    for (TTextDocument* document : std::initializer_list<TTextDocument*>{&edit.Document(), &plain})
+        document->LoadUtf8("a\r\nb\r\nc\nd");
+    edit.Document().ReplaceBytes(5, 6, {}); // "a\r\nb\rc\nd" in the control: a lone CR
+    plain.ReplaceBytes(5, 6, {});
+    for (const auto& e : edits) {
+        std::vector<int> added[2];
+        int i = 0;
+        for (TTextDocument* document : std::initializer_list<TTextDocument*>{&edit.Document(), &plain}) {
+            QObject::connect(document, &TTextDocument::Changed, document,
+                             [&added, i](const TTextChange& C) { added[i].push_back(C.LinesAdded); });
+            document->ReplaceBytes(e.Start, qMin(e.End, document->ByteLength()), e.Text);
+            QObject::disconnect(document, &TTextDocument::Changed, document, nullptr);
+            ++i;
+        }
+        EXPECT_EQ(added[1], added[0]) << e.Name;
+        EXPECT_EQ(plain.Utf8Text(), edit.Document().Utf8Text()) << e.Name;
+        EXPECT_EQ(plain.LinesCount(), edit.Document().LinesCount()) << e.Name;
+    }
+}
+
+TEST(TextDocuments, TextBecomesUtf8WithCrLfAsNormalizingAndConvertingWould) {
+    const struct {
+        QString Text;
+        QByteArray Utf8;
+    } cases[] = {
+        {QStringLiteral("abcdefgh\tij"), "abcdefgh\tij"},
+        {QStringLiteral("a\rb\nc\r\nd\n\re"), "a\r\nb\r\nc\r\nd\r\n\r\ne"},
+        {QStringLiteral("Grüße 😀 €"), "Gr\xC3\xBC\xC3\x9F"
+                                      "e \xF0\x9F\x98\x80 \xE2\x82\xAC"},
+        {QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00), "?x?"},
+        {QStringLiteral("12345678\r"), "12345678\r\n"},
+        {QString(), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TTextDocument::Utf8WithCrLf(c.Text), c.Utf8) << c.Text.toStdString();
+        EXPECT_EQ(TTextDocument::Utf8WithCrLf(c.Text), TTextDocument::NormalizeLineBreaks(c.Text).toUtf8());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, TextDocumentTest, ::testing::Values(true, false),
                          [](const auto& Info) { return Info.param ? "EditorControl" : "PlainBuffer"; });
 
