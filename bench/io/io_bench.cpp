@@ -3,13 +3,15 @@
 // both times (vim's :w alone as the difference to a run that only opens), their ratio, and the peak
 // memory of each. Saving goes through the safe writer: complete writes and fsync. The headless
 // runner vellumix-script does the same with an empty script and with one that reads and sets the
-// whole text.
+// whole text. Last, a file of 1 GB opened in the main window, which must answer all along and tell how
+// far reading has come (VX_BENCH_LARGE_MB sets another size).
 //
 // VX_BENCH_MB sets another file size in MB (for a quick look); VX_BENCH_RUNS the runs per tool.
 
 #include "document/uShare.h"
 #include "io/TextCodec.h"
 #include "io/uIO.h"
+#include "shell/frmMain.h"
 #include "support/BenchReport.h"
 #include "support/ChildRun.h"
 #include "ui/SynEdit.h"
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -159,6 +162,47 @@ TRun runScript(const QString& Script, const QString& In, const QString& Out) {
          QFile::encodeName(Out).toStdString(), QFile::encodeName(Script).toStdString()}));
 }
 
+// Opening a file of Size bytes in the main window: how long the window went without answering (a
+// timer asks every 10 ms), whether it told how far reading had come, and how long it took.
+void openLarge(const QString& Name, qint64 Size) {
+    makeFile(Name, Size, TextCodec::lbUnix, TextCodec::csUtf8);
+    const double fileMb = QFile(Name).size() / mb;
+    TShare share;
+    TMainForm form(share);
+    form.resize(1000, 700);
+    form.show();
+    QApplication::processEvents();
+    QElapsedTimer clock, sinceTick;
+    qint64 longestGap = 0;
+    QString progress;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.restart();
+        if (form.StatusText(4).startsWith(QStringLiteral("Öffnen:"))) progress = form.StatusText(4);
+    });
+    ticks.start();
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
+    clock.start();
+    sinceTick.start();
+    form.IO()->OpenFile(Name);
+    QApplication::processEvents();
+    form.repaint();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    ticks.stop();
+    const double addedMb = (statusKb("VmHWM:") - before) / 1024.0;
+    Print("\nÖffnen von %.0f MB (UTF-8, LF) im Hauptfenster: %.1f s, längste Zeit ohne Antwort %lld ms,\n"
+          "  Speicher für die Datei %.0f MB (%.2f x), zuletzt gezeigt: \"%s\"\n",
+          fileMb, seconds, static_cast<long long>(longestGap), addedMb, addedMb / fileMb,
+          qPrintable(progress));
+    Goal("Fortschritt in der Statuszeile gezeigt", !progress.isEmpty());
+    GoalAtMost("Fenster antwortet beim Öffnen, längste Pause", double(longestGap), 500, 0, " ms");
+    QFile::remove(Name);
+}
+
 double median(std::vector<TRun>& Runs, double TRun::*Field) {
     std::vector<double> values;
     for (const TRun& r : Runs)
@@ -176,6 +220,7 @@ double highest(std::vector<TRun>& Runs, double TRun::*Field) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int status; ChildStarter(argc, argv, status)) return status;
     QApplication app(argc, argv);
     const qint64 size = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_MB") ?: 100) * qint64(1 << 20);
     const int runs = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_RUNS") ?: 3);
@@ -274,5 +319,7 @@ int main(int argc, char** argv) {
         QFile::remove(vims);
         QFile::remove(scripted);
     }
+    const qint64 large = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_LARGE_MB") ?: 1024) * qint64(1 << 20);
+    openLarge(dir.filePath(QStringLiteral("gross.txt")), large);
     return 0;
 }

@@ -231,6 +231,7 @@ int compare(const QString& Self) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int status; vxbench::ChildStarter(argc, argv, status)) return status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();

@@ -25,8 +25,6 @@ qint64 pointer(const void* P) {
 
 TScintillaDocument::TScintillaDocument(const TScintillaChannel& Channel, QObject* Parent)
     : TTextDocument(Parent), FChannel(Channel) {
-    // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them.
-    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     send(SCI_SETMODEVENTMASK, editorEventMask);
 }
 
@@ -52,7 +50,16 @@ int TScintillaDocument::LineFromPosition(qint64 Position) const {
     return int(send(SCI_LINEFROMPOSITION, quint64(Position)));
 }
 
+// Offsets are UTF-16 code units; Scintilla keeps a per-line index of them once it is asked to. It is
+// made when first needed: building it costs a pass over the text, which opening a large file spares.
+void TScintillaDocument::ensureIndex() const {
+    if (FIndexed) return;
+    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
+    FIndexed = true;
+}
+
 int TScintillaDocument::lineOffset(int Line) const {
+    ensureIndex();
     return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(Line), utf16));
 }
 
@@ -68,6 +75,7 @@ int TScintillaDocument::LineOffset(int Line) const {
 
 int TScintillaDocument::LineFromOffset(int Offset) const {
     if (Offset <= 0) return 0;
+    ensureIndex();
     return int(send(SCI_LINEFROMINDEXPOSITION, quint64(Offset), utf16));
 }
 
@@ -151,8 +159,10 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     // first line before it is styled, which costs seconds when the line holds megabytes.
     send(SCI_GOTOPOS, 0);
     FAnchorPosition = -1;
-    // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
-    send(SCI_RELEASELINECHARACTERINDEX, utf16);
+    // The UTF-16 index is built once for the whole text when it is next needed, faster than kept up
+    // line by line.
+    if (FIndexed) send(SCI_RELEASELINECHARACTERINDEX, utf16);
+    FIndexed = false;
     bool loaded = true;
     std::exception_ptr failure;
     try {
@@ -174,7 +184,6 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
         send(SCI_CLEARALL);
         loaded = false;
     }
-    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     send(SCI_SETUNDOCOLLECTION, 1);
     EndBulkChange();
     send(SCI_EMPTYUNDOBUFFER);

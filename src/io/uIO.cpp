@@ -10,6 +10,7 @@
 #include "ui/Prompts.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
 #include <memory>
 #include <utility>
@@ -74,13 +75,16 @@ void TIO::OpenFile(const QString& Path) {
     if (StatusOf(NativeFileName(path), status) != 0 || status.Kind != TFileKind::Missing) {
         const QString previous = FFile.FileName();
         FFile.SetFileName(path);
+        bool loaded;
         try {
-            LoadFromFile();
+            loaded = LoadFromFile();
         } catch (...) {
             // Nothing was read: the window keeps its document under its old name.
             if (FFile.FileName() == path) FFile.SetFileName(previous);
             throw;
         }
+        // Stopped by the user: an empty unnamed document, already reported.
+        if (!loaded) return;
         RememberFileTime();
     } else {
         Prompts().MessageDlg(QStringLiteral("Die Datei \"") + DisplayFileName(path) +
@@ -95,7 +99,7 @@ void TIO::OpenFile(const QString& Path) {
 
 void TIO::Reload() {
     if (!CloseQuery()) return;
-    LoadFromFile();
+    if (!LoadFromFile()) return;
     RememberFileTime();
     FDocument.SetModified(false);
     update();
@@ -172,7 +176,7 @@ void TIO::RememberFileTime() {
 
 // ---- codec ----
 
-void TIO::LoadFromFile() {
+bool TIO::LoadFromFile() {
     const QString fileName = FFile.FileName();
     TFileHandle file;
     TFileStatus status;
@@ -183,17 +187,30 @@ void TIO::LoadFromFile() {
         openError(fileName, TTextFileReader::TooLarge());
     TTextFileReader reader(file, status.Identity.Size,
                            [&fileName](const QString& Reason) { openError(fileName, Reason); });
-    reader.Scan();
+    TReadProgress* progress = ReadProgress;
+    if (progress) {
+        progress->ReadStarted();
+        reader.Progress = [progress](qint64 Done, qint64 Total) { return progress->ReadStep(Done, Total); };
+    }
+    const auto finished = qScopeGuard([progress] {
+        if (progress) progress->ReadFinished();
+    });
+    bool read = reader.Scan();
     try {
-        reader.Decode(FDocument);
+        read = read && reader.Decode(FDocument);
     } catch (...) {
         abandonDocument();
         throw;
+    }
+    if (!read) {
+        abandonDocument();
+        return false;
     }
     const TFormat format = reader.Format();
     FFile.SetLineBreak(format.LineBreak);
     FFile.SetCharset(format.Charset);
     remember(status.Identity);
+    return true;
 }
 
 // The document gave up its text half-way: an unnamed document, so nothing half-read can be saved over

@@ -14,6 +14,7 @@
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
+#include "shell/ReadProgress.h"
 #include "tools/uToolsManager.h"
 #include "ui/Exceptions.h"
 #include "ui/MenuItems.h"
@@ -144,6 +145,9 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     connect(SynEdit, &TSynEdit::OnKeyPress, this, &TMainForm::RunActiveCharScript);
     // The document manager works on the view's document under Share's name.
     FIO = std::make_unique<TIO>(SynEdit->Document(), FShare.File());
+    FReadProgress =
+        std::make_unique<TWindowReadProgress>([this](const QString& Text) { SetStatusText(4, Text); });
+    FIO->ReadProgress = FReadProgress.get();
     connect(FIO.get(), &TIO::OnUpdate, this, &TMainForm::IOUpdate);
     attach("NewMenu", [this](QAction* Sender) { FIO->NewMenuClick(Sender); });
     attach("OpenMenu", [this](QAction* Sender) { FIO->OpenMenuClick(Sender); });
@@ -593,6 +597,8 @@ void TMainForm::CheckEditMenuStatus() {
 }
 
 void TMainForm::ApplicationActivate() {
+    // While a file is read, its state on disk is not the window's yet.
+    if (FReadProgress && FReadProgress->Reading()) return;
     CheckEditMenuStatus();
     // The editor object for scripts disarms its hot key (once it exists); the document manager checks
     // the file on disk.

@@ -27,6 +27,7 @@ class TScriptEditor;
 class TScriptManager;
 class TSearchManager;
 class TPrintManager;
+class TWindowReadProgress;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<TViewManager> FViewManager;
     std::unique_ptr<TToolsManager> FToolsManager;
     std::unique_ptr<TIO> FIO;
+    std::unique_ptr<TWindowReadProgress> FReadProgress;
     std::unique_ptr<TPrintManager> FPrintManager;
     QString FVersion;
     QStringList FInputHistory;
