@@ -25,6 +25,10 @@ qint64 pointer(const void* P) {
 
 TScintillaDocument::TScintillaDocument(const TScintillaChannel& Channel, QObject* Parent)
     : TTextDocument(Parent), FChannel(Channel) {
+    // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them. It is kept up while a
+    // text is loaded, piece by piece: building it at the end would hold the window for a pass over
+    // the whole text, seconds for a file of a gigabyte.
+    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     send(SCI_SETMODEVENTMASK, editorEventMask);
 }
 
@@ -50,16 +54,7 @@ int TScintillaDocument::LineFromPosition(qint64 Position) const {
     return int(send(SCI_LINEFROMPOSITION, quint64(Position)));
 }
 
-// Offsets are UTF-16 code units; Scintilla keeps a per-line index of them once it is asked to. It is
-// made when first needed: building it costs a pass over the text, which opening a large file spares.
-void TScintillaDocument::ensureIndex() const {
-    if (FIndexed) return;
-    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
-    FIndexed = true;
-}
-
 int TScintillaDocument::lineOffset(int Line) const {
-    ensureIndex();
     return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(Line), utf16));
 }
 
@@ -75,7 +70,6 @@ int TScintillaDocument::LineOffset(int Line) const {
 
 int TScintillaDocument::LineFromOffset(int Offset) const {
     if (Offset <= 0) return 0;
-    ensureIndex();
     return int(send(SCI_LINEFROMINDEXPOSITION, quint64(Offset), utf16));
 }
 
@@ -159,10 +153,6 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     // first line before it is styled, which costs seconds when the line holds megabytes.
     send(SCI_GOTOPOS, 0);
     FAnchorPosition = -1;
-    // The UTF-16 index is built once for the whole text when it is next needed, faster than kept up
-    // line by line.
-    if (FIndexed) send(SCI_RELEASELINECHARACTERINDEX, utf16);
-    FIndexed = false;
     bool loaded = true;
     std::exception_ptr failure;
     try {

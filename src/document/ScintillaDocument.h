@@ -1,8 +1,7 @@
 #pragma once
 // The text of the window's editor control: Scintilla's document in UTF-8 with CR LF line breaks,
 // reached through Scintilla's message interface. Scintilla keeps the UTF-16 line index that turns
-// byte positions into offsets (made when first needed), so no conversion counts from the start of the
-// text.
+// byte positions into offsets, so no conversion counts from the start of the text.
 //
 // The control announces a change before it makes it; the view passes those announcements on
 // (ControlWillChange), and the document reports each change once it is complete: before the next
@@ -22,7 +21,7 @@ public:
 class TScintillaDocument : public TTextDocument {
     Q_OBJECT
 public:
-    // Sets up the control's document: the announcements of changes.
+    // Sets up the control's document: the UTF-16 line index and the announcements of changes.
     explicit TScintillaDocument(const TScintillaChannel& Channel, QObject* Parent = nullptr);
 
     qint64 ByteLength() const override;
@@ -74,12 +73,10 @@ private:
         return FChannel.SendMessage(Message, W, L);
     }
 
-    void ensureIndex() const;
     int lineOffset(int Line) const;
     void moveAnchor(bool Inserted, qint64 Position, qint64 Length);
 
     const TScintillaChannel& FChannel;
-    mutable bool FIndexed = false; // the control keeps its UTF-16 line index
     // A position whose offset is known: on a long line, conversions count from there instead of from
     // the line's start, so typing at the end of a line of megabytes costs what the key changed, not
     // what the line holds. It follows the changes before it; -1 when there is none.

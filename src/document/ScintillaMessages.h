@@ -33,7 +33,6 @@
     X(SCI_GETRANGEPOINTER, 2643)                                                                             \
     X(SCI_SETTARGETRANGE, 2686)                                                                              \
     X(SCI_ALLOCATELINECHARACTERINDEX, 2711)                                                                  \
-    X(SCI_RELEASELINECHARACTERINDEX, 2712)                                                                   \
     X(SCI_LINEFROMINDEXPOSITION, 2713)                                                                       \
     X(SCI_INDEXPOSITIONFROMLINE, 2714)                                                                       \
     X(SCI_COUNTCODEUNITS, 2715)                                                                              \
