@@ -14,7 +14,6 @@ constexpr qint64 textAfterEvents = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PE
                                    SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO |
                                    SC_LASTSTEPINUNDOREDO | SC_STARTACTION | SC_MULTILINEUNDOREDO;
 constexpr qint64 editorEventMask = SC_MODEVENTMASKALL & ~textAfterEvents;
-constexpr qint64 bulkEventMask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
 // Counting this far from a line's start is cheap; further in, the anchor is worth keeping.
 constexpr qint64 nearBytes = 4096;
 
@@ -93,7 +92,7 @@ qint64 TScintillaDocument::PositionFromOffset(int Offset) const {
     const qint64 position = send(SCI_POSITIONRELATIVECODEUNITS, quint64(from), units);
     // Scintilla answers 0 when the offset lies past the end.
     if (position <= 0) return ByteLength();
-    if (position - lineStart > nearBytes) {
+    if (position - lineStart > nearBytes && FBulkCount == 0) {
         FAnchorPosition = position;
         FAnchorOffset = Offset;
     }
@@ -112,8 +111,10 @@ int TScintillaDocument::OffsetFromPosition(qint64 Position) const {
                                              : FAnchorOffset - CountCodeUnits(Position, FAnchorPosition);
     else
         offset = lineOffset(line) + CountCodeUnits(lineStart, Position);
-    FAnchorPosition = Position;
-    FAnchorOffset = offset;
+    if (FBulkCount == 0) {
+        FAnchorPosition = Position;
+        FAnchorOffset = offset;
+    }
     return offset;
 }
 
@@ -133,6 +134,8 @@ bool TScintillaDocument::ReadOnly() const {
 }
 
 void TScintillaDocument::ReplaceBytes(qint64 Start, qint64 End, QByteArrayView Utf8) {
+    // Within a bulk change the control announces nothing (see BeginBulkChange): the change is noted here.
+    if (FBulkCount > 0) FBulkFirst = FBulkFirst < 0 ? Start : qMin(FBulkFirst, Start);
     // REPLACETARGET groups its deletion and insertion into one undo step and takes a length, so NUL
     // characters survive.
     send(SCI_SETTARGETRANGE, quint64(Start), End);
@@ -152,7 +155,7 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     // The caret to the start while the text is empty: moving it there afterwards would lay out the
     // first line before it is styled, which costs seconds when the line holds megabytes.
     send(SCI_GOTOPOS, 0);
-    FAnchorPosition = -1;
+    FBulkFirst = 0;
     bool loaded = true;
     std::exception_ptr failure;
     try {
@@ -219,19 +222,23 @@ void TScintillaDocument::ControlModifiedChanged(bool Value) {
 
 // ---- change reports ----
 
+// Within a bulk change the control announces nothing at all: each announcement costs a signal through
+// QScintilla, a million of them in a replace-all run. The changes come through ReplaceBytes, which
+// notes where they begin; the anchor of the offsets is dropped, as nothing keeps it up.
 void TScintillaDocument::BeginBulkChange() {
     if (FBulkCount++ > 0) return;
     FlushChanges();
     FBulkEventMask = send(SCI_GETMODEVENTMASK);
-    // Only where the changes begin is noted.
-    send(SCI_SETMODEVENTMASK, bulkEventMask);
+    send(SCI_SETMODEVENTMASK, 0);
     FBulkLines = LinesCount();
     FBulkFirst = -1;
+    FAnchorPosition = -1;
 }
 
 void TScintillaDocument::EndBulkChange() {
     if (FBulkCount == 0 || --FBulkCount > 0) return;
     send(SCI_SETMODEVENTMASK, quint64(FBulkEventMask));
+    FAnchorPosition = -1;
     if (FBulkFirst < 0) return;
     emit BulkChanged(FBulkFirst, LinesCount() - FBulkLines);
 }

@@ -16,7 +16,7 @@
 #include <QToolTip>
 #include <QUrl>
 
-#include <cctype>
+#include <array>
 #include <exception>
 #include <string>
 
@@ -32,8 +32,17 @@ constexpr qint64 plainStylingBytes = 1 << 20;
 constexpr int defaultPositionCache = 1024;
 constexpr int maxPositionCache = 1 << 22;
 
+// Blanks and ASCII punctuation: what a word does not go on with.
+constexpr auto pieceEnds = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 0x80; ++b)
+        table[std::size_t(b)] =
+            !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_');
+    return table;
+}();
+
 bool endsPiece(unsigned char Byte) {
-    return Byte < 0x80 && !std::isalnum(Byte) && Byte != '_';
+    return pieceEnds[Byte];
 }
 
 // The document speaks Scintilla's messages by number; they must be the control's.
@@ -210,30 +219,41 @@ void TSynEdit::documentLoaded() {
     ReportStatus(scAll);
 }
 
-// Without a lexer the control asks the view to style what it shows: plain, the runs cut (see
-// CutStyleRuns). Otherwise it would ask again for every repaint.
+// Without a lexer the control asks the view to style what it shows: plain, which is style 0, the style
+// the control gives every text it takes; only long lines need their runs cut (see CutStyleRuns). The
+// rest is marked styled as it stands, so restyling after many edits costs a look at the lines, not a
+// pass over their bytes. Left unstyled, the control would ask again for every repaint.
 void TSynEdit::stylePlain(int End) {
     if (lexer()) return;
     matchTwinLook();
-    qint64 start = sci(SCI_GETENDSTYLED);
     const qint64 end = qMin(qint64(End), FDocument->ByteLength());
-    // The piece before ends here: the next one is the other style.
-    bool twin = start > 0 && (sci(SCI_GETSTYLEAT, start - 1) & 0xFF) < TwinStyle;
-    sci(SCI_STARTSTYLING, start, 0);
+    qint64 pos = sci(SCI_GETENDSTYLED);
+    const qint64 lines = FDocument->LinesCount();
     std::string styles;
-    while (start < end) {
-        qint64 length = qMin(end - start, plainStylingBytes);
-        const char* text = FDocument->RangePointer(start, length);
-        // Never inside a character.
-        while (start + length < end && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            ++length;
-        text = FDocument->RangePointer(start, length);
-        styles.assign(std::size_t(length), '\0');
-        CutStyleRuns(text, styles.data(), length, twin);
-        twin = static_cast<unsigned char>(styles.back()) < TwinStyle;
-        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(length), styles.data());
-        start += length;
+    for (int line = FDocument->LineFromPosition(pos); pos < end && line < lines; ++line) {
+        const qint64 lineStart = FDocument->LineStart(line);
+        const qint64 next = line + 1 < lines ? FDocument->LineStart(line + 1) : FDocument->ByteLength();
+        if (next - lineStart > LongLineBytes) {
+            // The piece before ends here: the next one is the other style.
+            bool twin = pos > lineStart && (sci(SCI_GETSTYLEAT, pos - 1) & 0xFF) < TwinStyle;
+            sci(SCI_STARTSTYLING, pos, 0);
+            for (const qint64 stop = qMin(next, end); pos < stop;) {
+                qint64 length = qMin(stop - pos, plainStylingBytes);
+                const char* text = FDocument->RangePointer(pos, length);
+                // Never inside a character.
+                while (pos + length < stop && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+                    ++length;
+                text = FDocument->RangePointer(pos, length);
+                styles.assign(std::size_t(length), '\0');
+                CutStyleRuns(text, styles.data(), length, twin);
+                twin = static_cast<unsigned char>(styles.back()) < TwinStyle;
+                SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(length), styles.data());
+                pos += length;
+            }
+        }
+        pos = qMax(pos, next);
     }
+    sci(SCI_STARTSTYLING, qMax(end, sci(SCI_GETENDSTYLED)), 0);
 }
 
 // The plain style's twin looks like it; setting the editor's font reaches the styles below the twins
