@@ -1,7 +1,8 @@
 # The layer check: every #include of every file under src/ must belong to the library's own folder or
 # to a library in its DEPS, and every library in its DEPS must be used by some include. Our folders
 # are told by their path ("io/uIO.h" is vx_io's), third-party headers by where they lie (<QWidget> is
-# Qt6::Widgets', <Qsci/...> QScintilla's, <unicode/...> ICU's, <X11/...> and <xcb/...> the X11 ones).
+# Qt6::Widgets', <Qsci/...> QScintilla's, <unicode/...> ICU's, <X11/...> and <xcb/...> the X11 ones,
+# <pcre2.h> PCRE2's, <hunspell/...> Hunspell's, <tidy/...> libtidy's).
 # An include of a library that is not below in the layering is one that goes up a layer.
 #
 # Run at configure time by vx_check_layers(), and by `ctest -L layers`:
@@ -35,8 +36,14 @@ function(_vx_external Include out)
     set(library Vellumix::QScintilla)
   elseif(Include MATCHES "^unicode/")
     set(library Vellumix::ICU)
+  elseif(Include MATCHES "^hunspell/")
+    set(library Vellumix::Hunspell)
+  elseif(Include MATCHES "^tidy/")
+    set(library Vellumix::Tidy)
   elseif(Include MATCHES "^(X11|xcb)/")
     set(library Vellumix::X11)
+  elseif(Include MATCHES "^pcre2\\.h$")
+    set(library Vellumix::PCRE2)
   elseif(Include MATCHES "^Qt(Core|Gui|Widgets|PrintSupport)/")
     set(library Qt6::${CMAKE_MATCH_1})
   elseif(Include MATCHES "^Q")

@@ -21,9 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELLUMIX_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own buttons and file dialogs speak German only with Qt's translations; the desktop opens
-# files and web addresses through xdg-open.
+# files and web addresses through xdg-open. Spell checking needs a dictionary of the page's language
+# (German by default); without one the program still runs and says so, hence recommended, not required.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hunspell-de-de, hunspell-de-at, hunspell-de-ch, hunspell-en-us")
 # The build keeps its debugging information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German-language text editor for programmers and web authors")

@@ -342,4 +342,8 @@ begin
     aufgerufen wird, kurz bevor man zu einem anderen Programm wechselt (sobald Vellumix wieder aktiv
     wird, ist es abgeschaltet), z. B.:
     Editor.SetGlobalVellumixHotKey('Strg+Alt+V'); }
+
+  { Die Ausgabe behält höchstens so viele Zeilen und Megabyte; ältere Ausgabe wird verworfen, eine
+    Zeile "[… ältere Ausgabe verworfen …]" steht dann oben. Voreingestellt sind: }
+  Editor.SetOutputScrollback(200000, 64);
 end.

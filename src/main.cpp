@@ -27,6 +27,7 @@ bool AnswerConsoleOptions(int argc, char* argv[]) {
     if (option == "--help" || option == "-h") {
         std::printf(
             "Aufruf: vellumix [DATEI]\n"
+            "       vellumix DATEI:ZEILE[:SPALTE]\n"
             "       vellumix '*highlighter*'\n"
             "       vellumix --version | --help\n"
             "\n"
@@ -34,6 +35,9 @@ bool AnswerConsoleOptions(int argc, char* argv[]) {
             "eine Datei.\n"
             "\n"
             "  DATEI            die Datei öffnen (eine fehlende Datei entsteht beim ersten Speichern)\n"
+            "  DATEI:ZEILE[:SPALTE]\n"
+            "                   die Datei öffnen, die Schreibmarke in dieser Zeile und Spalte\n"
+            "                   (beide ab 1); gibt es eine Datei mit dem ganzen Namen, wird sie geöffnet\n"
             "  '*highlighter*'  die Liste der verfügbaren Syntaxen zeigen\n"
             "  --version        die Version ausgeben\n"
             "  --help, -h       diese Hilfe ausgeben\n"

@@ -1,11 +1,13 @@
-// Replace-all in a 50 MB text in the real editor control, side by side with vim on the same text.
-// Without arguments: writes the texts into a temporary folder, runs each case in a child process of
-// its own (so peak memory belongs to that case alone) and vim on the same file, checks that both
-// wrote the same bytes, and prints times, ratios and memory.
+// Replace-all in a 50 MB text in the real editor control, side by side with vim on the same text, and
+// the same run with the search text as a regular expression. Without arguments: writes the texts into
+// a temporary folder, runs each case in a child process of its own (so peak memory belongs to that
+// case alone) and vim on the same file, checks that all wrote the same bytes, and prints times,
+// ratios and memory.
 
 #include "search/uSearchManager.h"
 #include "support/BenchReport.h"
 #include "support/ChildRun.h"
+#include "support/ReplaceText.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
 
@@ -13,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <malloc.h>
 
@@ -23,17 +24,20 @@ constexpr qint64 textSize = 50'000'000;
 // The dialog closed with "Alle erstezen": x by y over the whole text, the program's other defaults.
 class TReplaceAllDialog : public TSearchDialogIntf {
 public:
+    explicit TReplaceAllDialog(bool RegularExpression) : FRegularExpression(RegularExpression) {}
     void SetOptions(const TSearchOptions& Value) override { FOptions = Value; }
     TSearchOptions Options() const override { return FOptions; }
     int ShowModal() override {
         FOptions.SearchText = QStringLiteral("x");
         FOptions.ReplaceText = QStringLiteral("y");
         FOptions.FromCursor = false;
+        FOptions.RegularExpression = FRegularExpression;
         return mrAll;
     }
 
 private:
     TSearchOptions FOptions;
+    bool FRegularExpression;
 };
 
 double cpuSeconds() {
@@ -45,40 +49,6 @@ double cpuSeconds() {
 qint64 heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
-}
-
-// Words without x (some with umlauts), CR LF lines of about 70 characters; then Count of the
-// letters, evenly spread, become x.
-QByteArray makeText(int Count) {
-    static const char* const words[] = {"lorem",  "ipsum",   "dolor",       "sit",        "amet", "größe",
-                                        "straße", "über",    "consectetur", "adipiscing", "elit", "sed",
-                                        "do",     "eiusmod", "tempor",      "incididunt", "ut",   "labore",
-                                        "et",     "dolore",  "magna",       "aliqua"};
-    QRandomGenerator random(4711);
-    QByteArray text;
-    text.reserve(textSize + 100);
-    int line = 0;
-    while (text.size() < textSize) {
-        const QByteArray word(words[random.bounded(int(std::size(words)))]);
-        if (line + word.size() > 70) {
-            text += "\r\n";
-            line = 0;
-        } else if (line > 0) {
-            text += ' ';
-            ++line;
-        }
-        text += word;
-        line += int(word.size());
-    }
-    text += "\r\n";
-    const qint64 stride = text.size() / Count;
-    for (int i = 0; i < Count; ++i) {
-        qint64 p = i * stride;
-        while (!(text[p] >= 'a' && text[p] <= 'z'))
-            ++p;
-        text[p] = 'x';
-    }
-    return text;
 }
 
 vxbench::TChildRun runChild(const QStringList& Arguments) {
@@ -100,7 +70,7 @@ bool writeFile(const QString& Name, const QByteArray& Data) {
 
 // One case in this process: load, replace-all through the search manager, repaint, save. Figures go
 // to the report file as "key value" lines.
-int runCase(const QString& In, const QString& Out, const QString& Report, bool Undo) {
+int runCase(const QString& In, const QString& Out, const QString& Report, bool Undo, bool RegularExpression) {
     TScriptedPrompts prompts;
     TScopedPrompts scope(prompts);
     TSynEdit editor;
@@ -116,7 +86,9 @@ int runCase(const QString& In, const QString& Out, const QString& Report, bool U
     if (!Undo) editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL, 0L);
 
     TSearchManager manager(editor);
-    manager.DialogFactory = [] { return std::make_unique<TReplaceAllDialog>(); };
+    manager.DialogFactory = [RegularExpression] {
+        return std::make_unique<TReplaceAllDialog>(RegularExpression);
+    };
     const qint64 heapBefore = heapInUse();
     timer.restart();
     const double cpuBefore = cpuSeconds();
@@ -166,7 +138,7 @@ int compare(const QString& Self) {
         return 1;
     for (int count : {1'000'000, 10'000}) {
         const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(count));
-        if (!writeFile(in, makeText(count))) return 1;
+        if (!writeFile(in, MakeReplaceText(textSize, count))) return 1;
         const QString ours = dir.filePath(QStringLiteral("ours%1.txt").arg(count));
         const QString vimOut = dir.filePath(QStringLiteral("vim%1.txt").arg(count));
         const QString report = dir.filePath(QStringLiteral("report%1").arg(count));
@@ -179,10 +151,16 @@ int compare(const QString& Self) {
              QStringLiteral("w! ") + vimOut, QStringLiteral("-c"), QStringLiteral("q"), in});
         // The same run without undo history shows what the history costs.
         const vxbench::TChildRun bare = runChild({Self, QStringLiteral("--run-without-undo"), in,
-                                                  dir.filePath(QStringLiteral("bare.txt")), reportNoUndo});
+                                      dir.filePath(QStringLiteral("bare.txt")), reportNoUndo});
+        // The same with "x" as a regular expression.
+        const QString regexOut = dir.filePath(QStringLiteral("regex%1.txt").arg(count));
+        const QString reportRegex = dir.filePath(QStringLiteral("regex%1").arg(count));
+        const vxbench::TChildRun regex = runChild({Self, QStringLiteral("--run-regex"), in, regexOut, reportRegex});
         const auto r = readReport(report);
         const auto b = readReport(reportNoUndo);
-        const bool same = us.Status == 0 && vim.Status == 0 && readFile(ours) == readFile(vimOut);
+        const auto x = readReport(reportRegex);
+        const bool same = us.Status == 0 && vim.Status == 0 && regex.Status == 0 &&
+                          readFile(ours) == readFile(vimOut) && readFile(regexOut) == readFile(vimOut);
         const double replace = r.value("replace").toDouble();
         const double undoBytes = double(r.value("heap").toLongLong() - b.value("heap").toLongLong()) / count;
         const double cpuReplace = r.value("cpureplace").toDouble();
@@ -201,6 +179,11 @@ int compare(const QString& Self) {
         Print("  davon     Neuzeichnen %.3f s CPU | laden %.3f s | speichern %.3f s | Meldung: %s\n",
               r.value("cpupaint").toDouble(), r.value("load").toDouble(), r.value("save").toDouble(),
               r.value("message").constData());
+        const double regexReplace = x.value("replace").toDouble();
+        Print("  regulärer Ausdruck x: ersetzen %.3f s (%.3f s CPU), %.2fx der Suche nach dem Text\n",
+              regexReplace, x.value("cpureplace").toDouble(), regexReplace / replace);
+        if (count == 1'000'000)
+            GoalAtMost("regulärer Ausdruck im Verhältnis zum Suchtext", regexReplace / replace, 1.2, 2, "x");
         if (count == 1'000'000 && vim.Status == 0)
             GoalAtMost("ganzer Lauf im Verhältnis zu vim", us.Seconds / vim.Seconds, 1, 2, "x");
         // The same with the headless runner and a script that replaces in the whole text.
@@ -218,7 +201,7 @@ int compare(const QString& Self) {
             GoalAtMost("Speicher von vellumix-script StringReplace", script.PeakMb / fileMb, 2.5, 2,
                        "x Dateigröße");
         }
-        if (!same || r.value("count").toInt() != count) {
+        if (!same || r.value("count").toInt() != count || x.value("count").toInt() != count) {
             Print("  FEHLER: Ergebnis weicht von vim ab oder Anzahl falsch (%s)\n",
                   r.value("count").constData());
             ++failures;
@@ -236,6 +219,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() == 5 && args[1].startsWith(QLatin1String("--run")))
-        return runCase(args[2], args[3], args[4], args[1] == QLatin1String("--run"));
+        return runCase(args[2], args[3], args[4], args[1] != QLatin1String("--run-without-undo"),
+                       args[1] == QLatin1String("--run-regex"));
     return compare(QApplication::applicationFilePath());
 }

@@ -1,5 +1,6 @@
 // Highlighting figures: tokenizing throughput of every highlighter, and the time to open a 20 MB HTML
-// file in the editor control and show its end, with and without highlighting.
+// file in the editor control and show its end, with and without highlighting, and what the fold
+// levels add to colouring the whole text.
 //
 //   bench_view                    the figures
 //   bench_view --open             only the opening times
@@ -94,6 +95,23 @@ double openAndShowEnd(TSynEdit& Editor, const QByteArray& Text) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// As in the program: the file name chooses the highlighter, then the text arrives; the colours of
+// the whole text follow in slices from the event loop. Milliseconds until they are all there, and in
+// Shown until the end was on screen.
+double openAndColourAll(TSynEdit& Editor, TSynLexerAdapter& Lexer, const QByteArray& Text, double& Shown) {
+    Editor.setLexer(nullptr);
+    Editor.Document().Clear();
+    Editor.setLexer(&Lexer);
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    Shown = openAndShowEnd(Editor, Text);
+    while (Lexer.StylingPending())
+        QApplication::processEvents();
+    Editor.viewport()->grab();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 double median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
@@ -109,40 +127,44 @@ void openTimes() {
     TSynEdit editor;
     editor.resize(800, 600);
     editor.show();
-    std::vector<double> plain, highlighted, complete, edit;
+    std::vector<double> plain, highlighted, complete, edit, folded;
     TSynLexerAdapter lexer;
     lexer.SetHighlighter(set.SynHtmlMulti);
     lexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
+    // Styling alone first; the fold levels are measured on their own below.
+    lexer.SetFolding(false);
     for (int run = 0; run < runs; ++run) {
         editor.setLexer(nullptr);
         editor.Document().Clear();
         plain.push_back(openAndShowEnd(editor, text));
-
-        // As in the program: the file name chooses the highlighter, then the text arrives.
-        editor.Document().Clear();
-        editor.setLexer(&lexer);
-        QApplication::processEvents();
-        QElapsedTimer clock;
-        clock.start();
-        highlighted.push_back(openAndShowEnd(editor, text));
-        // The colours of the whole text follow in slices from the event loop.
-        while (lexer.StylingPending())
-            QApplication::processEvents();
-        editor.viewport()->grab();
-        complete.push_back(double(clock.nsecsElapsed()) / 1e6);
+        double shown = 0;
+        complete.push_back(openAndColourAll(editor, lexer, text, shown));
+        highlighted.push_back(shown);
 
         // One character typed near the top: restyling stops where the states agree again.
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 200, "x");
         editor.viewport()->grab();
         while (lexer.StylingPending())
             QApplication::processEvents();
         edit.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    const double p = median(plain), h = median(highlighted);
+    // The same with the fold levels, set line by line with the colours.
+    TSynLexerAdapter foldingLexer;
+    foldingLexer.SetHighlighter(set.SynHtmlMulti);
+    foldingLexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
+    editor.SetFoldMarginVisible(true);
+    for (int run = 0; run < runs; ++run) {
+        double shown = 0;
+        folded.push_back(openAndColourAll(editor, foldingLexer, text, shown));
+    }
+    const double p = median(plain), h = median(highlighted), c = median(complete), f = median(folded);
     Print("  ohne Hervorhebung                  %8.1f ms\n", p);
     Print("  mit Hervorhebung                   %8.1f ms  (+%.1f %%)\n", h, (h - p) / p * 100.0);
-    Print("  bis der ganze Text gefärbt ist     %8.1f ms\n", median(complete));
+    Print("  bis der ganze Text gefärbt ist     %8.1f ms\n", c);
+    Print("  dasselbe mit Faltungsebenen        %8.1f ms  (+%.1f %%)\n", f, (f - c) / c * 100.0);
+    vxbench::GoalAtMost("Faltungsebenen bis zum Ende gegen Färben allein", (f - c) / c * 100.0, 15, 1, " %");
     Print("  ein Zeichen oben tippen, bis alles wieder gefärbt ist %.2f ms\n", median(edit));
 }
 

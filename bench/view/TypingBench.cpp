@@ -9,6 +9,7 @@
 
 #include "support/BenchReport.h"
 #include "ui/SynEdit.h"
+#include "view/Completion.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 
@@ -31,12 +32,12 @@ void press(TSynEdit& Editor, Qt::Key Key, const QString& Text = QString()) {
     QApplication::sendEvent(&Editor, &up);
 }
 
-// Milliseconds per keystroke: typing a word and a line break, then deleting them again with
+// Milliseconds per keystroke: typing Word (a line break for "\r"), then deleting it again with
 // Backspace, at the end of the text; with Paint, a repaint of the window after every key.
-double perKeystroke(TSynEdit& Editor, bool Paint) {
+double perKeystroke(TSynEdit& Editor, bool Paint, const QString& Word) {
     Editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QApplication::processEvents();
-    const QString word = QStringLiteral("abc d\r");
+    const QString& word = Word;
     QElapsedTimer clock;
     clock.start();
     int keys = 0;
@@ -73,23 +74,37 @@ void TypingAtTheEnd() {
     TSynLexerAdapter lexer;
     lexer.SetHighlighter(set.SynHtmlMulti);
     lexer.SetBaseLook(editor.font(), editor.color(), editor.paper());
+    // Completion as in the window: the list opens by itself after three characters of a word.
+    TCompletion completion(&editor, &lexer);
     struct TCase {
         const char* Name;
-        bool Highlight, Paint;
+        bool Highlight, Paint, Complete;
     };
-    for (const TCase& c : {TCase{"nur Tasten", false, false}, TCase{"Tasten und Neuzeichnen", false, true},
-                           TCase{"Tasten, Neuzeichnen, Hervorhebung", true, true}}) {
+    double completing = 0;
+    for (const TCase& c : {TCase{"nur Tasten", false, false, false},
+                           TCase{"Tasten und Neuzeichnen", false, true, false},
+                           TCase{"Tasten, Neuzeichnen, Hervorhebung", true, true, false},
+                           TCase{"dazu Vervollständigung, Faltung", true, true, true}}) {
         double figures[2];
         int i = 0;
+        completion.Automatic = c.Complete;
+        lexer.SetFolding(c.Complete);
+        editor.SetFoldMarginVisible(c.Complete);
         for (const QByteArray* text : {&large, &small}) {
             editor.setLexer(nullptr);
             editor.Document().LoadUtf8(*text);
             if (c.Highlight) editor.setLexer(&lexer);
             double best = 1e9;
             for (int run = 0; run < 3; ++run)
-                best = std::min(best, perKeystroke(editor, c.Paint));
+                // With completion a word of the text: its list opens after three characters, and
+                // Enter (not chosen) closes it and breaks the line.
+                best = std::min(best, perKeystroke(editor, c.Paint,
+                                                   c.Complete ? QStringLiteral("summ d\r") : QStringLiteral("abc d\r")));
             figures[i++] = best;
         }
         Print("  %-34s %10.3f %10.3f\n", c.Name, figures[0], figures[1]);
+        if (c.Complete) completing = figures[0];
     }
+    vxbench::GoalAtMost("Tippen mit Vervollständigung am Ende von 10 MB, je Taste mit Neuzeichnen", completing, 5,
+                        3, " ms");
 }

@@ -34,6 +34,7 @@ TProcessThread::TProcessThread(const QString& CommandLine, const QString& EchoTe
 TProcessThread::~TProcessThread() {
     if (FThread.joinable()) {
         if (!FEnded) Kill();
+        FStopRequested = true;
         FTerminated = true;
         FProcess->CancelRead();
         serveUntil(std::nullopt);
@@ -51,7 +52,18 @@ void TProcessThread::Kill() {
     }
     // Set before the signal, so the reader always sees it once the pipe ends because of it.
     FKilled = true;
-    if (!FProcess->Kill()) FKilled = false;
+    if (!FProcess->Kill()) {
+        FKilled = false;
+        return;
+    }
+    // What a flood of output still has queued would only delay the end the user asked for.
+    FDropOutput = true;
+    {
+        std::lock_guard lock(FMutex);
+        std::erase_if(FQueue, [](const TDelivery& D) { return !D.Final; });
+    }
+    FChanged.notify_all();
+    FProcess->CancelRead();
 }
 
 void TProcessThread::WriteInput(const QByteArray& Bytes) {
@@ -70,13 +82,14 @@ void TProcessThread::run() {
         // Blocks until output arrives; no polling, no sleeping.
         const qint64 bytesRead = FProcess->ReadOutput(buffer, BufferSize);
         if (bytesRead <= 0) break;
-        if (FOnOutputUpdate) deliver(decoder.decode(QByteArrayView(buffer, bytesRead)), false);
+        if (FOnOutputUpdate && !FDropOutput)
+            deliver(decoder.decode(QByteArrayView(buffer, bytesRead)), false);
     }
     FTerminated = true;
     const quint32 exitCode = FProcess->WaitForExitCode();
     QString final;
     // A character cut off by the end of the output is shown as such rather than dropped.
-    if (decoder.HoldsIncompleteCharacter()) final += QChar(QChar::ReplacementCharacter);
+    if (decoder.HoldsIncompleteCharacter() && !FDropOutput) final += QChar(QChar::ReplacementCharacter);
     if (FKilled)
         final += echoText(QStringLiteral("Konsolenanwendung abgebrochen."));
     else
@@ -92,43 +105,63 @@ void TProcessThread::echo(const QString& Text, bool Running) {
     if (FOnOutputUpdate) RunGuarded([&] { FOnOutputUpdate(this, Text, Running); });
 }
 
-// Reader side of the hand-over: park the text, ask the user-interface thread to show it, and wait
-// until it has.
+// Reader side of the hand-over: queue the text for the user-interface thread and ask it to show what
+// is queued. The reader goes on reading meanwhile, each piece into a delivery of its own, until the
+// queue is full; the final piece is waited for until everything has been shown.
 void TProcessThread::deliver(QString Text, bool Final) {
-    {
-        std::lock_guard lock(FMutex);
-        FPending = TDelivery{std::move(Text), Final};
-    }
-    FChanged.notify_all(); // a user-interface thread waiting in WaitFor or the destructor serves it
-    QMetaObject::invokeMethod(
-        FContext.get(), [this] { serve(); }, Qt::QueuedConnection);
     std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [this] { return !FPending; });
+    if (!Final) FChanged.wait(lock, [this] { return FQueue.size() < QueueDepth; });
+    FQueue.push_back(TDelivery{std::move(Text), Final});
+    const bool post = !FServeQueued;
+    FServeQueued = true;
+    lock.unlock();
+    FChanged.notify_all(); // a user-interface thread waiting in WaitFor or the destructor serves it
+    if (post)
+        QMetaObject::invokeMethod(
+            FContext.get(), [this] { serve(); }, Qt::QueuedConnection);
+    if (Final) {
+        lock.lock();
+        FChanged.wait(lock, [this] { return FQueue.empty() && !FServing; });
+    }
 }
 
-// User-interface side: show the parked text, then let the reader go on.
+// User-interface side: show the queued pieces, each as a delivery of its own, for a few milliseconds
+// at most before the window gets its turn again.
 void TProcessThread::serve() {
-    TDelivery delivery;
-    {
-        std::lock_guard lock(FMutex);
-        if (!FPending || FServing) return;
-        FServing = true;
-        delivery = *FPending;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(8);
+    for (;;) {
+        TDelivery delivery;
+        {
+            std::lock_guard lock(FMutex);
+            if (FServing) return;
+            if (FQueue.empty()) {
+                FServeQueued = false;
+                return;
+            }
+            FServing = true;
+            delivery = std::move(FQueue.front());
+            FQueue.pop_front();
+        }
+        FChanged.notify_all(); // room for the reader
+        if (delivery.Final) FProcess->CloseInput();
+        if (delivery.Final || !FDropOutput) echo(delivery.Text, !delivery.Final && !FStopRequested);
+        {
+            std::lock_guard lock(FMutex);
+            FServing = false;
+        }
+        FChanged.notify_all();
+        if (std::chrono::steady_clock::now() >= until) {
+            QMetaObject::invokeMethod(
+                FContext.get(), [this] { serve(); }, Qt::QueuedConnection);
+            return;
+        }
     }
-    if (delivery.Final) FProcess->CloseInput();
-    echo(delivery.Text, !delivery.Final && !FTerminated);
-    {
-        std::lock_guard lock(FMutex);
-        FPending.reset();
-        FServing = false;
-    }
-    FChanged.notify_all();
 }
 
 bool TProcessThread::serveUntil(std::optional<std::chrono::steady_clock::time_point> Deadline) {
     std::unique_lock lock(FMutex);
     for (;;) {
-        if (FPending && !FServing) {
+        if (!FQueue.empty() && !FServing) {
             lock.unlock();
             serve();
             lock.lock();

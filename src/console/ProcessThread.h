@@ -1,13 +1,16 @@
 #pragma once
 // One run of a console program: the program is started at once, a worker thread reads its output with
-// blocking reads and hands every chunk to the thread that created the runner (the user-interface
-// thread), waiting until that thread has shown it.
+// blocking reads and hands every chunk, as a delivery of its own, to the thread that created the runner
+// (the user-interface thread). The worker reads on while that thread shows what came before, at most
+// QueueDepth chunks ahead; waiting for each chunk to be shown would make a fast program wait for the
+// window's every turn.
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +28,8 @@ using TOutputUpdateEvent = std::function<void(void* Sender, const QString& Text,
 class TProcessThread {
 public:
     static constexpr int BufferSize = 4000;
+    // Pieces read ahead of the panel at most (one delivery each).
+    static constexpr size_t QueueDepth = 16;
 
     // Starts the program of CommandLine (split without a shell, see SplitCommandLine). On success the
     // echo of EchoText is delivered at once on the calling thread and the reader starts; on failure
@@ -46,7 +51,9 @@ public:
     bool Killed() const { return FKilled; }
 
     // Stops the program and its process group. The run then ends with "Konsolenanwendung abgebrochen."
-    // unless the program had already ended by itself.
+    // at once, unless the program had already ended by itself: output not shown yet is dropped, and
+    // the pipe is not read to its end (programs left behind outside the group that still write to it
+    // find it closed).
     void Kill();
     // Writes Bytes, unchanged, to the program's standard input.
     void WriteInput(const QByteArray& Bytes);
@@ -72,12 +79,15 @@ private:
     std::unique_ptr<QObject> FContext; // lives in the creating thread; deliveries are queued to it
     std::thread FThread;
     std::atomic<bool> FTerminated{false}; // the reader was told to stop (or has stopped reading)
+    std::atomic<bool> FStopRequested{false}; // the runner is being freed: what is shown now ends the run
     std::atomic<bool> FKilled{false};
+    std::atomic<bool> FDropOutput{false}; // stopped by Kill: nothing more of the output is shown
     std::atomic<bool> FEnded{false};
 
     std::mutex FMutex; // guards the hand-over below
     std::condition_variable FChanged;
-    std::optional<TDelivery> FPending;
+    std::deque<TDelivery> FQueue; // read, not shown yet
     bool FServing = false;
+    bool FServeQueued = false; // a call of serve is on its way through the event loop
     bool FReaderDone = false;
 };

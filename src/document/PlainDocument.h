@@ -38,6 +38,7 @@ public:
     void EndUndoGroup() override;
     bool CanUndo() const override { return false; }
     bool CanRedo() const override { return false; }
+    void Undo() override {}
     void ClearUndo() override {}
     void BeginBulkChange() override;
     void EndBulkChange() override;

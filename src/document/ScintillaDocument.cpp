@@ -2,6 +2,7 @@
 
 #include "document/ScintillaMessages.h"
 
+#include <cstring>
 #include <exception>
 
 using namespace Scintilla;
@@ -127,6 +128,16 @@ QByteArrayView TScintillaDocument::Utf8View() const {
     return QByteArrayView(reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER)), length);
 }
 
+void TScintillaDocument::CopyUtf8Range(qint64 Position, qint64 Length, char* Target) const {
+    if (Length <= 0) return;
+    // A range on one side of the gap is handed out where it lies.
+    const qint64 gap = qBound(Position, send(SCI_GETGAPPOSITION), Position + Length);
+    if (gap > Position) std::memcpy(Target, RangePointer(Position, gap - Position), size_t(gap - Position));
+    if (Position + Length > gap)
+        std::memcpy(Target + (gap - Position), RangePointer(gap, Position + Length - gap),
+                    size_t(Position + Length - gap));
+}
+
 // ---- changing the text ----
 
 bool TScintillaDocument::ReadOnly() const {
@@ -199,6 +210,10 @@ bool TScintillaDocument::CanUndo() const {
 }
 bool TScintillaDocument::CanRedo() const {
     return send(SCI_CANREDO) != 0;
+}
+void TScintillaDocument::Undo() {
+    send(SCI_UNDO);
+    FlushChanges();
 }
 void TScintillaDocument::ClearUndo() {
     send(SCI_EMPTYUNDOBUFFER);

@@ -37,6 +37,9 @@ public:
     int OffsetFromPosition(qint64 Position) const override;
     const char* RangePointer(qint64 Position, qint64 Length) const override;
     QByteArrayView Utf8View() const override;
+    // Copied in the pieces on either side of the buffer's gap, which stays where it is: a copy taken
+    // while the user types costs no move of the text.
+    void CopyUtf8Range(qint64 Position, qint64 Length, char* Target) const override;
 
     bool ReadOnly() const override;
     void ReplaceBytes(qint64 Start, qint64 End, QByteArrayView Utf8) override;
@@ -47,6 +50,7 @@ public:
     void EndUndoGroup() override;
     bool CanUndo() const override;
     bool CanRedo() const override;
+    void Undo() override;
     void ClearUndo() override;
     void BeginBulkChange() override;
     void EndBulkChange() override;

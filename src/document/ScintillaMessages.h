@@ -22,6 +22,7 @@
     X(SCI_POSITIONFROMLINE, 2167)                                                                            \
     X(SCI_CANUNDO, 2174)                                                                                     \
     X(SCI_EMPTYUNDOBUFFER, 2175)                                                                             \
+    X(SCI_UNDO, 2176)                                                                                        \
     X(SCI_REPLACETARGET, 2194)                                                                               \
     X(SCI_APPENDTEXT, 2282)                                                                                  \
     X(SCI_SETMODEVENTMASK, 2359)                                                                             \
@@ -31,6 +32,7 @@
     X(SCI_ALLOCATE, 2446)                                                                                    \
     X(SCI_GETCHARACTERPOINTER, 2520)                                                                         \
     X(SCI_GETRANGEPOINTER, 2643)                                                                             \
+    X(SCI_GETGAPPOSITION, 2644)                                                                              \
     X(SCI_SETTARGETRANGE, 2686)                                                                              \
     X(SCI_ALLOCATELINECHARACTERINDEX, 2711)                                                                  \
     X(SCI_LINEFROMINDEXPOSITION, 2713)                                                                       \

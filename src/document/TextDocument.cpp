@@ -20,7 +20,19 @@ int TTextDocument::ByteAt(qint64 Position) const {
 }
 
 QByteArray TTextDocument::Utf8Text() const {
-    return Utf8View().toByteArray();
+    QByteArray text;
+    CopyUtf8(text);
+    return text;
+}
+
+void TTextDocument::CopyUtf8(QByteArray& Buffer) const {
+    const qint64 length = ByteLength();
+    Buffer.resize(qsizetype(length));
+    CopyUtf8Range(0, length, Buffer.data());
+}
+
+void TTextDocument::CopyUtf8Range(qint64 Position, qint64 Length, char* Target) const {
+    if (Length > 0) std::memcpy(Target, RangePointer(Position, Length), size_t(Length));
 }
 
 QString TTextDocument::Text() const {

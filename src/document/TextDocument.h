@@ -59,6 +59,10 @@ public:
 
     // ---- copies ----
     QByteArray Utf8Text() const;
+    // The whole text into Buffer, whose memory is used when it has room enough.
+    void CopyUtf8(QByteArray& Buffer) const;
+    // Length bytes from Position on to Target; a kind may copy them without moving its text first.
+    virtual void CopyUtf8Range(qint64 Position, qint64 Length, char* Target) const;
     QString Text() const;          // the whole text
     QString Lines(int Line) const; // 0-based, without its line break; empty outside the text
     QString TextRange(int Start, int Length) const;
@@ -90,6 +94,8 @@ public:
     virtual void EndUndoGroup() = 0;
     virtual bool CanUndo() const = 0;
     virtual bool CanRedo() const = 0;
+    // Undoes the last step (a whole undo group); nothing without history.
+    virtual void Undo() = 0;
     virtual void ClearUndo() = 0;
 
     // ---- many changes in a row ----

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TextCodec {
 namespace {
@@ -62,8 +65,15 @@ int decodeOne(const uchar* P, const uchar* End, char32_t& C) {
     return n;
 }
 
-// Skips plain ASCII eight bytes at a time; stops at the first byte of 0x80 or above (or near the end).
+// Skips plain ASCII sixteen (or eight) bytes at a time; stops at the first byte of 0x80 or above, or
+// near the end. Searching many files asks this of every file.
 const uchar* skipAscii(const uchar* P, const uchar* End) {
+#if defined(__SSE2__)
+    for (; End - P >= 16; P += 16) {
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)));
+        if (mask) return P + __builtin_ctz(unsigned(mask));
+    }
+#endif
     while (End - P >= 8) {
         quint64 word;
         std::memcpy(&word, P, 8);
@@ -407,6 +417,10 @@ qsizetype FirstUnencodable(QByteArrayView Text) {
     const uchar* stop = walkNonAscii(
         Text, [](char32_t Char, int Length) { return Length != 0 && Cp1252::FromUnicode(Char) >= 0; });
     return stop == begin + Text.size() ? -1 : stop - begin;
+}
+
+quint8 LosslessCharset(QByteArrayView Text, quint8 Charset) {
+    return Charset == csCp1252 && FirstUnencodable(Text) >= 0 ? quint8(csUtf8) : Charset;
 }
 
 void ForEachUnencodable(QByteArrayView Text,

@@ -94,6 +94,10 @@ private:
 // Offset of the first character of the document text that code page 1252 cannot hold; -1 when none.
 qsizetype FirstUnencodable(QByteArrayView Text);
 
+// Charset, unless that is code page 1252 and Text holds a character it cannot: then UTF-8, so that
+// nothing is lost where no user is asked (batch runs, recovery files).
+quint8 LosslessCharset(QByteArrayView Text, quint8 Charset);
+
 // Calls Found for every character of the document text that Encode writes as "?" in code page 1252
 // (with its byte position and length), in order.
 void ForEachUnencodable(QByteArrayView Text,

@@ -1,6 +1,8 @@
 #include "io/uIO.h"
 
 #include "document/TextDocument.h"
+#include "document/TextView.h"
+#include "io/Recovery.h"
 #include "io/SafeWriter.h"
 #include "io/TextFileReader.h"
 #include "platform/Instance.h"
@@ -70,6 +72,7 @@ void TIO::NewDocument() {
 void TIO::OpenFile(const QString& Path) {
     // A full path: the questions name it, and the document's folder stays known.
     const QString path = AbsoluteFileName(Path);
+    const std::optional<TRecovered> recovered = FRecovery ? FRecovery->AskFor(path) : std::nullopt;
     TFileStatus status;
     // Anything but a missing file is read, so that what stands in the way is reported.
     if (StatusOf(NativeFileName(path), status) != 0 || status.Kind != TFileKind::Missing) {
@@ -79,8 +82,10 @@ void TIO::OpenFile(const QString& Path) {
         try {
             loaded = LoadFromFile();
         } catch (...) {
-            // Nothing was read: the window keeps its document under its old name.
+            // Nothing was read: the window keeps its document under its old name, and a recovery of the
+            // file stays for later.
             if (FFile.FileName() == path) FFile.SetFileName(previous);
+            if (recovered) FRecovery->Untaken(*recovered);
             throw;
         }
         // Stopped by the user: an empty unnamed document, already reported.
@@ -94,7 +99,35 @@ void TIO::OpenFile(const QString& Path) {
         clearDocument(path);
     }
     FDocument.SetModified(false);
+    if (recovered) takeRecovered(*recovered);
     update();
+}
+
+void TIO::RecoverUnnamed() {
+    if (!FRecovery) return;
+    if (const std::optional<TRecovered> recovered = FRecovery->AskUnnamed()) {
+        NewDocument();
+        takeRecovered(*recovered);
+        update();
+    }
+}
+
+void TIO::SetRecovery(TRecoveryOffers* Offers, TTextView* View) {
+    FRecovery = Offers;
+    FRecoveryView = View;
+}
+
+// The recovered text replaces the file's as one step, so the document is modified and Undo brings back
+// the file as it is on disk. The format is the one the text had; the file is taken as the one that run
+// knew, so that saving over a file another program changed since is asked about.
+void TIO::takeRecovered(const TRecovered& Recovered) {
+    const TRecoveryRecord& r = Recovered.Record;
+    FFile.SetLineBreak(r.LineBreak);
+    FFile.SetCharset(r.Charset);
+    if (!FFile.FileName().isEmpty() && r.DiskFile) FFile.SetIdentity(r.DiskFile, FFile.FileName());
+    FDocument.ReplaceBytes(0, FDocument.ByteLength(), Recovered.Utf8);
+    if (FRecoveryView) FRecoveryView->SetCaretPosition(qBound<qint64>(0, r.Caret, FDocument.ByteLength()));
+    FRecovery->Taken(Recovered);
 }
 
 void TIO::Reload() {

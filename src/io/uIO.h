@@ -13,6 +13,9 @@
 #include <optional>
 
 class TTextDocument;
+class TTextView;
+class TRecoveryOffers;
+struct TRecovered;
 
 // What the document manager tells while it reads a file.
 class TReadProgress {
@@ -35,8 +38,14 @@ public:
     // May unsaved changes be dropped? Offers to save them first.
     bool CloseQuery();
     void NewDocument();
-    // Loads a file into this window; a missing one gives an empty document under its name.
+    // Loads a file into this window; a missing one gives an empty document under its name. When the
+    // unsaved work of a run that ended is kept for the file, the user is asked first whether to take it
+    // back (SetRecovery).
     void OpenFile(const QString& Path);
+    // At a start without a file: the unsaved work of unnamed documents of runs that ended is offered.
+    void RecoverUnnamed();
+    // Where recoveries come from, and the view that gets a recovered caret (both may be null).
+    void SetRecovery(TRecoveryOffers* Offers, TTextView* View);
     void Reload();
     // False when the user cancelled (the Save As dialog, the question about a file that another
     // program changed, or the one about characters that code page 1252 cannot hold). A failed write
@@ -97,9 +106,12 @@ private:
     void remember(const TFileIdentity& Identity);
     bool confirmOverwrite();
     void replaceUnencodable();
+    void takeRecovered(const TRecovered& Recovered);
 
     TTextDocument& FDocument;
     // What was read or last written, and under which name: another program's change to that file is
     // asked about before it is overwritten.
     TFileState& FFile;
+    TRecoveryOffers* FRecovery = nullptr;
+    TTextView* FRecoveryView = nullptr;
 };

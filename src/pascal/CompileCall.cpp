@@ -42,6 +42,14 @@ ConstTag TagFor(const Type* t) {
     }
 }
 
+// Where an expression begins in the text (an operator's position is the node's own).
+SrcPos StartOf(const vx::pascal::Expr* e) {
+    while (e->a && (e->kind == ExprKind::Binary || e->kind == ExprKind::Member ||
+                    e->kind == ExprKind::Index || e->kind == ExprKind::Call || e->kind == ExprKind::Deref))
+        e = e->a;
+    return e->pos;
+}
+
 } // namespace
 
 void Compiler::CheckArgCount(const Signature& sig, size_t given, SrcPos pos, const std::u16string& name) {
@@ -146,6 +154,13 @@ void Compiler::PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcP
 
 void Compiler::PassValue(const Param& p, Operand& raw, int32_t slot, CallState& cs) {
     Operand v = Convert(std::move(raw), p.type, raw.pos);
+    if (Recording()) {
+        passedConst_ = v.kind == OK::Const;
+        passedText_ = !passedConst_                ? std::u16string()
+                      : v.type->kind == TK::String ? v.cval.s
+                      : v.type->kind == TK::Char   ? std::u16string(1, static_cast<char16_t>(v.cval.i))
+                                                   : std::u16string();
+    }
     Type* t = p.type;
     if (t->kind == TK::Record || t->kind == TK::Array) {
         int32_t src = AddressOf(v);
@@ -165,6 +180,15 @@ void Compiler::PassValue(const Param& p, Operand& raw, int32_t slot, CallState& 
         if (IsManaged1(t)) cs.live.emplace_back(slot, Pc());
     }
     Free(v);
+}
+
+bool Compiler::Recording() const {
+    return eng_.recordCalls && !systemMode_;
+}
+
+void Compiler::RecordCall(CallRecord record) {
+    record.caller = fs_ && fs_->routine ? fs_->routine->index : -1;
+    eng_.callRecords.push_back(std::move(record));
 }
 
 void Compiler::FinishCall(CallState& cs, int32_t callPc) {
@@ -243,6 +267,14 @@ Operand Compiler::EmitScriptCall(ScriptRoutine* sr, const std::vector<vx::pascal
     PassScriptArgs(sig, args, area, pos, cs);
     int32_t pc = Emit(Op::Call, sr->index, area);
     FinishCall(cs, pc);
+    if (Recording()) {
+        CallRecord record;
+        record.callee = sr->name;
+        record.calleeRoutine = sr->index;
+        record.line = pos.line;
+        record.column = pos.col;
+        RecordCall(std::move(record));
+    }
     Operand o = CallResult(sig.result, area, n);
     o.name = sr->name;
     return o;
@@ -296,6 +328,7 @@ std::vector<ArgProbe> Compiler::ProbeArgs(const std::vector<vx::pascal::Expr*>& 
                       fs_->localsTop,         fs_->lastBoundPc,       fs_->plainUsed,
                       fs_->freeManaged,       fs_->freeRecords};
     }
+    const size_t records = eng_.callRecords.size(); // the calls of the trial are not made
     SrcPos pos = curPos_;
     for (vx::pascal::Expr* a : args) {
         ArgProbe p;
@@ -325,6 +358,7 @@ std::vector<ArgProbe> Compiler::ProbeArgs(const std::vector<vx::pascal::Expr*>& 
         out.push_back(p);
     }
     curPos_ = pos;
+    eng_.callRecords.resize(records);
     if (fs_) {
         fs_->code->code.resize(saved.code);
         fs_->code->pos.resize(saved.code);
@@ -524,11 +558,30 @@ Operand Compiler::EmitNativeCall(const std::vector<NativeRoutine*>& cands, Opera
         ClassInfo* cls = ctorClass ? ctorClass : n->owner;
         Emit(Op::LdI, area + n->selfOffset, cls->index);
     }
-    for (size_t k = 0; k < n->sig.params.size(); ++k)
-        PassArg(n->sig.params[k], k < args.size() ? args[k] : nullptr, area + n->argOffsets[k], pos, cs);
+    CallRecord record;
+    for (size_t k = 0; k < n->sig.params.size(); ++k) {
+        const Param& p = n->sig.params[k];
+        vx::pascal::Expr* arg = k < args.size() ? args[k] : nullptr;
+        passedConst_ = false;
+        PassArg(p, arg, area + n->argOffsets[k], pos, cs);
+        if (Recording()) {
+            // a var parameter or an open array takes no constant, whatever its index expression held
+            const bool constant =
+                passedConst_ && !p.ByRef() && p.type->kind != TK::OpenArray && p.type->kind != TK::ConstArray;
+            const SrcPos at = arg ? StartOf(arg) : pos;
+            record.args.push_back(
+                CallRecord::Arg{constant, constant ? passedText_ : std::u16string(), at.line, at.col});
+        }
+    }
     curPos_ = pos;
     int32_t pc = Emit(Op::CallN, n->index, area);
     FinishCall(cs, pc);
+    if (Recording()) {
+        record.callee = n->owner && n->hasSelf ? n->owner->name + u"." + n->name : n->name;
+        record.line = pos.line;
+        record.column = pos.col;
+        RecordCall(std::move(record));
+    }
     if (self) Free(*self);
     Type* result = n->sig.result;
     if (n->isConstructor && ctorClass) result = ctorClass->type;

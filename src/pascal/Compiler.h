@@ -304,6 +304,8 @@ private:
                         SrcPos pos, CallState& cs);
     void PassArg(const Param& p, vx::pascal::Expr* arg, int32_t slot, SrcPos pos, CallState& cs);
     void PassValue(const Param& p, Operand& v, int32_t slot, CallState& cs);
+    bool Recording() const;
+    void RecordCall(CallRecord record);
     void FinishCall(CallState& cs, int32_t callPc);
     Operand CallResult(Type* result, int32_t area, int32_t areaSlots);
     Operand CallIntrinsic(vx::pascal::Intrinsic which, const std::vector<vx::pascal::Expr*>& args, SrcPos pos,
@@ -346,6 +348,10 @@ private:
     std::unordered_map<int64_t, int32_t> constIndex_;
     std::unordered_map<const vx::pascal::Expr*, size_t> overloadChoice_; // resolved once per call site
     std::vector<Symbol*> mainOnlyCandidates_; // global variables without an initial value
+    // While calls are recorded for the host: whether the value PassValue placed last was a constant,
+    // and its text.
+    bool passedConst_ = false;
+    std::u16string passedText_;
     static constexpr int32_t kMainRegisterSlots = 64;
 };
 

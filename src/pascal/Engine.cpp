@@ -6,6 +6,8 @@
 #include "pascal/Parser.h"
 #include "pascal/Text.h"
 
+#include <limits>
+
 namespace vx::pascal {
 
 // ---------------------------------------------------------------- messages and results
@@ -272,6 +274,7 @@ HostClass& HostClass::Method(std::u16string_view declaration, HostFunction fn) {
     if (ctor && engine_.IsException(&cls_))
         throw std::invalid_argument("Exception classes use the constructor of Exception");
     cls_.methods[FoldCase(n->name)].push_back(n);
+    cls_.declarations.emplace_back(declaration);
     return *this;
 }
 
@@ -287,11 +290,21 @@ HostClass& HostClass::Constructor(std::u16string_view declaration, HostFunction 
 
 HostClass& HostClass::Property(std::u16string_view declaration, HostFunction getter, HostFunction setter) {
     engine_.AddProperty(cls_, declaration, std::move(getter), std::move(setter));
+    cls_.declarations.emplace_back(declaration);
     return *this;
 }
 
 const std::u16string& HostClass::Name() const {
     return cls_.name;
+}
+
+const std::vector<std::u16string>& HostClass::Declarations() const {
+    return cls_.declarations;
+}
+
+const HostClass* Engine::DeclaredClass(std::u16string_view name) const {
+    const ClassInfo* c = impl_->FindClass(name);
+    return c ? c->handle.get() : nullptr;
 }
 
 // ---------------------------------------------------------------- engine
@@ -371,6 +384,14 @@ const std::vector<Message>& Engine::Messages() const {
     return impl_->messages;
 }
 
+void Engine::RecordCalls(bool on) {
+    impl_->recordCalls = on;
+}
+
+const std::vector<CallRecord>& Engine::CallRecords() const {
+    return impl_->callRecords;
+}
+
 bool Engine::HasProcedure(std::u16string_view name) const {
     if (!impl_->program) return false;
     auto it = impl_->program->byName.find(FoldCase(name));
@@ -409,7 +430,22 @@ RunResult Engine::Call(std::u16string_view name) {
 }
 
 void Engine::Interrupt() {
-    impl_->vm.interrupt.store(true, std::memory_order_relaxed);
+    impl_->vm.RequestInterrupt();
+}
+
+void Engine::SetPollHandler(std::function<void()> handler, int intervalMs) {
+    impl_->vm.pollHandler = std::move(handler);
+    impl_->vm.pollInterval = std::chrono::milliseconds(intervalMs < 1 ? 1 : intervalMs);
+}
+
+void Engine::SetMemoryLimit(uint64_t bytes) {
+    impl_->vm.memoryLimit =
+        bytes > uint64_t(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(bytes);
+}
+
+uint64_t Engine::ScriptDataBytes() {
+    const int64_t bytes = vx::pascal::ScriptDataBytes();
+    return bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
 }
 
 void Engine::SetStepLimit(uint64_t steps) {

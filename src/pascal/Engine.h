@@ -52,6 +52,9 @@ struct Message {
     std::u16string Text() const;
 };
 
+// The message of a run that was stopped (Interrupt): the host shows it for stops of its own too.
+inline constexpr std::u16string_view kAbortedMessage = u"Skript abgebrochen.";
+
 // The outcome of running the main block or a procedure.
 struct RunResult {
     bool ok = true;
@@ -62,6 +65,24 @@ struct RunResult {
     bool aborted = false; // ended by Interrupt() or the instruction limit
     // "Laufzeitfehler in Zeile 12, Spalte 5: Division durch Null"; empty when ok.
     std::u16string Text() const;
+};
+
+// A call in the compiled script, kept when the host asked for it (Engine::RecordCalls): what a script
+// will ask of its host can be checked before it runs.
+struct CallRecord {
+    std::u16string callee;  // a host method as "Class.Method", a host routine or a script routine by name
+    int calleeRoutine = -1; // a script routine: its number; -1: the host's
+    int caller = -1;        // the number of the script routine whose body makes the call; -1: the main block
+    int line = 0;
+    int column = 0;
+    // One per parameter. A constant carries its text when it is a String or a Char.
+    struct Arg {
+        bool constant = false;
+        std::u16string text;
+        int line = 0;
+        int column = 0;
+    };
+    std::vector<Arg> args;
 };
 
 // Thrown by host callables. The script sees an exception object of class `className` (a class
@@ -180,6 +201,8 @@ public:
     HostClass& Constructor(std::u16string_view declaration, HostFunction fn);
     HostClass& Property(std::u16string_view declaration, HostFunction getter, HostFunction setter = {});
     const std::u16string& Name() const;
+    // The declaration texts of its methods and properties, in the order they were declared.
+    const std::vector<std::u16string>& Declarations() const;
 
 private:
     friend class EngineImpl;
@@ -198,6 +221,8 @@ public:
     // --- declarations (before Compile) ---
     // A class deriving from `parent` (TObject, Exception or a class declared before).
     HostClass& DeclareClass(std::u16string_view name, std::u16string_view parent = u"TObject");
+    // A class declared before; nullptr when there is none of that name.
+    const HostClass* DeclaredClass(std::u16string_view name) const;
     // A global procedure or function; declaring a name again adds an overload.
     void DeclareRoutine(std::u16string_view declaration, HostFunction fn);
     // Constants and types in script syntax, e.g. u"const fmOpenRead = 0; type TMode = (mA, mB);".
@@ -213,6 +238,11 @@ public:
     // (at most one: compiling stops there) last.
     const std::vector<Message>& Messages() const;
     bool HasProcedure(std::u16string_view name) const;
+    // Keeps the calls of the following compiles; off at first.
+    void RecordCalls(bool on);
+    // The calls of the last Compile: within each routine in the order they are made (the calls in
+    // an argument before the call that takes it). Empty unless recorded.
+    const std::vector<CallRecord>& CallRecords() const;
 
     // --- running ---
     RunResult RunMain();
@@ -220,12 +250,25 @@ public:
     // Global variables keep their values from call to call. May be called from a host callable.
     RunResult Call(std::u16string_view name);
 
-    // Asks a running script to stop (safe from any thread): the run ends with an error at the next
-    // loop turn or call. Without a running script it does nothing.
+    // Asks a running script to stop (safe from any thread, also from a signal handler): the run ends
+    // with the error "Skript abgebrochen." (RunResult::aborted) at the next loop turn or call, which
+    // the script cannot catch. Without a running script it does nothing.
     void Interrupt();
     // Ends runs after about this many loop turns and calls (0: no limit); for untrusted scripts.
     void SetStepLimit(uint64_t steps);
     void SetMaxCallDepth(int depth);
+    // While a script runs, the engine calls `handler` on its own thread about every `intervalMs`
+    // milliseconds of run time (at loop turns and calls; a clock thread sees to it that a few long
+    // loop turns do not delay it). A host keeps its window alive there and may call Interrupt(). The
+    // handler must not throw; no script runs while it runs (RunMain and Call answer an error). An
+    // empty handler switches it off.
+    void SetPollHandler(std::function<void()> handler, int intervalMs = 5);
+    // Script data (strings and dynamic arrays, of every engine of the process together) that a run may
+    // hold, in bytes: an allocation beyond raises EOutOfMemory at once. 0: no limit.
+    static constexpr uint64_t kDefaultMemoryLimit = uint64_t(1) << 30;
+    void SetMemoryLimit(uint64_t bytes);
+    // Script data of the process now, in bytes.
+    static uint64_t ScriptDataBytes();
 
     EngineImpl& Impl() { return *impl_; }
 

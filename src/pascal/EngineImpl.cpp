@@ -305,6 +305,7 @@ bool EngineImpl::Compile(std::u16string_view source) {
         return false;
     }
     messages.clear();
+    callRecords.clear();
     compiled = false;
     initDone = false;
     vm.Detach();

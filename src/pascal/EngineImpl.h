@@ -62,6 +62,8 @@ public:
     // --- compiled program
     std::unique_ptr<Program> program;
     std::vector<Message> messages;
+    bool recordCalls = false;
+    std::vector<CallRecord> callRecords;
     bool compiled = false;
     bool initDone = false;
     Vm vm{*this};

@@ -2,6 +2,8 @@
 // filled in with Fmt (Text.h).
 #pragma once
 
+#include "pascal/Engine.h"
+
 #include <string_view>
 
 namespace vx::pascal::msg {
@@ -117,11 +119,13 @@ inline constexpr T kCastFailed = u"Ungültige Typumwandlung von '%1' nach '%2'";
 inline constexpr T kOutOfMemory = u"Zu wenig Arbeitsspeicher";
 inline constexpr T kStackOverflow = u"Stapelüberlauf: die Rekursion ist zu tief";
 inline constexpr T kNilCall = u"Aufruf einer nicht zugewiesenen Prozedurvariablen (nil)";
-inline constexpr T kAborted = u"Das Script wurde abgebrochen";
+inline constexpr T kAborted = kAbortedMessage;
 inline constexpr T kBudgetExhausted = u"Das Script wurde nach zu vielen Schritten abgebrochen";
 inline constexpr T kProcNotFound = u"Prozedur '%1' nicht gefunden";
 inline constexpr T kProcHasParams = u"'%1' kann nicht ohne Argumente aufgerufen werden";
 inline constexpr T kNotCompiled = u"Es ist kein übersetztes Script vorhanden";
+inline constexpr T kRunWhilePolling =
+    u"Während das Programm auf ein laufendes Script wartet, kann kein anderes laufen";
 inline constexpr T kCompileWhileRunning = u"Während ein Script läuft, kann kein anderes übersetzt werden";
 inline constexpr T kHostError = u"Fehler im Programm: %1";
 

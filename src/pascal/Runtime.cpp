@@ -6,6 +6,7 @@
 #include "pascal/Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace vx::pascal {
@@ -31,10 +32,35 @@ void ThrowOutOfMemory() {
 
 namespace {
 
+std::atomic<int64_t> dataBytes{0};
+thread_local int64_t dataLimit = 0; // the running engine's limit on this thread; 0: none
+
 void* AllocRaw(size_t bytes) {
+    const auto size = static_cast<int64_t>(bytes);
+    const int64_t total = dataBytes.fetch_add(size, std::memory_order_relaxed) + size;
+    if (dataLimit > 0 && total > dataLimit) {
+        dataBytes.fetch_sub(size, std::memory_order_relaxed);
+        ThrowOutOfMemory();
+    }
     void* p = ::operator new(bytes, std::nothrow);
-    if (!p) ThrowOutOfMemory();
+    if (!p) {
+        dataBytes.fetch_sub(size, std::memory_order_relaxed);
+        ThrowOutOfMemory();
+    }
     return p;
+}
+
+void FreeRaw(void* p, size_t bytes) {
+    dataBytes.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    ::operator delete(p);
+}
+
+size_t StrBytes(const StrRep* s) {
+    return sizeof(StrRep) + sizeof(char16_t) * static_cast<size_t>(s->capacity);
+}
+
+size_t ArrBytes(int64_t length, int32_t elemSlots) {
+    return sizeof(ArrRep) + sizeof(Slot) * static_cast<size_t>(length * elemSlots);
 }
 
 void ReleaseElements(ArrRep* a) {
@@ -57,15 +83,27 @@ void ReleaseElements(ArrRep* a) {
 
 } // namespace
 
+int64_t ScriptDataBytes() {
+    return dataBytes.load(std::memory_order_relaxed);
+}
+
+DataLimitScope::DataLimitScope(int64_t limit) : saved_(dataLimit) {
+    dataLimit = limit;
+}
+
+DataLimitScope::~DataLimitScope() {
+    dataLimit = saved_;
+}
+
 void DestroyRep(ManagedRep* m) {
     switch (m->kind) {
     case RepKind::String:
-        ::operator delete(m);
+        FreeRaw(m, StrBytes(static_cast<StrRep*>(m)));
         break;
     case RepKind::Array: {
         auto* a = static_cast<ArrRep*>(m);
         ReleaseElements(a);
-        ::operator delete(m);
+        FreeRaw(m, ArrBytes(a->length, a->elemSlots));
         break;
     }
     case RepKind::Object: {
@@ -132,7 +170,7 @@ StrRep* StrImmortal(std::u16string_view text) {
 }
 
 void FreeImmortal(StrRep* s) {
-    ::operator delete(s);
+    FreeRaw(s, StrBytes(s));
 }
 
 StrRep* StrConcat(const StrRep* a, const StrRep* b) {
@@ -234,7 +272,7 @@ int64_t StrPos(const StrRep* sub, const StrRep* s) {
 ArrRep* ArrAlloc(const ArrDesc& desc, int64_t length) {
     if (length < 0 || desc.elemSlots <= 0 || length > kMaxArraySlots / desc.elemSlots) ThrowOutOfMemory();
     size_t slots = static_cast<size_t>(length * desc.elemSlots);
-    auto* a = static_cast<ArrRep*>(AllocRaw(sizeof(ArrRep) + sizeof(Slot) * slots));
+    auto* a = static_cast<ArrRep*>(AllocRaw(ArrBytes(length, desc.elemSlots)));
     a->refs = 1;
     a->kind = RepKind::Array;
     a->elemKind = desc.elemKind;

@@ -115,6 +115,22 @@ inline double CheckedFloat(double v) {
 
 void DestroyRep(ManagedRep* m);
 
+// --- script data: what strings and dynamic arrays take, in bytes ---
+// Counted for every engine of the process together. While a run holds a limit, an allocation that
+// would take the total beyond it raises EOutOfMemory at once, before the memory is asked for: a
+// runaway script ends with an error instead of driving the machine into swap.
+int64_t ScriptDataBytes();
+class DataLimitScope {
+public:
+    explicit DataLimitScope(int64_t limit); // 0: no limit
+    ~DataLimitScope();
+    DataLimitScope(const DataLimitScope&) = delete;
+    DataLimitScope& operator=(const DataLimitScope&) = delete;
+
+private:
+    int64_t saved_;
+};
+
 inline void Retain(ManagedRep* m) {
     if (m && m->refs > 0) ++m->refs;
 }

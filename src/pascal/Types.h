@@ -140,6 +140,7 @@ struct ClassInfo {
     Type* type = nullptr;
     std::unordered_map<std::u16string, std::vector<NativeRoutine*>> methods; // folded name
     std::vector<PropertyInfo> props;
+    std::vector<std::u16string> declarations; // of the host's methods and properties, in order
     std::unique_ptr<HostClass> handle;
     int32_t index = 0;
 

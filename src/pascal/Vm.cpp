@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -102,8 +103,61 @@ void Vm::Detach() {
     prog_ = nullptr;
 }
 
+PollClock::~PollClock() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void PollClock::Start(std::chrono::milliseconds interval) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        interval_ = interval;
+        running_ = true;
+    }
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { Loop(); });
+    else
+        wake_.notify_all();
+}
+
+void PollClock::Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+}
+
+void PollClock::Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+        if (!running_) {
+            wake_.wait(lock);
+            continue;
+        }
+        wake_.wait_for(lock, interval_);
+        if (running_ && !quit_) request_.store(true, std::memory_order_relaxed);
+    }
+}
+
 void Vm::Poll() {
     tick_ = kTickInterval;
+    pollRequest_.store(false, std::memory_order_relaxed);
+    if (pollHandler && !polling_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextPoll_) {
+            nextPoll_ = now + pollInterval;
+            // The handler may run the host's event loop; no script runs meanwhile (Run refuses).
+            polling_ = true;
+            try {
+                pollHandler();
+            } catch (...) {
+                // a handler must not throw; what it threw is no business of the script's
+            }
+            polling_ = false;
+        }
+    }
     if (interrupt.load(std::memory_order_relaxed)) {
         interrupt.store(false, std::memory_order_relaxed);
         throw ScriptAbort{std::u16string(msg::kAborted)};
@@ -214,11 +268,26 @@ RunResult Vm::Run(RoutineCode* r) {
     if (top_ + r->frameSize > stack_ + kKeptStackBytes / sizeof(Slot) ||
         (depth + 1) * sizeof(Frame) > kKeptStackBytes)
         deep_ = true;
-    if (nesting_ == 0) { // an interrupt asked for while nothing ran must not end this run
+    if (polling_) { // the poll handler runs inside a script: another run would tread on its frame
+        res.ok = false;
+        res.message = std::u16string(msg::kRunWhilePolling);
+        return res;
+    }
+    const bool outermost = nesting_ == 0;
+    if (outermost) { // an interrupt asked for while nothing ran must not end this run
         steps_ = 0;
         tick_ = kTickInterval;
         interrupt.store(false, std::memory_order_relaxed);
+        pollRequest_.store(false, std::memory_order_relaxed);
+        if (pollHandler) {
+            nextPoll_ = std::chrono::steady_clock::now() + pollInterval;
+            if (!pollClock_) pollClock_ = std::make_unique<PollClock>(pollRequest_);
+            pollClock_->Start(pollInterval);
+        }
     }
+    // The limit holds for the outermost run and everything it calls.
+    std::optional<DataLimitScope> limit;
+    if (outermost) limit.emplace(memoryLimit);
     ++nesting_;
     try {
         Execute(r, top_);
@@ -236,6 +305,7 @@ RunResult Vm::Run(RoutineCode* r) {
         framesMem_.Trim(kKeptStackBytes);
         deep_ = false;
     }
+    if (outermost && pollClock_) pollClock_->Stop();
     return res;
 }
 
@@ -289,7 +359,7 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
 #define JUMP(target)                                                                                         \
     do {                                                                                                     \
         const Instr* to_ = code + (target);                                                                  \
-        if (to_ < pc && --tick_ <= 0) Poll();                                                                \
+        if (to_ < pc && (--tick_ <= 0 || pollRequest_.load(std::memory_order_relaxed))) Poll();              \
         pc = to_;                                                                                            \
     } while (0)
 
@@ -789,7 +859,7 @@ void Vm::Execute(RoutineCode* entryRoutine, Slot* base) {
                     fp = nb;
                     rt = callee;
                     code = pc = callee->code.data();
-                    if (--tick_ <= 0) Poll();
+                    if (--tick_ <= 0 || pollRequest_.load(std::memory_order_relaxed)) Poll();
                     NEXT;
                 }
                 CASE(CallN) CallNative(prog.natives[in->a], fp + in->b);

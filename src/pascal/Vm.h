@@ -6,7 +6,12 @@
 #include "pascal/Engine.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vx::pascal {
@@ -63,6 +68,29 @@ private:
     size_t size_ = 0;
 };
 
+// Raises a flag every few milliseconds while a run is on, so that the machine calls the host's poll
+// handler in time also when the script spends long in few loop turns (each turn working on a large
+// string, say). The thread sleeps while nothing runs.
+class PollClock {
+public:
+    explicit PollClock(std::atomic<bool>& request) : request_(request) {}
+    ~PollClock();
+    PollClock(const PollClock&) = delete;
+    PollClock& operator=(const PollClock&) = delete;
+    void Start(std::chrono::milliseconds interval);
+    void Stop();
+
+private:
+    void Loop();
+    std::atomic<bool>& request_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::chrono::milliseconds interval_{5};
+    bool running_ = false;
+    bool quit_ = false;
+};
+
 class Vm {
 public:
     explicit Vm(EngineImpl& engine);
@@ -75,9 +103,18 @@ public:
 
     RunResult Run(RoutineCode* r);
 
+    // Asks the running script to stop at its next loop turn or call (any thread).
+    void RequestInterrupt() {
+        interrupt.store(true, std::memory_order_relaxed);
+        pollRequest_.store(true, std::memory_order_relaxed);
+    }
+
     std::atomic<bool> interrupt{false};
     uint64_t stepLimit = 0;
     int maxDepth = 250000; // script calls on the stack at once
+    std::function<void()> pollHandler;
+    std::chrono::milliseconds pollInterval{5};
+    int64_t memoryLimit = static_cast<int64_t>(Engine::kDefaultMemoryLimit); // 0: no limit
 
 private:
     void Execute(RoutineCode* r, Slot* base);
@@ -98,6 +135,10 @@ private:
     Frame* framesTop_ = nullptr; // first free frame
     size_t framesCap_ = 0;
     int32_t tick_ = 1024;
+    std::atomic<bool> pollRequest_{false}; // Poll at the next loop turn or call
+    std::chrono::steady_clock::time_point nextPoll_;
+    bool polling_ = false; // the poll handler runs: no script may
+    std::unique_ptr<PollClock> pollClock_;
     uint64_t steps_ = 0;
     int nesting_ = 0;
     bool deep_ = false; // a run went beyond the stack pages that are kept

@@ -2,10 +2,13 @@
 // The headless script runner (vellumix-script): runs a user script against a document held in a plain
 // text buffer, without a window, for checking scripts and for batch edits.
 //
-//   vellumix-script [--check] [--verbose] [--input FILE] [--output FILE] [--call PROC]... SCRIPT
+//   vellumix-script [--check] [--verbose] [--timeout SECONDS] [--input FILE] [--output FILE]
+//                   [--call PROC]... SCRIPT
 //
-// Exit status: 0 success, 1 compile errors, 2 run-time error, 3 bad usage or unreadable/unwritable
-// files.
+// --check compiles only and lists the compiler's messages and the warnings of the registrations' check.
+// --timeout, SIGINT and SIGTERM stop the script ("Skript abgebrochen."); the output file is then not
+// written. Exit status: 0 success (warnings too), 1 compile errors, 2 run-time error or stop, 3 bad
+// usage or unreadable/unwritable files.
 
 #include "scripting/uScriptInterfaces.h"
 
@@ -30,6 +33,7 @@ public:
     bool Save() override { return false; }
     void RunConsoleApp(const QString& Command) override;
     void RunConsoleBatchTool(const QString& Command) override;
+    void SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) override;
 
     // Where accepted registrations are listed, one line each; nullptr: nowhere.
     std::FILE* Log = nullptr;

@@ -5,24 +5,18 @@
 #include "document/uShare.h"
 #include "pascal/Engine.h"
 #include "platform/DesktopWindows.h"
+#include "scripting/ScriptCalls.h"
 #include "scripting/uAppHotKey.h"
 #include "ui/MenuItems.h"
+#include "ui/OutputBuffer.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
 constexpr int scriptMenuSuffixLength = 10; // "ScriptMenu"
-
-QString menuNotFound(const QString& Name) {
-    return QStringLiteral("Menü ") + Name + QStringLiteral(" nicht gefunden.");
-}
-QString quotedMenuNotFound(const QString& Name) {
-    return QStringLiteral("Menü \"") + Name + QStringLiteral("\" nicht gefunden.");
-}
 
 void throwRunError(const vx::pascal::RunResult& Result) {
     if (!Result.ok) throw Exception(QString::fromStdU16String(Result.Text()));
@@ -48,10 +42,11 @@ TMenuList* TSyntaxCondMenuList::FindMenus(const QString& SyntaxName) const {
 
 // ---- TScriptEditor ----
 
-TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner,
-                             QMenuBar* MenuRoot, TTextView& View, TShare& Share)
-    : TDocumentScriptEditor(View), FScript(Script), FMenuRoot(MenuRoot), FOwner(Owner), FShare(Share),
-      FConsole(BatchFile) {
+TScriptEditor::TScriptEditor(vx::pascal::Engine* Script, TScriptCalls& Calls, const QString& BatchFile,
+                             QWidget* Owner, QMenuBar* MenuRoot, TTextView& View, TShare& Share)
+    : TDocumentScriptEditor(View), FScript(Script), FCalls(Calls), FMenuRoot(MenuRoot), FOwner(Owner),
+      FShare(Share), FConsole(BatchFile), FOutputScrollbackLines(TOutputBuffer::DefaultMaxLines),
+      FOutputScrollbackBytes(TOutputBuffer::DefaultMaxBytes) {
     FHotKey = new TAppHotKey(Owner);
     connect(FHotKey, &TAppHotKey::OnHotKey, this, &TScriptEditor::HotKeyPressed);
 }
@@ -79,9 +74,7 @@ QAction* TScriptEditor::parentMenu(const QString& Name, const QString& Message) 
 
 void TScriptEditor::checkComponentName(const QString& Name) const {
     if (Name.isEmpty()) return;
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(Name).hasMatch())
-        throw EComponentError(QStringLiteral("\"%1\" ist kein gültiger Komponentenname").arg(Name));
+    if (!IsValidComponentName(Name)) throw EComponentError(InvalidComponentNameText(Name));
     // Every named part of the window counts, as components of one owner do.
     const auto sameName = [&](const QObject* O) {
         return O->objectName().compare(Name, Qt::CaseInsensitive) == 0;
@@ -91,9 +84,7 @@ void TScriptEditor::checkComponentName(const QString& Name) const {
         taken = taken || sameName(child);
     for (const QAction* entry : AllMenuItems(FMenuRoot))
         taken = taken || sameName(entry);
-    if (taken)
-        throw EComponentError(
-            QStringLiteral("Eine Komponente mit der Bezeichnung %1 existiert bereits").arg(Name));
+    if (taken) throw EComponentError(DuplicateComponentText(Name));
 }
 
 void TScriptEditor::addEntry(QAction* Parent, QAction* Entry) {
@@ -103,9 +94,24 @@ void TScriptEditor::addEntry(QAction* Parent, QAction* Entry) {
         FMenuRoot->addAction(Entry);
 }
 
+// A key belongs to one entry at a time: Qt runs none of two entries with the same shortcut. The entry
+// that gets it takes it from any other; the window's own entry loses it for good, a script's entry
+// keeps it in its tag for when its syntax switches it on again.
+void TScriptEditor::setShortcut(QAction* Entry, const QKeySequence& Key) {
+    Entry->setShortcut(Key);
+    if (Key.isEmpty()) return;
+    for (QAction* other : AllMenuItems(FMenuRoot))
+        if (other != Entry && other->shortcut() == Key) other->setShortcut(QKeySequence());
+}
+
+void TScriptEditor::ClaimShortcuts() {
+    for (QAction* entry : AllMenuItems(FMenuRoot))
+        if (FScriptEntries.contains(entry)) setShortcut(entry, entry->shortcut());
+}
+
 void TScriptEditor::RegisterMenu(const QString& ParentMenuName, const QString& NewMenuName,
                                  const QString& NewMenuTitle) {
-    QAction* parent = parentMenu(ParentMenuName, menuNotFound(ParentMenuName));
+    QAction* parent = parentMenu(ParentMenuName, MenuNotFoundText(ParentMenuName, false));
     checkComponentName(NewMenuName);
     // An entry for entries: it carries its (empty) submenu from the start.
     auto* menu = new QMenu(NewMenuTitle, FOwner);
@@ -117,16 +123,17 @@ void TScriptEditor::RegisterMenu(const QString& ParentMenuName, const QString& N
 
 void TScriptEditor::RegisterScript(const QString& ParentMenuName, const QString& ScriptTitle,
                                    const QString& ShortCut, const QString& ProcName) {
-    QAction* parent = parentMenu(ParentMenuName, quotedMenuNotFound(ParentMenuName));
+    QAction* parent = parentMenu(ParentMenuName, MenuNotFoundText(ParentMenuName, true));
     const QString name = ProcName + QStringLiteral("ScriptMenu");
     checkComponentName(name);
     const TShortCut shortCut = TextToShortCut(ShortCut);
     auto* entry = new QAction(ScriptTitle, FOwner);
-    entry->setShortcut(ShortCutToKeySequence(shortCut));
     SetMenuTag(entry, shortCut);
     connect(entry, &QAction::triggered, this, [this, entry] { RunGuarded([&] { ScriptMenuClick(entry); }); });
     entry->setObjectName(name);
     addEntry(parent, entry);
+    FScriptEntries.insert(entry);
+    setShortcut(entry, ShortCutToKeySequence(shortCut));
 }
 
 void TScriptEditor::ScriptMenuClick(QAction* Sender) {
@@ -140,7 +147,7 @@ void TScriptEditor::ScriptMenuClick(QAction* Sender) {
     FView.BeginUpdate();
     vx::pascal::RunResult result;
     try {
-        result = FScript->Call(procName.toStdU16String());
+        result = FCalls.Run(procName, document, [&] { return FScript->Call(procName.toStdU16String()); });
     } catch (...) {
         FView.EndUpdate();
         document.EndUndoGroup();
@@ -160,14 +167,17 @@ bool TScriptEditor::RunActiveCharScript(QChar c) {
     for (const auto& [code, line] : FActiveCharScripts) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (code != c.unicode() || line.left(eq) != FSyntaxName) continue;
-        throwRunError(FScript->Call(line.mid(eq + 1).toStdU16String()));
+        // Through the stoppable calls, whose undo group lets a stopped call leave the text as it was.
+        const QString procName = line.mid(eq + 1);
+        throwRunError(
+            FCalls.Run(procName, FView.Document(), [&] { return FScript->Call(procName.toStdU16String()); }));
         return true;
     }
     return false;
 }
 
 void TScriptEditor::SetSyntaxConditionalShortcut(const QString& SyntaxName, const QString& MenuName) {
-    QAction* menu = parentMenu(MenuName, quotedMenuNotFound(MenuName));
+    QAction* menu = parentMenu(MenuName, MenuNotFoundText(MenuName, true));
     if (!menu) // the main menu itself has no shortcut of its own: every top-level menu is meant
         for (QAction* top : MenuEntries(FMenuRoot)) {
             FSyntaxCondMenus.AddMenu(SyntaxName, top);
@@ -180,12 +190,12 @@ void TScriptEditor::SetSyntaxConditionalShortcut(const QString& SyntaxName, cons
 }
 
 void TScriptEditor::SetShortcutsEnabled(QAction* Item, bool On) {
-    Item->setShortcut(On ? ShortCutToKeySequence(MenuTag(Item)) : QKeySequence());
+    setShortcut(Item, On ? ShortCutToKeySequence(MenuTag(Item)) : QKeySequence());
     for (QAction* entry : MenuEntries(Item)) {
         if (!MenuEntries(entry).isEmpty())
             SetShortcutsEnabled(entry, On);
         else
-            entry->setShortcut(On ? ShortCutToKeySequence(MenuTag(entry)) : QKeySequence());
+            setShortcut(entry, On ? ShortCutToKeySequence(MenuTag(entry)) : QKeySequence());
     }
 }
 
@@ -231,4 +241,10 @@ void TScriptEditor::RunConsoleApp(const QString& Command) {
 }
 void TScriptEditor::RunConsoleBatchTool(const QString& Command) {
     FConsole.RunConsoleBatchTool(Command);
+}
+
+void TScriptEditor::SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) {
+    FOutputScrollbackLines = MaxLines;
+    FOutputScrollbackBytes = MaxBytes;
+    emit OnOutputScrollbackChange(this);
 }

@@ -17,10 +17,12 @@
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QMenuBar;
 class QObject;
 class QWidget;
 class TAppHotKey;
+class TScriptCalls;
 class TShare;
 namespace vx::pascal {
 class Engine;
@@ -54,11 +56,12 @@ private:
 class TScriptEditor : public QObject, public TDocumentScriptEditor {
     Q_OBJECT
 public:
-    // Script: the engine that runs the user script (not owned). Owner: the main window, owner of every
-    // menu entry made here and of the hot key. MenuRoot: the main menu, where parent menus are looked for.
-    // View: the window's view of the document, which the script's text operations work on.
-    TScriptEditor(vx::pascal::Engine* Script, const QString& BatchFile, QWidget* Owner, QMenuBar* MenuRoot,
-                  TTextView& View, TShare& Share);
+    // Script: the engine that runs the user script (not owned); Calls runs every call of it. Owner: the
+    // main window, owner of every menu entry made here and of the hot key. MenuRoot: the main menu, where
+    // parent menus are looked for. View: the window's view of the document, which the script's text
+    // operations work on.
+    TScriptEditor(vx::pascal::Engine* Script, TScriptCalls& Calls, const QString& BatchFile, QWidget* Owner,
+                  QMenuBar* MenuRoot, TTextView& View, TShare& Share);
     ~TScriptEditor() override;
 
     // ---- script operations ----
@@ -73,6 +76,7 @@ public:
     bool Save() override;
     void RunConsoleApp(const QString& Command) override;
     void RunConsoleBatchTool(const QString& Command) override;
+    void SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) override;
 
     // ---- for the main window ----
     // True when a script procedure handled c (it ran, so c must not be inserted). A failing procedure
@@ -82,10 +86,16 @@ public:
     // The characters that have at least one trigger registration.
     QSet<char16_t> ActiveChars;
     void SyntaxChanged(const QString& NewSyntaxName);
+    // After the window's managers added their entries: a shortcut that the script registered is the
+    // script's, also where one of them had it too.
+    void ClaimShortcuts();
     void ApplicationActivated();
     void KillConsoleApp() { FConsole.KillConsoleApp(); }
     void SendConsoleInput(const QString& Text) { FConsole.SendConsoleInput(Text); }
     TConsoleRunner& ConsoleRunner() { return FConsole; }
+    // The scrollback limit the script asked for (the output buffer's defaults until it does).
+    qint64 OutputScrollbackLines() const { return FOutputScrollbackLines; }
+    qint64 OutputScrollbackBytes() const { return FOutputScrollbackBytes; }
 
     const QString& SyntaxName() const { return FSyntaxName; }
     TAppHotKey* HotKey() const { return FHotKey; }
@@ -97,26 +107,33 @@ public:
     QAction* FindMenu(QAction* Start, const QString& Name, bool& Found) const;
     void ScriptMenuClick(QAction* Sender);
     // Shortcuts of Item and of every entry below it: each its tag when On, none when off.
-    static void SetShortcutsEnabled(QAction* Item, bool On);
+    void SetShortcutsEnabled(QAction* Item, bool On);
     void HotKeyPressed(TAppHotKey* Sender);
 
 signals:
     // A script asks for the document to be saved: a handler sets Saved when it was.
     void OnSave(TScriptEditor* Sender, bool& Saved);
+    // The script changed the output panel's scrollback limit.
+    void OnOutputScrollbackChange(TScriptEditor* Sender);
 
 private:
     // The parent entry named Name (nullptr for the main menu itself); EMenuNotFound with Message.
     QAction* parentMenu(const QString& Name, const QString& Message) const;
     void checkComponentName(const QString& Name) const;
     void addEntry(QAction* Parent, QAction* Entry);
+    void setShortcut(QAction* Entry, const QKeySequence& Key);
 
     vx::pascal::Engine* FScript;
+    TScriptCalls& FCalls;
     QMenuBar* FMenuRoot;
     QWidget* FOwner;
     TShare& FShare;
     TSyntaxCondMenuList FSyntaxCondMenus;
     QList<QPair<char16_t, QString>> FActiveCharScripts; // character, SyntaxName=ProcName
+    QSet<const QAction*> FScriptEntries;                // the entries RegisterScript made
     QString FSyntaxName = QStringLiteral("SynNon");
     TAppHotKey* FHotKey = nullptr; // belongs to the owner
     TConsoleRunner FConsole;
+    qint64 FOutputScrollbackLines;
+    qint64 FOutputScrollbackBytes;
 };

@@ -4,11 +4,32 @@
 #include "document/TextDocument.h"
 #include "pascal/Engine.h"
 #include "scripting/uScriptTools.h"
+#include "ui/OutputBuffer.h"
+
+#include <QRegularExpression>
 
 using vx::pascal::CallContext;
 using vx::pascal::ConstValue;
 using vx::pascal::HostException;
 using vx::pascal::HostFunction;
+
+QString MenuNotFoundText(const QString& Name, bool Quoted) {
+    const QString name = Quoted ? QLatin1Char('"') + Name + QLatin1Char('"') : Name;
+    return QStringLiteral("Menü ") + name + QStringLiteral(" nicht gefunden.");
+}
+
+QString InvalidComponentNameText(const QString& Name) {
+    return QStringLiteral("\"%1\" ist kein gültiger Komponentenname").arg(Name);
+}
+
+QString DuplicateComponentText(const QString& Name) {
+    return QStringLiteral("Eine Komponente mit der Bezeichnung %1 existiert bereits").arg(Name);
+}
+
+bool IsValidComponentName(const QString& Name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(Name).hasMatch();
+}
 
 bool IsScriptWordChar(QChar C) {
     const char16_t c = C.unicode();
@@ -184,6 +205,26 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
                   guarded([](CallContext& C) { editorOf(C)->RunConsoleApp(qs(C.StrView(0))); }));
     editor.Method(u"Procedure RunConsoleBatchTool( const Command : String)",
                   guarded([](CallContext& C) { editorOf(C)->RunConsoleBatchTool(qs(C.StrView(0))); }));
+    editor.Method(u"Procedure SetOutputScrollback( const MaxLines, MaxMegaBytes : Integer)",
+                  guarded([](CallContext& C) {
+                      const qint64 lines = C.Int(0), megaBytes = C.Int(1);
+                      constexpr qint64 mega = 1024 * 1024;
+                      constexpr qint64 minLines = TOutputBuffer::MinMaxLines,
+                                       maxLines = TOutputBuffer::MaxMaxLines;
+                      constexpr qint64 minMega = (TOutputBuffer::MinMaxBytes + mega - 1) / mega;
+                      constexpr qint64 maxMega = TOutputBuffer::MaxMaxBytes / mega;
+                      if (lines < minLines || lines > maxLines)
+                          throw Exception(QStringLiteral("Die Ausgabe behält %1 bis %2 Zeilen, nicht %3.")
+                                              .arg(minLines)
+                                              .arg(maxLines)
+                                              .arg(lines));
+                      if (megaBytes < minMega || megaBytes > maxMega)
+                          throw Exception(QStringLiteral("Die Ausgabe behält %1 bis %2 MB, nicht %3.")
+                                              .arg(minMega)
+                                              .arg(maxMega)
+                                              .arg(megaBytes));
+                      editorOf(C)->SetOutputScrollback(lines, megaBytes * mega);
+                  }));
 
     // The text goes to the script as it is; a whole document's text is not copied once more.
     auto text = [](QString (TAbstractScriptEditor::*Get)()) {
@@ -299,4 +340,16 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
 
     Engine.DeclareObject(u"Editor", u"TAbstractScriptEditor", Editor);
     Engine.DeclareObject(u"Tools", u"TScriptTools", Tools);
+}
+
+std::vector<std::pair<QString, QString>> ScriptInterfaceDeclarations() {
+    vx::pascal::Engine engine;
+    DeclareScriptInterfaces(engine, nullptr, nullptr);
+    std::vector<std::pair<QString, QString>> out;
+    for (const auto& [object, className] :
+         {std::pair{u"Editor", u"TAbstractScriptEditor"}, std::pair{u"Tools", u"TScriptTools"}})
+        if (const vx::pascal::HostClass* c = engine.DeclaredClass(className))
+            for (const std::u16string& declaration : c->Declarations())
+                out.emplace_back(QString::fromStdU16String(object), QString::fromStdU16String(declaration));
+    return out;
 }

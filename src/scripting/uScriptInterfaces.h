@@ -6,6 +6,8 @@
 #include "ui/Exceptions.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace vx::pascal {
 class Engine;
@@ -22,8 +24,15 @@ class EComponentError : public Exception {
     using Exception::Exception;
 };
 
-// The editor as the script sees it: 21 operations, in this slot order. The window's editor object and
-// the headless runner's implement it.
+// The texts of the registration errors, also named by the check before a script runs.
+QString MenuNotFoundText(const QString& Name, bool Quoted); // Quoted: the name in double quotes
+QString InvalidComponentNameText(const QString& Name);
+QString DuplicateComponentText(const QString& Name);
+// A component name: a letter or "_", then letters, digits and "_".
+bool IsValidComponentName(const QString& Name);
+
+// The editor as the script sees it: 21 operations, in this slot order, and the output panel's
+// scrollback limit after them. The window's editor object and the headless runner's implement it.
 class TAbstractScriptEditor {
 public:
     virtual ~TAbstractScriptEditor() = default;
@@ -50,6 +59,9 @@ public:
     virtual bool Save() = 0;
     virtual void RunConsoleApp(const QString& Command) = 0;
     virtual void RunConsoleBatchTool(const QString& Command) = 0;
+    // The output panel keeps at most MaxLines lines and MaxBytes bytes of text; both are within the
+    // bounds of the output buffer (the script's call checks them).
+    virtual void SetOutputScrollback(qint64 MaxLines, qint64 MaxBytes) = 0;
 };
 
 // The text, caret and selection operations (slots 0 to 12) on a view of the document, shared by both
@@ -84,3 +96,7 @@ bool IsScriptWordChar(QChar C);
 // operations, and the global variables Editor and Tools referring to the two objects (not copies).
 // Also declares EMenuNotFound, the exception class of a missing menu.
 void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* Editor, TScriptTools* Tools);
+
+// The declaration texts of the members of Editor and Tools, as declared to scripts: pairs of the
+// object's name and one declaration ("Editor", "Function Save : Boolean").
+std::vector<std::pair<QString, QString>> ScriptInterfaceDeclarations();

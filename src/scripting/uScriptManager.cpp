@@ -1,12 +1,15 @@
 #include "scripting/uScriptManager.h"
 
 #include "common/Utf8Text.h"
+#include "document/TextView.h"
 #include "io/SafeWriter.h"
 #include "io/TextCodec.h"
 #include "pascal/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
+#include "scripting/RegistrationCheck.h"
+#include "scripting/ScriptCalls.h"
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptTools.h"
 #include "scripting/uSysFolderLocation.h"
@@ -69,20 +72,32 @@ QString ReadScriptFile(const QString& FileName) {
     return StringFromUtf8(TextCodec::Decode(bytes, TextCodec::Detect(bytes).Charset));
 }
 
+namespace {
+QString messageLines(QString Text, const std::vector<vx::pascal::Message>& Messages) {
+    for (const auto& message : Messages)
+        Text += QString::fromStdU16String(message.Text()) + QLatin1String("\r\n");
+    return Text;
+}
+} // namespace
+
 QString CompileErrorText(const vx::pascal::Engine& Engine) {
-    QString text = QStringLiteral("Fehler beim Compilieren des Scriptes!\r\n");
-    for (const auto& message : Engine.Messages())
-        text += QString::fromStdU16String(message.Text()) + QLatin1String("\r\n");
-    return text;
+    return messageLines(QStringLiteral("Fehler beim Compilieren des Scriptes!\r\n"), Engine.Messages());
+}
+
+QString CompileWarningText(const std::vector<vx::pascal::Message>& Warnings) {
+    return messageLines(QStringLiteral("Warnungen beim Compilieren des Scriptes!\r\n"), Warnings);
 }
 
 TScriptManager::TScriptManager(TTextView& View, QWidget* Owner, QMenuBar* MenuRoot, TShare& Share)
-    : FScript(std::make_unique<vx::pascal::Engine>()) {
+    : FScript(std::make_unique<vx::pascal::Engine>()), FView(View) {
+    FScript->SetMemoryLimit(ScriptSettings().MemoryLimit);
+    FCalls = std::make_unique<TScriptCalls>(*FScript, Owner);
     FCandidates = ScriptCandidateSource ? ScriptCandidateSource() : SystemScriptCandidates();
     FScriptFile = FindCandidateFile(FCandidates, QStringLiteral(".pas"));
     // The batch file is looked up on its own; it may lie in another folder than the script.
     FBatchFile = FindCandidateFile(FCandidates, QStringLiteral(".sh"));
-    FEditor = std::make_unique<TScriptEditor>(FScript.get(), FBatchFile, Owner, MenuRoot, View, Share);
+    FEditor =
+        std::make_unique<TScriptEditor>(FScript.get(), *FCalls, FBatchFile, Owner, MenuRoot, View, Share);
     FTools = std::make_unique<TScriptTools>();
     DeclareScriptInterfaces(*FScript, FEditor.get(), FTools.get());
     loadAndRun();
@@ -91,6 +106,7 @@ TScriptManager::TScriptManager(TTextView& View, QWidget* Owner, QMenuBar* MenuRo
 TScriptManager::~TScriptManager() {
     FTools.reset();
     FEditor.reset();
+    FCalls.reset();
 }
 
 void TScriptManager::loadAndRun() {
@@ -102,11 +118,18 @@ void TScriptManager::loadAndRun() {
         Prompts().MessageDlg(E.Message(), mtError, mbOK);
         return;
     }
+    FScript->RecordCalls(true);
     if (!FScript->Compile(source.toStdU16String())) {
         Prompts().MessageDlg(CompileErrorText(*FScript), mtError, mbOK);
         return;
     }
-    const vx::pascal::RunResult result = FScript->RunMain();
+    // What the registrations will run into, told once before they run.
+    const std::vector<vx::pascal::Message> warnings = CheckRegistrations(*FScript);
+    if (!warnings.empty()) Prompts().MessageDlg(CompileWarningText(warnings), mtWarning, mbOK);
+    // Stoppable like every call: after "Abbrechen" the window comes up with what the script
+    // registered so far, so the user can reach "Einstellungen..." and mend the script.
+    const vx::pascal::RunResult result = FCalls->Run(QFileInfo(FScriptFile).fileName(), FView.Document(),
+                                                     [this] { return FScript->RunMain(); });
     if (!result.ok)
         Prompts().MessageDlg(QStringLiteral("Fehler beim Ausführen des Scriptes!\r\n") +
                                  QString::fromStdU16String(result.Text()),

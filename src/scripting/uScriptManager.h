@@ -8,16 +8,19 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenuBar;
 class QWidget;
+class TScriptCalls;
 class TScriptEditor;
 class TScriptTools;
 class TShare;
 class TTextView;
 namespace vx::pascal {
 class Engine;
-}
+struct Message;
+} // namespace vx::pascal
 
 // The folder of the program's vendor below the per-user configuration folder.
 inline constexpr char16_t VendorFolder[] = u"org.vellumix";
@@ -44,6 +47,8 @@ public:
     TScriptManager& operator=(const TScriptManager&) = delete;
 
     TScriptEditor* ScriptEditor() const { return FEditor.get(); }
+    // Every call of the script goes through it: it can always be stopped.
+    TScriptCalls& Calls() const { return *FCalls; }
     TScriptTools* ScriptTools() const { return FTools.get(); }
     vx::pascal::Engine& Script() const { return *FScript; }
     const QString& ScriptFile() const { return FScriptFile; }
@@ -58,6 +63,8 @@ private:
     void loadAndRun();
 
     std::unique_ptr<vx::pascal::Engine> FScript; // declared first: it goes last
+    std::unique_ptr<TScriptCalls> FCalls;
+    TTextView& FView;
     std::unique_ptr<TScriptEditor> FEditor;
     std::unique_ptr<TScriptTools> FTools;
     QStringList FCandidates;
@@ -70,3 +77,5 @@ private:
 QString ReadScriptFile(const QString& FileName);
 // The box text for a failed compile: the first line, then every compiler message on a line of its own.
 QString CompileErrorText(const vx::pascal::Engine& Engine);
+// The box text for the warnings of the registrations' check, in the same form.
+QString CompileWarningText(const std::vector<vx::pascal::Message>& Warnings);

@@ -10,10 +10,6 @@
 namespace {
 constexpr char32_t invalidChar = 0x110000; // no pattern holds it
 
-bool isWordByte(int B) {
-    return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
-}
-
 char32_t upper(char32_t C) {
     if (C < 0x80) return (C >= 'a' && C <= 'z') ? C - 32 : C;
     if (C >= invalidChar) return C;
@@ -161,7 +157,7 @@ bool TTextMatcher::wordBounds(const TSpan& Span, qint64 Start, qint64 End) const
     if (!FWholeWords) return true;
     const int before = Start > 0 ? static_cast<unsigned char>(Span.Data[Start - 1]) : Span.Before;
     const int after = End < Span.Size ? static_cast<unsigned char>(Span.Data[End]) : Span.After;
-    return !isWordByte(before) && !isWordByte(after);
+    return !IsWordByte(before) && !IsWordByte(after);
 }
 
 qint64 TTextMatcher::matchAt(const TSpan& Span, qint64 Pos) const {
@@ -174,18 +170,43 @@ qint64 TTextMatcher::matchAt(const TSpan& Span, qint64 Pos) const {
     return p - begin;
 }
 
+qint64 TTextMatcher::findExact(const char* Data, qint64 Size, qint64 From) const {
+    // Sixteen places at a time are tested for the first and the last byte together, and only where
+    // both fit are the bytes between compared: most texts hold few such places, so this runs near the
+    // speed of reading memory.
+    const qint64 n = FUtf8.size();
+    if (Size - From < n) return -1;
+    const char* pattern = FUtf8.constData();
+    qint64 i = From;
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi8(pattern[0]);
+        const __m128i last = _mm_set1_epi8(pattern[n - 1]);
+        for (; i + n - 1 + 16 <= Size; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + i + n - 1));
+            unsigned mask =
+                unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask) {
+                const int bit = __builtin_ctz(mask);
+                if (std::memcmp(Data + i + bit + 1, pattern + 1, size_t(n - 2)) == 0) return i + bit;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    const void* hit = memmem(Data + i, size_t(Size - i), pattern, size_t(n));
+    return hit ? static_cast<const char*>(hit) - Data : -1;
+}
+
 TTextMatcher::TMatch TTextMatcher::FindFirst(const TSpan& Span) const {
     if (IsEmpty() || Span.Size <= 0) return {};
     const char* data = Span.Data;
     if (FCaseSensitive) {
         const qint64 n = FUtf8.size();
-        for (qint64 pos = 0; pos + n <= Span.Size;) {
-            const void* hit = memmem(data + pos, size_t(Span.Size - pos), FUtf8.constData(), size_t(n));
-            if (!hit) break;
-            const qint64 start = static_cast<const char*>(hit) - data;
+        for (qint64 start = findExact(data, Span.Size, 0); start >= 0;
+             start = findExact(data, Span.Size, start + 1))
             if (wordBounds(Span, start, start + n)) return {start, n};
-            pos = start + 1;
-        }
         return {};
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);

@@ -9,6 +9,11 @@
 #include <array>
 #include <vector>
 
+// Word characters of the whole-word option: the ASCII letters and digits, nothing else.
+inline bool IsWordByte(int B) {
+    return (B >= '0' && B <= '9') || (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z');
+}
+
 class TTextMatcher {
 public:
     // A stretch of the text in one piece, with the bytes just outside it (-1 where the stretch
@@ -57,4 +62,7 @@ private:
 
     qint64 nextCandidate(const unsigned char* Data, qint64 From, qint64 Size) const;
     qint64 previousCandidate(const unsigned char* Data, qint64 From) const;
+    // The first place at or after From where the pattern's bytes start and end before Size; -1 when
+    // none.
+    qint64 findExact(const char* Data, qint64 Size, qint64 From) const;
 };

@@ -8,16 +8,21 @@
 enum TSearchMode { smSearch = 0, smReplace = 1, smFilesSearch = 2, smFilesReplace = 3 };
 
 struct TSearchOptions {
-    QString SearchText;  // plain, no escape sequences
-    QString ReplaceText; // plain
+    // Plain: no escape sequences. A regular expression: the pattern, and the replacement template
+    // (see ReplaceTemplate.h), as typed.
+    QString SearchText;
+    QString ReplaceText;
     bool CaseSensitive = false;
     bool WholeWords = false;
+    bool RegularExpression = false;
     bool Confirm = false;
     bool SelectionOnly = false;
     bool Backward = false;
     bool FromCursor = true;
     bool Subdirectories = false;
     QString Directory; // ends in a path delimiter when read from the dialog
+    // In-files modes: name patterns such as "*.html;*.css" (see TFileMasks); empty: every file.
+    QString FileMasks;
     bool Backup = true;
     TSearchMode Mode = smSearch;
 

@@ -26,8 +26,11 @@ namespace {
 constexpr int triangleWidth = 9;
 const QString pathDelimiter = QStringLiteral("/");
 
-// What the items of the "¶" menu insert, by tag.
+// What the items of the "¶" menu insert, by tag. In a regular expression \b is a word boundary, so
+// there the backslash item inserts two backslashes, which both forms read as one backslash.
 const char* const editSequences[] = {"\\r\\n", "\\n", "\\r", "\\t", "\\b"};
+const char* const regexBackslash = "\\\\";
+const QString regexCaption = QStringLiteral("&Reguläre Ausdrücke");
 
 template <typename T> void setName(T* Object, const QString& Name) {
     Object->setObjectName(Name);
@@ -79,6 +82,7 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     QGroupBox* options = addGroup(grid, 1, 0, QStringLiteral("Optionen"));
     SearchCaseCB = addCheck(options, "SearchCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     SearchWordsCB = addCheck(options, "SearchWordsCB", QStringLiteral("nur ganze Wörter"));
+    SearchRegexCB = addCheck(options, "SearchRegexCB", regexCaption);
     addRadioGroups(grid, 1, QStringLiteral("Search"),
                    {&SearchDirectionForRB, &SearchDirectionBackRB, &SearchRangeWholeRB,
                     &SearchRangeSelectionRB, &SearchStartCursorRB, &SearchStartWholeRB});
@@ -93,12 +97,13 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     options = addGroup(grid, 2, 0, QStringLiteral("Optionen"));
     ReplaceCaseCB = addCheck(options, "ReplaceCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     ReplaceWordsCB = addCheck(options, "ReplaceWordsCB", QStringLiteral("nur ganze Wörter"));
+    ReplaceRegexCB = addCheck(options, "ReplaceRegexCB", regexCaption);
     ReplaceConfirmCB = addCheck(options, "ReplaceConfirmCB", QStringLiteral("mit Bestätigung"));
     addRadioGroups(grid, 2, QStringLiteral("Replace"),
                    {&ReplaceDirectionForRB, &ReplaceDirectionBackRB, &ReplaceRangeWholeRB,
                     &ReplaceRangeSelectionRB, &ReplaceStartCursorRB, &ReplaceStartWholeRB});
 
-    // Page "in Dateien suchen" (tab hidden)
+    // Page "in Dateien suchen"
     FilesSearchTS = addPage("FilesSearchTS", QStringLiteral("in Dateien suchen"));
     grid = static_cast<QGridLayout*>(FilesSearchTS->layout());
     FilesSearchSearchEdit = addTextRow(grid, 0, QStringLiteral("Suchen nach:"), "FilesSearchSearchEdit",
@@ -106,13 +111,15 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     options = addGroup(grid, 1, 0, QStringLiteral("Optionen"));
     FilesSearchCaseCB = addCheck(options, "FilesSearchCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     FilesSearchWordsCB = addCheck(options, "FilesSearchWordsCB", QStringLiteral("nur ganze Wörter"));
+    FilesSearchRegexCB = addCheck(options, "FilesSearchRegexCB", regexCaption);
     options = addGroup(grid, 1, 1, QStringLiteral("Optionen für Verzeichnissuche"));
     FilesSearchSubdirsCB =
         addCheck(options, "FilesSearchSubdirsCB", QStringLiteral("Unterverzeichnisse durchsuchen"));
+    FilesSearchMaskEdit = addMaskRow(options, "FilesSearchMaskEdit");
     FilesSearchDirEdit = addDirRow(addGroup(grid, 2, 0, QStringLiteral("Verzeichnis"), 2),
                                    "FilesSearchDirEdit", FilesSearchDirBtn, "FilesSearchDirBtn");
 
-    // Page "in Dateien ersetzen" (tab hidden)
+    // Page "in Dateien ersetzen"
     FilesReplaceTS = addPage("FilesReplaceTS", QStringLiteral("in Dateien ersetzen"));
     grid = static_cast<QGridLayout*>(FilesReplaceTS->layout());
     FilesReplaceSearchEdit = addTextRow(grid, 0, QStringLiteral("Suchen nach:"), "FilesReplaceSearchEdit",
@@ -123,11 +130,13 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     options = addGroup(grid, 2, 0, QStringLiteral("Optionen"));
     FilesReplaceCaseCB = addCheck(options, "FilesReplaceCaseCB", QStringLiteral("Groß-/Kleinschreibung"));
     FilesReplaceWordsCB = addCheck(options, "FilesReplaceWordsCB", QStringLiteral("nur ganze Wörter"));
+    FilesReplaceRegexCB = addCheck(options, "FilesReplaceRegexCB", regexCaption);
     options = addGroup(grid, 2, 1, QStringLiteral("Optionen für Verzeichnissuche"));
     FilesReplaceSubdirsCB =
         addCheck(options, "FilesReplaceSubdirsCB", QStringLiteral("Unterverzeichnisse durchsuchen"));
     FilesReplaceNoBackupCB =
         addCheck(options, "FilesReplaceNoBackupCB", QStringLiteral("ohne Backup ersetzen"));
+    FilesReplaceMaskEdit = addMaskRow(options, "FilesReplaceMaskEdit");
     FilesReplaceDirEdit = addDirRow(addGroup(grid, 3, 0, QStringLiteral("Verzeichnis"), 2),
                                     "FilesReplaceDirEdit", FilesReplaceDirBtn, "FilesReplaceDirBtn");
 
@@ -136,10 +145,6 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
         auto* pageGrid = static_cast<QGridLayout*>(page->layout());
         pageGrid->setRowStretch(pageGrid->rowCount(), 1);
     }
-    // The in-files operations are not built; their pages exist but cannot be chosen.
-    PageControl->setTabVisible(2, false);
-    PageControl->setTabVisible(3, false);
-
     // Button row
     ButtonPanel = new QWidget(this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
@@ -179,8 +184,10 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
     FSearchEdits = {SearchSearchEdit, ReplaceSearchEdit, FilesSearchSearchEdit, FilesReplaceSearchEdit};
     FReplaceEdits = {ReplaceReplaceEdit, FilesReplaceReplaceEdit};
     FDirEdits = {FilesSearchDirEdit, FilesReplaceDirEdit};
+    FMaskEdits = {FilesSearchMaskEdit, FilesReplaceMaskEdit};
     FCaseCBs = {SearchCaseCB, ReplaceCaseCB, FilesSearchCaseCB, FilesReplaceCaseCB};
     FWordsCBs = {SearchWordsCB, ReplaceWordsCB, FilesSearchWordsCB, FilesReplaceWordsCB};
+    FRegexCBs = {SearchRegexCB, ReplaceRegexCB, FilesSearchRegexCB, FilesReplaceRegexCB};
     FSubdirsCBs = {FilesSearchSubdirsCB, FilesReplaceSubdirsCB};
     FDirectionForRBs = {SearchDirectionForRB, ReplaceDirectionForRB};
     FDirectionBackRBs = {SearchDirectionBackRB, ReplaceDirectionBackRB};
@@ -194,10 +201,14 @@ TSearchDialog::TSearchDialog(QWidget* Owner)
         connect(e, &QLineEdit::textChanged, this, [this, e] { ReplaceEditChange(e); });
     for (QLineEdit* e : FDirEdits)
         connect(e, &QLineEdit::textChanged, this, [this, e] { DirEditChange(e); });
+    for (QLineEdit* e : FMaskEdits)
+        connect(e, &QLineEdit::textChanged, this, [this, e] { MaskEditChange(e); });
     for (QCheckBox* c : FCaseCBs)
         connect(c, &QCheckBox::toggled, this, [this, c] { CaseCBClick(c); });
     for (QCheckBox* c : FWordsCBs)
         connect(c, &QCheckBox::toggled, this, [this, c] { WordsCBClick(c); });
+    for (QCheckBox* c : FRegexCBs)
+        connect(c, &QCheckBox::toggled, this, [this, c] { RegexCBClick(c); });
     for (QCheckBox* c : FSubdirsCBs)
         connect(c, &QCheckBox::toggled, this, [this, c] { SubdirsCBClick(c); });
     auto onChecked = [this](const QList<QRadioButton*>& Buttons, void (TSearchDialog::*Handler)()) {
@@ -318,6 +329,18 @@ QLineEdit* TSearchDialog::addDirRow(QGroupBox* Group, const char* EditName, QPus
     return edit;
 }
 
+QLineEdit* TSearchDialog::addMaskRow(QGroupBox* Group, const char* EditName) {
+    auto* label = new QLabel(QStringLiteral("Datei&typen:"), Group);
+    auto* edit = new QLineEdit(Group);
+    setName(edit, QString::fromLatin1(EditName));
+    edit->setPlaceholderText(QStringLiteral("*.html;*.css;*.js"));
+    edit->setToolTip(QStringLiteral("Dateinamen mit * und ?, getrennt durch \";\"; leer: alle Dateien"));
+    label->setBuddy(edit);
+    Group->layout()->addWidget(label);
+    Group->layout()->addWidget(edit);
+    return edit;
+}
+
 QAction* TSearchDialog::addEditMenuItem(const char* Name, const QString& Caption, int Tag) {
     auto* item = EditPopupMenu->addAction(Caption);
     item->setObjectName(QString::fromLatin1(Name));
@@ -329,7 +352,7 @@ QAction* TSearchDialog::addEditMenuItem(const char* Name, const QString& Caption
 // ---- options ----
 
 void TSearchDialog::SetPageIndex(int Index) {
-    PageControl->setCurrentIndex(Index == smReplace ? smReplace : smSearch);
+    PageControl->setCurrentIndex(Index >= smSearch && Index <= smFilesReplace ? Index : smSearch);
 }
 
 int TSearchDialog::PageIndex() const {
@@ -338,27 +361,34 @@ int TSearchDialog::PageIndex() const {
 
 void TSearchDialog::SetOptions(const TSearchOptions& Value) {
     SetPageIndex(Value.Mode);
-    const QString search = EscapeText(Value.SearchText);
+    const auto shown = [&Value](const QString& Text) {
+        return Value.RegularExpression ? Text : EscapeText(Text);
+    };
+    const QString search = shown(Value.SearchText);
     for (QLineEdit* e : FSearchEdits)
         e->setText(search);
-    const QString replace = EscapeText(Value.ReplaceText);
+    const QString replace = shown(Value.ReplaceText);
     for (QLineEdit* e : FReplaceEdits)
         e->setText(replace);
     SearchCaseCB->setChecked(Value.CaseSensitive);
     SearchWordsCB->setChecked(Value.WholeWords);
+    SearchRegexCB->setChecked(Value.RegularExpression);
     ReplaceConfirmCB->setChecked(Value.Confirm);
     (Value.SelectionOnly ? SearchRangeSelectionRB : SearchRangeWholeRB)->setChecked(true);
     (Value.Backward ? SearchDirectionBackRB : SearchDirectionForRB)->setChecked(true);
     (Value.FromCursor ? SearchStartCursorRB : SearchStartWholeRB)->setChecked(true);
     FilesSearchSubdirsCB->setChecked(Value.Subdirectories);
     FilesSearchDirEdit->setText(Value.Directory);
+    FilesSearchMaskEdit->setText(Value.FileMasks);
     FilesReplaceNoBackupCB->setChecked(!Value.Backup);
 }
 
 TSearchOptions TSearchDialog::Options() const {
     TSearchOptions o;
-    o.SearchText = UnescapeText(SearchSearchEdit->text());
-    o.ReplaceText = UnescapeText(ReplaceReplaceEdit->text());
+    o.RegularExpression = SearchRegexCB->isChecked();
+    const auto typed = [&o](const QString& Text) { return o.RegularExpression ? Text : UnescapeText(Text); };
+    o.SearchText = typed(SearchSearchEdit->text());
+    o.ReplaceText = typed(ReplaceReplaceEdit->text());
     o.CaseSensitive = SearchCaseCB->isChecked();
     o.WholeWords = SearchWordsCB->isChecked();
     o.Confirm = ReplaceConfirmCB->isChecked();
@@ -368,6 +398,7 @@ TSearchOptions TSearchDialog::Options() const {
     o.Subdirectories = FilesSearchSubdirsCB->isChecked();
     o.Directory = FilesSearchDirEdit->text();
     if (!o.Directory.endsWith(pathDelimiter)) o.Directory += pathDelimiter;
+    o.FileMasks = FilesSearchMaskEdit->text().trimmed();
     o.Backup = !FilesReplaceNoBackupCB->isChecked();
     o.Mode = static_cast<TSearchMode>(PageIndex());
     return o;
@@ -407,11 +438,17 @@ void TSearchDialog::ReplaceEditChange(QLineEdit* Sender) {
 void TSearchDialog::DirEditChange(QLineEdit* Sender) {
     mirrorText(FDirEdits, Sender);
 }
+void TSearchDialog::MaskEditChange(QLineEdit* Sender) {
+    mirrorText(FMaskEdits, Sender);
+}
 void TSearchDialog::CaseCBClick(QCheckBox* Sender) {
     mirrorCheck(FCaseCBs, Sender);
 }
 void TSearchDialog::WordsCBClick(QCheckBox* Sender) {
     mirrorCheck(FWordsCBs, Sender);
+}
+void TSearchDialog::RegexCBClick(QCheckBox* Sender) {
+    mirrorCheck(FRegexCBs, Sender);
 }
 void TSearchDialog::SubdirsCBClick(QCheckBox* Sender) {
     mirrorCheck(FSubdirsCBs, Sender);
@@ -445,7 +482,8 @@ void TSearchDialog::EditBtnClick(TDropDownButton* Sender) {
 void TSearchDialog::EditMenuClick(QAction* Sender) {
     const int tag = MenuTag(Sender);
     if (!FPopupEdit || tag < 0 || tag >= int(std::size(editSequences))) return;
-    FPopupEdit->insert(QString::fromLatin1(editSequences[tag]));
+    const bool backslashInPattern = tag == 4 && SearchRegexCB->isChecked();
+    FPopupEdit->insert(QString::fromLatin1(backslashInPattern ? regexBackslash : editSequences[tag]));
     const int caret = FPopupEdit->cursorPosition();
     FPopupEdit->setFocus(Qt::PopupFocusReason);
     // Focusing may select the whole text; the caret belongs right after the sequence.

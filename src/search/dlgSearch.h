@@ -1,7 +1,9 @@
 #pragma once
 // The search dialog: what to search for, what to replace it with and how. It shows a TSearchOptions
 // record, lets the user change it and hands it back with the button that closed it; it never
-// touches the document. Texts are shown escaped (see SearchEscape.h).
+// touches the document. Plain texts are shown escaped (see SearchEscape.h); with "Reguläre
+// Ausdrücke" the pattern and the replacement template are shown and read as typed, since their own
+// backslash sequences mean the same.
 
 #include "search/SearchOptions.h"
 
@@ -41,7 +43,6 @@ public:
     TSearchOptions Options() const override;
     int ShowModal() override;
 
-    // The page; the in-files pages cannot be chosen, asking for them gives the "Suchen" page.
     void SetPageIndex(int Index);
     int PageIndex() const;
 
@@ -56,6 +57,7 @@ public:
     TDropDownButton* SearchSearchEditBtn = nullptr;
     QCheckBox* SearchCaseCB = nullptr;
     QCheckBox* SearchWordsCB = nullptr;
+    QCheckBox* SearchRegexCB = nullptr;
     QRadioButton* SearchDirectionForRB = nullptr;
     QRadioButton* SearchDirectionBackRB = nullptr;
     QRadioButton* SearchRangeWholeRB = nullptr;
@@ -69,6 +71,7 @@ public:
     TDropDownButton* ReplaceReplaceEditBtn = nullptr;
     QCheckBox* ReplaceCaseCB = nullptr;
     QCheckBox* ReplaceWordsCB = nullptr;
+    QCheckBox* ReplaceRegexCB = nullptr;
     QCheckBox* ReplaceConfirmCB = nullptr;
     QRadioButton* ReplaceDirectionForRB = nullptr;
     QRadioButton* ReplaceDirectionBackRB = nullptr;
@@ -81,7 +84,9 @@ public:
     TDropDownButton* FilesSearchSearchEditBtn = nullptr;
     QCheckBox* FilesSearchCaseCB = nullptr;
     QCheckBox* FilesSearchWordsCB = nullptr;
+    QCheckBox* FilesSearchRegexCB = nullptr;
     QCheckBox* FilesSearchSubdirsCB = nullptr;
+    QLineEdit* FilesSearchMaskEdit = nullptr;
     QLineEdit* FilesSearchDirEdit = nullptr;
     QPushButton* FilesSearchDirBtn = nullptr;
 
@@ -91,8 +96,10 @@ public:
     TDropDownButton* FilesReplaceReplaceEditBtn = nullptr;
     QCheckBox* FilesReplaceCaseCB = nullptr;
     QCheckBox* FilesReplaceWordsCB = nullptr;
+    QCheckBox* FilesReplaceRegexCB = nullptr;
     QCheckBox* FilesReplaceSubdirsCB = nullptr;
     QCheckBox* FilesReplaceNoBackupCB = nullptr;
+    QLineEdit* FilesReplaceMaskEdit = nullptr;
     QLineEdit* FilesReplaceDirEdit = nullptr;
     QPushButton* FilesReplaceDirBtn = nullptr;
 
@@ -113,8 +120,10 @@ public:
     void SearchEditChange(QLineEdit* Sender);
     void ReplaceEditChange(QLineEdit* Sender);
     void DirEditChange(QLineEdit* Sender);
+    void MaskEditChange(QLineEdit* Sender);
     void CaseCBClick(QCheckBox* Sender);
     void WordsCBClick(QCheckBox* Sender);
+    void RegexCBClick(QCheckBox* Sender);
     void SubdirsCBClick(QCheckBox* Sender);
     void DirectionForRBClick();
     void DirectionBackRBClick();
@@ -152,11 +161,13 @@ private:
                         const std::array<QRadioButton**, 6>& Into);
     QLineEdit* addDirRow(QGroupBox* Group, const char* EditName, QPushButton*& Button,
                          const char* ButtonName);
+    // "Dateitypen:" with its edit, in the group of the folder options.
+    QLineEdit* addMaskRow(QGroupBox* Group, const char* EditName);
     void pageShown(QLineEdit* Edit, bool ReplacePage);
     QAction* addEditMenuItem(const char* Name, const QString& Caption, int Tag);
 
-    QList<QLineEdit*> FSearchEdits, FReplaceEdits, FDirEdits;
-    QList<QCheckBox*> FCaseCBs, FWordsCBs, FSubdirsCBs;
+    QList<QLineEdit*> FSearchEdits, FReplaceEdits, FDirEdits, FMaskEdits;
+    QList<QCheckBox*> FCaseCBs, FWordsCBs, FRegexCBs, FSubdirsCBs;
     QList<QRadioButton*> FDirectionForRBs, FDirectionBackRBs, FRangeWholeRBs, FRangeSelectionRBs,
         FStartCursorRBs, FStartWholeRBs;
     QHash<QObject*, QLineEdit*> FEditOfButton; // "¶" and "..." buttons to the edit beside them

@@ -1,5 +1,8 @@
 #include "shell/frmMain.h"
 
+#include "check/PageCheck.h"
+#include "check/SpellChecker.h"
+#include "common/FilePosition.h"
 #include "console/ConsoleRunner.h"
 #include "html/dlgColorEx.h"
 #include "html/dlgHtmlFrame.h"
@@ -7,19 +10,26 @@
 #include "html/dlgMetaTag.h"
 #include "html/frmCharMap.h"
 #include "io/Backup.h"
+#include "io/BrowserPreview.h"
+#include "platform/FileSystem.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
 #include "printing/EditorStyles.h"
 #include "printing/uPrintManager.h"
+#include "scripting/ScriptCalls.h"
 #include "scripting/uScriptEditor.h"
+#include "scripting/uScriptInterfaces.h"
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
+#include "shell/DocumentRecovery.h"
 #include "shell/ReadProgress.h"
 #include "tools/uToolsManager.h"
+#include "ui/BuiltinMenus.h"
 #include "ui/Exceptions.h"
 #include "ui/MenuItems.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
+#include "view/Completion.h"
 #include "view/OpenSelection.h"
 #include "view/uViewManager.h"
 
@@ -29,6 +39,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -41,6 +52,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 constexpr int outputMinHeight = 100;
@@ -136,6 +148,10 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
             [this](TScriptEditor* Sender, bool& Saved) { Saved = ScriptEditorSave(Sender); });
     connect(&scriptEditor->ConsoleRunner(), &TConsoleRunner::OnOutputUpdate, this,
             &TMainForm::ScriptEditorOutputUpdate);
+    // The output panel's scrollback limit is a setting of the user script, which may have set it already.
+    applyOutputScrollback();
+    connect(scriptEditor, &TScriptEditor::OnOutputScrollbackChange, this,
+            [this] { applyOutputScrollback(); });
     SendConsoleInput = [this](const QString& Text) {
         if (TScriptEditor* editor = ScriptEditor()) editor->SendConsoleInput(Text);
     };
@@ -158,10 +174,21 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
         attach(name, [this](QAction* Sender) { FIO->LineBreakMenuClick(Sender); });
     for (const char* name : {"CharsetCp1252Menu", "CharsetUtf8Menu", "CharsetUtf8BomMenu"})
         attach(name, [this](QAction* Sender) { FIO->CharsetMenuClick(Sender); });
+    // Unsaved work is kept in the recovery journal and offered again after a crash, a kill or a logout.
+    FRecovery = std::make_unique<TDocumentRecovery>(*FIO, *SynEdit, FScriptManager->Calls(), [this] {
+        if (KillConsoleApp) KillConsoleApp();
+    });
     // The view manager chooses the highlighter by the file name (after the title has followed it);
     // the editor object for scripts follows its syntax from the start.
     FViewManager =
         std::make_unique<TViewManager>(SynEdit, this, MenuItem(QStringLiteral("ViewMenu")), FShare);
+    // Spelling follows the syntax, so it exists before the first change is passed on.
+    FSpellChecker = std::make_unique<TSpellChecker>(SynEdit, FViewManager->Lexer());
+    connect(FSpellChecker.get(), &TSpellChecker::OnNote, this,
+            [this](const QString& Text) { SetStatusText(4, Text); });
+    attach("SpellCheckMenu", [this](QAction* Sender) { FSpellChecker->SetEnabled(Sender->isChecked()); });
+    attach("SpellStringsMenu",
+           [this](QAction* Sender) { FSpellChecker->SetCheckStrings(Sender->isChecked()); });
     connect(FViewManager.get(), &TViewManager::OnHighlighterChange, this,
             &TMainForm::ViewManagerHighlighterChange);
     ViewManagerHighlighterChange(FViewManager.get());
@@ -180,6 +207,18 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     attachView("NormalFontMenu", &TViewManager::FontNormalClick, false);
     attachView("WordWrapMenu", &TViewManager::WordWrapClick, true);
     attachView("ShowSpecialCharsMenu", &TViewManager::SpecialCharsClick, true);
+    attachView("FoldAllMenu", &TViewManager::FoldAllClick, false);
+    attachView("UnfoldAllMenu", &TViewManager::UnfoldAllClick, false);
+    attachView("ToggleFoldMenu", &TViewManager::ToggleFoldClick, false);
+    attachView("FoldMarginMenu", &TViewManager::FoldMarginClick, true);
+    attachView("CompleteMenu", &TViewManager::CompleteClick, false);
+    attachView("AutoCompleteMenu", &TViewManager::AutoCompleteClick, true);
+    // The fold margin and the completion list that opens by itself are on from the start.
+    MenuItem(QStringLiteral("FoldMarginMenu"))->setChecked(true);
+    SynEdit->SetFoldMarginVisible(true);
+    MenuItem(QStringLiteral("AutoCompleteMenu"))->setChecked(true);
+    for (const auto& [object, declaration] : ScriptInterfaceDeclarations())
+        FViewManager->Completion()->ScriptMembers.push_back(Completion::ScriptMemberOf(object, declaration));
     OpenNewInstance = [this](const QString& FileName) { FIO->OpenInNewInstance(FileName); };
     OpenWithDesktop = [](const QUrl& Url) { QDesktopServices::openUrl(Url); }; // failures are not reported
     connect(SynEdit, &TSynEdit::OnMouseUp, this, &TMainForm::SynEditMouseUp);
@@ -197,9 +236,20 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     };
     FToolsManager->MetaTagTool = MetaTagTool;
     FToolsManager->HtmlFrameTool = HtmlFrameTool;
+    addEntry(SubMenu(toolsMenu), "CheckPageMenu", QStringLiteral("Seite prüfen"),
+             [this] { CheckPageMenuClick(); });
+    FBrowserPreview = std::make_unique<TBrowserPreview>(SynEdit->Document(), FShare.File());
+    addEntry(SubMenu(toolsMenu), "BrowserMenu", QStringLiteral("Im Browser ansehen"),
+             [this] { BrowserMenuClick(); });
     assignMnemonics(MenuEntries(toolsMenu));
-    // The search manager.
-    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this);
+    // The script's shortcuts win over those of the entries made after its main block ran.
+    scriptEditor->ClaimShortcuts();
+    // The search manager; what its searches in files find goes into the output panel.
+    FSearchManager = std::make_unique<TSearchManager>(*SynEdit, this, &FShare.File());
+    // The result lines name their files relative to the searched folder, so the panel looks there too.
+    connect(FSearchManager.get(), &TSearchManager::OnOutput, this, [this](const QString& Text) {
+        AppendOutput(Text, FSearchManager->FilesFolder());
+    });
     using TSearchHandler = void (TSearchManager::*)(QObject*);
     const std::pair<const char*, TSearchHandler> searchEntries[] = {
         {"SearchMenu", &TSearchManager::Find},
@@ -235,7 +285,10 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
 
 TMainForm::~TMainForm() {
     // Managers are freed in the order tools, view, document, script host. A console program still
-    // running is stopped with the script host; its last output still reaches the panel.
+    // running is stopped with the script host; its last output still reaches the panel. The spell
+    // checker's worker ends first: it reads the view's highlighters.
+    FSpellChecker.reset();
+    FRecovery.reset();
     FToolsManager.reset();
     FViewManager.reset();
     FIO.reset();
@@ -276,12 +329,12 @@ void TMainForm::configureEditor() {
     SynEdit->setIndentationWidth(2);
 }
 
-QAction* TMainForm::addEntry(QMenu* Menu, const char* Name, const QString& Caption, const QString& ShortCut,
+QAction* TMainForm::addEntry(QMenu* Menu, const char* Name, const QString& Caption,
                              std::function<void()> Handler) {
     auto* action = new QAction(Caption, Menu);
     action->setObjectName(QString::fromLatin1(Name));
-    if (!ShortCut.isEmpty())
-        action->setShortcut(ShortCutToKeySequence(TextToShortCut(ShortCut)));
+    if (const TShortCut shortCut = BuiltinShortCut(Name))
+        action->setShortcut(ShortCutToKeySequence(shortCut));
     if (Handler)
         connect(action, &QAction::triggered, this, [Handler] { RunGuarded(Handler); });
     Menu->addAction(action);
@@ -305,7 +358,7 @@ void TMainForm::createMenus() {
         return menu;
     };
     auto radio = [&](QMenu* Menu, QActionGroup* Group, const char* Name, const QString& Caption, int Tag) {
-        QAction* a = addEntry(Menu, Name, Caption, QString(), nullptr);
+        QAction* a = addEntry(Menu, Name, Caption, nullptr);
         a->setCheckable(true);
         a->setChecked(Tag == 0);
         SetMenuTag(a, Tag);
@@ -315,15 +368,13 @@ void TMainForm::createMenus() {
 
     // Datei
     QMenu* file = topMenu("FileMenu", QStringLiteral("Datei"));
-    addEntry(file, "NewMenu", QStringLiteral("Neu"), QStringLiteral("Strg+N"), nullptr);
-    addEntry(file, "NewInstanceMenu", QStringLiteral("Neue Instanz..."), QStringLiteral("Strg+Alt+N"),
-             [this] { NewInstanceMenuClick(); });
-    addEntry(file, "OpenMenu", QStringLiteral("Öffnen..."), QStringLiteral("Strg+O"), nullptr);
-    addEntry(file, "ReloadMenu", QStringLiteral("Neu laden"), QStringLiteral("F5"), nullptr);
-    addEntry(file, "SaveMenu", QStringLiteral("Speichern"), QStringLiteral("Strg+S"), nullptr);
-    addEntry(file, "SaveAsMenu", QStringLiteral("Speichern unter..."), QStringLiteral("Strg+Umsch+S"), nullptr);
-    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), QStringLiteral("Strg+Umsch+B"),
-             [this] { BackupMenuClick(); });
+    addEntry(file, "NewMenu", QStringLiteral("Neu"), nullptr);
+    addEntry(file, "NewInstanceMenu", QStringLiteral("Neue Instanz..."), [this] { NewInstanceMenuClick(); });
+    addEntry(file, "OpenMenu", QStringLiteral("Öffnen..."), nullptr);
+    addEntry(file, "ReloadMenu", QStringLiteral("Neu laden"), nullptr);
+    addEntry(file, "SaveMenu", QStringLiteral("Speichern"), nullptr);
+    addEntry(file, "SaveAsMenu", QStringLiteral("Speichern unter..."), nullptr);
+    addEntry(file, "BackupMenu", QStringLiteral("Backup erstellen"), [this] { BackupMenuClick(); });
     QMenu* lineBreak = subMenu(file, "LineBreakMenu", QStringLiteral("Zeilenumbruch"));
     FLineBreakGroup = new QActionGroup(this);
     radio(lineBreak, FLineBreakGroup, "LineBreakDosMenu", QStringLiteral("DOS (CR + LF)"), 0);
@@ -335,52 +386,66 @@ void TMainForm::createMenus() {
     radio(charset, FCharsetGroup, "CharsetUtf8Menu", QStringLiteral("UTF-8 Näherung"), 1);
     radio(charset, FCharsetGroup, "CharsetUtf8BomMenu", QStringLiteral("UTF-8 Näherung mit BOM"), 2);
     separator(file, "N1");
-    addEntry(file, "PrintMenu", QStringLiteral("Durcken..."), QStringLiteral("Strg+P"), nullptr);
-    addEntry(file, "PrintPreviewMenu", QStringLiteral("Druckvorschau..."), QString(), nullptr);
-    addEntry(file, "PageSetupMenu", QStringLiteral("Seiteneinstellungen..."), QString(), nullptr);
+    addEntry(file, "PrintMenu", QStringLiteral("Durcken..."), nullptr);
+    addEntry(file, "PrintPreviewMenu", QStringLiteral("Druckvorschau..."), nullptr);
+    addEntry(file, "PageSetupMenu", QStringLiteral("Seiteneinstellungen..."), nullptr);
     separator(file, "N2");
-    addEntry(file, "AboutMenu", QStringLiteral("Info..."), QString(), [this] { AboutMenuClick(); });
-    addEntry(file, "ShowHighlighterMenu", QStringLiteral("verfügbare Highlighter..."), QString(),
+    addEntry(file, "AboutMenu", QStringLiteral("Info..."), [this] { AboutMenuClick(); });
+    addEntry(file, "ShowHighlighterMenu", QStringLiteral("verfügbare Highlighter..."),
              [this] { ShowHighlighterMenuClick(); });
-    addEntry(file, "SettingsMenu", QStringLiteral("Einstellungen..."), QString(), [this] { SettingsMenuClick(); });
-    addEntry(file, "CloseMenu", QStringLiteral("Beenden"), QStringLiteral("Alt+F4"), [this] { CloseMenuClick(); });
+    addEntry(file, "SettingsMenu", QStringLiteral("Einstellungen..."), [this] { SettingsMenuClick(); });
+    addEntry(file, "CloseMenu", QStringLiteral("Beenden"), [this] { CloseMenuClick(); });
 
     // Bearbeiten
     QMenu* edit = topMenu("EditMenu", QStringLiteral("Bearbeiten"));
-    addEntry(edit, "UndoMenu", QStringLiteral("Rückgängig"), QStringLiteral("Strg+Z"), [this] { UndoMenuClick(); });
-    addEntry(edit, "RedoMenu", QStringLiteral("Wiederherstellen"), QStringLiteral("Strg+Umsch+Z"),
-             [this] { RedoMenuClick(); });
+    addEntry(edit, "UndoMenu", QStringLiteral("Rückgängig"), [this] { UndoMenuClick(); });
+    addEntry(edit, "RedoMenu", QStringLiteral("Wiederherstellen"), [this] { RedoMenuClick(); });
     separator(edit, "N3");
-    addEntry(edit, "CopyMenu", QStringLiteral("Kopieren"), QStringLiteral("Strg+C"), [this] { CopyMenuClick(); });
-    addEntry(edit, "PasteMenu", QStringLiteral("Einfügen"), QStringLiteral("Strg+V"), [this] { PasteMenuClick(); });
-    addEntry(edit, "CutMenu", QStringLiteral("Ausschneiden"), QStringLiteral("Strg+X"), [this] { CutMenuClick(); });
-    addEntry(edit, "SelectAllMenu", QStringLiteral("alles markieren"), QStringLiteral("Strg+A"),
-             [this] { SelectAllMenuClick(); });
+    addEntry(edit, "CopyMenu", QStringLiteral("Kopieren"), [this] { CopyMenuClick(); });
+    addEntry(edit, "PasteMenu", QStringLiteral("Einfügen"), [this] { PasteMenuClick(); });
+    addEntry(edit, "CutMenu", QStringLiteral("Ausschneiden"), [this] { CutMenuClick(); });
+    addEntry(edit, "SelectAllMenu", QStringLiteral("alles markieren"), [this] { SelectAllMenuClick(); });
     separator(edit, "N4");
-    addEntry(edit, "SearchMenu", QStringLiteral("Suchen..."), QStringLiteral("Strg+F"), nullptr);
-    addEntry(edit, "ReplaceMenu", QStringLiteral("Ersetzen..."), QStringLiteral("Strg+R"), nullptr);
-    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), QString(), nullptr)->setVisible(false);
-    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), QString(), nullptr)->setVisible(false);
-    addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), QStringLiteral("F3"), nullptr);
-    addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), QStringLiteral("Umsch+F3"),
-             nullptr);
+    addEntry(edit, "SearchMenu", QStringLiteral("Suchen..."), nullptr);
+    addEntry(edit, "ReplaceMenu", QStringLiteral("Ersetzen..."), nullptr);
+    addEntry(edit, "FilesSearchMenu", QStringLiteral("in Dateien suchen..."), nullptr);
+    addEntry(edit, "FilesReplaceMenu", QStringLiteral("in Dateien ersetzen..."), nullptr);
+    addEntry(edit, "SearchNextMenu", QStringLiteral("nächstes Vorkommen suchen"), nullptr);
+    addEntry(edit, "SearchPrevMenu", QStringLiteral("vorheriges Vorkommen suchen"), nullptr);
+    // Messages in the output that name a place in a file, one after the other like occurrences.
+    addEntry(edit, "NextMessageMenu", QStringLiteral("nächste Meldung"), [this] { NextMessageMenuClick(); });
+    addEntry(edit, "PrevMessageMenu", QStringLiteral("vorherige Meldung"), [this] { PrevMessageMenuClick(); });
+    addEntry(edit, "CompleteMenu", QStringLiteral("Vervollständigen"), nullptr);
     // The Edit menu's state is refreshed whenever it opens, too.
     connect(edit, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
     // Ansicht
     QMenu* view = topMenu("ViewMenu", QStringLiteral("Ansicht"));
-    addEntry(view, "IncFontMenu", QStringLiteral("Schrift größer"), QStringLiteral("Strg++"), nullptr);
-    addEntry(view, "DecFontMenu", QStringLiteral("Schrift kleiner"), QStringLiteral("Strg+Umsch++"), nullptr);
-    addEntry(view, "NormalFontMenu", QStringLiteral("Schrift normal"), QStringLiteral("Strg+Alt++"), nullptr);
-    addEntry(view, "WordWrapMenu", QStringLiteral("Zeilenumburch"), QStringLiteral("Strg+W"), nullptr);
-    addEntry(view, "ShowSpecialCharsMenu", QStringLiteral("Sonderzeichen"), QStringLiteral("F4"), nullptr);
-    QAction* output = addEntry(view, "OutputMenu", QStringLiteral("Ausgabe"), QStringLiteral("F2"), nullptr);
+    addEntry(view, "IncFontMenu", QStringLiteral("Schrift größer"), nullptr);
+    addEntry(view, "DecFontMenu", QStringLiteral("Schrift kleiner"), nullptr);
+    addEntry(view, "NormalFontMenu", QStringLiteral("Schrift normal"), nullptr);
+    addEntry(view, "WordWrapMenu", QStringLiteral("Zeilenumburch"), nullptr);
+    addEntry(view, "ShowSpecialCharsMenu", QStringLiteral("Sonderzeichen"), nullptr);
+    QAction* output = addEntry(view, "OutputMenu", QStringLiteral("Ausgabe"), nullptr);
+    FOutputMenu = output; // looked at with every piece of console output
     output->setCheckable(true);
     // The check mark is toggled by OutputMenuClick itself, not by Qt.
     connect(output, &QAction::triggered, this, [this, output] {
         output->setChecked(!output->isChecked());
         RunGuarded([this] { OutputMenuClick(); });
     });
+    for (const auto& [name, caption, checked] :
+         {std::tuple{"SpellCheckMenu", "Rechtschreibprüfung", true},
+          std::tuple{"SpellStringsMenu", "Zeichenketten prüfen", false}}) {
+        QAction* entry = addEntry(view, name, QString::fromUtf8(caption), nullptr);
+        entry->setCheckable(true);
+        entry->setChecked(checked);
+    }
+    addEntry(view, "FoldAllMenu", QStringLiteral("Alles einklappen"), nullptr);
+    addEntry(view, "UnfoldAllMenu", QStringLiteral("Alles ausklappen"), nullptr);
+    addEntry(view, "ToggleFoldMenu", QStringLiteral("Faltung umschalten"), nullptr);
+    addEntry(view, "FoldMarginMenu", QStringLiteral("Faltungsrand"), nullptr);
+    addEntry(view, "AutoCompleteMenu", QStringLiteral("Autovervollständigung"), nullptr);
     separator(view, "N5");
 
     // Tools: filled by the tools manager.
@@ -394,35 +459,49 @@ void TMainForm::createMenus() {
     // Context menu of the editor; no shortcuts.
     SynEditPopupMenu = new QMenu(this);
     SynEditPopupMenu->setObjectName(QStringLiteral("SynEditPopupMenu"));
-    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"), QString(),
+    // Spelling: suggestions for the wrong word under the caret, shown only on such a word.
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray name = "SpellSuggest" + QByteArray::number(i) + "Menu";
+        QAction* entry = addEntry(SynEditPopupMenu, name.constData(), QString(), nullptr);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { RunGuarded([&] { FSpellChecker->ReplaceWord(entry->data().toString()); }); });
+    }
+    addEntry(SynEditPopupMenu, "SpellAddMenu", QStringLiteral("Zum &Wörterbuch hinzufügen"),
+             [this] { FSpellChecker->AddWord(); });
+    addEntry(SynEditPopupMenu, "SpellIgnoreMenu", QStringLiteral("&Ignorieren"),
+             [this] { FSpellChecker->IgnoreWord(); });
+    separator(SynEditPopupMenu, "N11");
+    connect(SynEditPopupMenu, &QMenu::aboutToShow, this, &TMainForm::SynEditPopupMenuPrepare);
+    SynEditPopupMenuPrepare(); // hidden until the caret is on a wrong word
+    addEntry(SynEditPopupMenu, "OpenSelectionMenu", QStringLiteral("Auswahl öffnen"),
              [this] { OpenSelectionMenuClick(); });
     separator(SynEditPopupMenu, "N10");
-    addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), QString(), [this] { UndoMenuClick(); });
-    addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"), QString(),
+    addEntry(SynEditPopupMenu, "PopupUndoMenu", QStringLiteral("Rückgängig"), [this] { UndoMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupRedoMenu", QStringLiteral("Wiederherstellen"),
              [this] { RedoMenuClick(); });
     separator(SynEditPopupMenu, "N8");
-    addEntry(SynEditPopupMenu, "PopupCutMenu", QStringLiteral("Ausschneiden"), QString(), [this] { CutMenuClick(); });
-    addEntry(SynEditPopupMenu, "PopupCopyMenu", QStringLiteral("Kopieren"), QString(), [this] { CopyMenuClick(); });
-    addEntry(SynEditPopupMenu, "PopupPasteMenu", QStringLiteral("Einfügen"), QString(), [this] { PasteMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupCutMenu", QStringLiteral("Ausschneiden"), [this] { CutMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupCopyMenu", QStringLiteral("Kopieren"), [this] { CopyMenuClick(); });
+    addEntry(SynEditPopupMenu, "PopupPasteMenu", QStringLiteral("Einfügen"), [this] { PasteMenuClick(); });
     separator(SynEditPopupMenu, "N9");
-    addEntry(SynEditPopupMenu, "PopupSelectAllMenu", QStringLiteral("alles markieren"), QString(),
+    addEntry(SynEditPopupMenu, "PopupSelectAllMenu", QStringLiteral("alles markieren"),
              [this] { SelectAllMenuClick(); });
     connect(SynEditPopupMenu, &QMenu::aboutToShow, this, &TMainForm::CheckEditMenuStatus);
 
     // Context menu of the output text.
     OutputPopupMenu = new QMenu(this);
     OutputPopupMenu->setObjectName(QStringLiteral("OutputPopupMenu"));
-    addEntry(OutputPopupMenu, "KillOutputMenu", QStringLiteral("Anwendung abbrechen"), QString(),
+    addEntry(OutputPopupMenu, "KillOutputMenu", QStringLiteral("Anwendung abbrechen"),
              [this] { KillOutputMenuClick(); });
     separator(OutputPopupMenu, "N7");
-    addEntry(OutputPopupMenu, "ClearOutputMenu", QStringLiteral("Ausgabe leeren"), QString(),
+    addEntry(OutputPopupMenu, "ClearOutputMenu", QStringLiteral("Ausgabe leeren"),
              [this] { ClearOutputMenuClick(); });
-    addEntry(OutputPopupMenu, "HideOutputMenu", QStringLiteral("Ausgabe ausblenden"), QString(),
+    addEntry(OutputPopupMenu, "HideOutputMenu", QStringLiteral("Ausgabe ausblenden"),
              [this] { HideOutputMenuClick(); });
     separator(OutputPopupMenu, "N6");
-    addEntry(OutputPopupMenu, "OutputCopyMenu", QStringLiteral("kopieren"), QString(),
+    addEntry(OutputPopupMenu, "OutputCopyMenu", QStringLiteral("kopieren"),
              [this] { OutputCopyMenuClick(); });
-    addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"), QString(),
+    addEntry(OutputPopupMenu, "OutputSelectAllMenu", QStringLiteral("alles markieren"),
              [this] { OutputSelectAllMenuClick(); });
     OutputMemo->PopupMenu = OutputPopupMenu;
 }
@@ -433,13 +512,20 @@ void TMainForm::createOutputPanel() {
     auto* layout = new QVBoxLayout(OutputPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // 13 pixels at 96 dpi, in points for the QScintilla control (see the gutter font).
+    // 13 pixels at 96 dpi, given in points as the editor's fonts are.
     QFont font = EditorFont(QStringLiteral("Lucida Console"), 10);
     font.setPointSizeF(13 * 0.75);
-    OutputMemo = new TOutputMemo(OutputPanel);
+    OutputMemo = new TOutputView(OutputPanel);
     OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
     OutputMemo->setFont(font);
     OutputMemo->setColor(QColor(0, 0, 128));
+    connect(OutputMemo, &TOutputView::MessageActivated, this,
+            [this](const QString& File, int Line, int Column) {
+                RunGuarded([&] { OutputMessageActivated(File, Line, Column); });
+            });
+    // Relative names in messages are looked for beside the document too, whichever it is.
+    FShare.AddFileNameHandler(OutputMemo, [this](TShare*) { updateMessageContext(); });
+    updateMessageContext();
     OutputEdit = new QLineEdit(OutputPanel);
     OutputEdit->setObjectName(QStringLiteral("OutputEdit"));
     OutputEdit->setFont(font);
@@ -495,8 +581,11 @@ bool TMainForm::isWindowShortcut(QKeyCombination Key) const {
 // ---- the command line, opened last at start-up ----
 
 void TMainForm::OpenCommandLine(const QStringList& Arguments) {
-    if (Arguments.isEmpty() || Arguments.first().isEmpty())
+    if (Arguments.isEmpty() || Arguments.first().isEmpty()) {
+        // Unsaved work of unnamed documents of runs that ended is offered, one window each.
+        RunGuarded([&] { FIO->RecoverUnnamed(); });
         return;
+    }
     const QString& argument = Arguments.first();
     if (argument == QLatin1String("*highlighter*")) {
         // The syntax list of the view manager, as an unnamed document. Its last line break would
@@ -504,6 +593,18 @@ void TMainForm::OpenCommandLine(const QStringList& Arguments) {
         QString list = FViewManager->HighlighterList();
         if (list.endsWith(QLatin1String("\r\n"))) list.chop(2);
         SynEdit->Document().LoadText(list);
+        return;
+    }
+    // FILE:LINE[:COL] names a place in FILE, unless something of the whole name exists.
+    auto kind = [](const QString& Name) {
+        TFileStatus status;
+        return StatusOf(NativeFileName(Name), status) == 0 ? status.Kind : TFileKind::Missing;
+    };
+    const std::optional<TFilePosition> position =
+        kind(argument) == TFileKind::Missing ? SplitFilePosition(argument) : std::nullopt;
+    if (position && kind(position->File) == TFileKind::Regular) {
+        if (RunGuarded([&] { FIO->OpenFile(position->File); }))
+            GotoPosition(position->Line, position->Column);
         return;
     }
     RunGuarded([&] { FIO->OpenFile(argument); });
@@ -563,7 +664,28 @@ void TMainForm::SynEditDropFiles(TSynEdit*, QPoint, const QStringList& Files) {
         OpenNewInstance(file);
 }
 
+void TMainForm::SynEditPopupMenuPrepare() {
+    const TSpellChecker::TPopupWord word =
+        FSpellChecker ? FSpellChecker->PrepareWord(SynEdit->CaretPosition()) : TSpellChecker::TPopupWord();
+    for (int i = 0; i < 8; ++i) {
+        QAction* entry = MenuItem(QStringLiteral("SpellSuggest%1Menu").arg(i + 1));
+        const bool none = i == 0 && word.Suggestions.isEmpty();
+        entry->setVisible(word.Wrong && (i < word.Suggestions.size() || none));
+        entry->setEnabled(!none);
+        entry->setData(word.Suggestions.value(i));
+        // A suggestion is chosen by its mnemonic digit.
+        entry->setText(
+            !word.Wrong ? QString()
+            : none      ? QStringLiteral("(keine Vorschläge)")
+                        : QStringLiteral("&%1 %2").arg(i + 1).arg(
+                              QString(word.Suggestions.value(i)).replace(QLatin1Char('&'), QLatin1String("&&"))));
+    }
+    for (const char* name : {"SpellAddMenu", "SpellIgnoreMenu", "N11"})
+        MenuItem(QString::fromLatin1(name))->setVisible(word.Wrong);
+}
+
 void TMainForm::ViewManagerHighlighterChange(TViewManager*) {
+    if (FSpellChecker) FSpellChecker->SetHighlighter(FViewManager->Highlighter());
     // The editor object for scripts follows, so its syntax-conditional shortcuts switch with the syntax.
     if (TScriptEditor* editor = ScriptEditor()) editor->SyntaxChanged(FViewManager->SyntaxName());
 }
@@ -604,7 +726,8 @@ void TMainForm::ApplicationActivate() {
     // the file on disk.
     if (FScriptManager)
         FScriptManager->ScriptEditor()->ApplicationActivated();
-    if (FIO)
+    // Not while a script runs (its stop window is up): the file is looked at on the next activation.
+    if (FIO && !(FScriptManager && FScriptManager->Calls().Running()))
         RunGuarded([this] { FIO->CheckExternalChange(); });
 }
 
@@ -672,10 +795,14 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* E) {
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
         E->accept();
-    else
+        // The user was asked: what is unsaved now was given up ("Nein"), so nothing is kept.
+        FRecovery->CleanExit();
+        FBrowserPreview.reset(); // its copies go with the window
+    } else {
         E->ignore();
+    }
 }
 
 void TMainForm::CloseMenuClick() { close(); }
@@ -815,6 +942,8 @@ void TMainForm::OutputSplitterMoved() {
 }
 
 void TMainForm::KillOutputMenuClick() {
+    // A search in files is stopped the same way.
+    if (FSearchManager) FSearchManager->StopFiles();
     if (KillConsoleApp)
         KillConsoleApp();
 }
@@ -824,19 +953,14 @@ void TMainForm::OutputCopyMenuClick() { OutputMemo->copy(); }
 void TMainForm::OutputSelectAllMenuClick() { OutputMemo->selectAll(); }
 
 void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Running) {
-    if (!MenuItem(QStringLiteral("OutputMenu"))->isChecked())
-        OutputMenuClick();
-    // The memo's own line breaks are LF; CR LF and lone CR from programs become one break each, also
-    // when a read ends between the CR and the LF.
-    QString text = Text;
-    if (FOutputEndsInCR && text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    if (!text.isEmpty())
-        FOutputEndsInCR = text.endsWith(QLatin1Char('\r'));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    OutputMemo->AppendText(text);
     const bool inputShown = OutputEdit->isVisibleTo(OutputPanel);
+    // A run begins: F8 starts at its output, its messages are looked for in the folder it runs in.
+    if (Running && !inputShown) {
+        updateMessageContext();
+        OutputMemo->MarkRunStart();
+    }
+    // CR LF and a lone CR become one line break each in the view.
+    showOutput(Text);
     if (Running && !inputShown) {
         OutputEdit->setVisible(true);
         OutputEdit->setFocus();
@@ -844,6 +968,91 @@ void TMainForm::ScriptEditorOutputUpdate(void*, const QString& Text, bool Runnin
         OutputEdit->setVisible(false);
         SynEdit->setFocus();
     }
+}
+
+void TMainForm::showOutput(const QString& Text) {
+    if (!FOutputMenu->isChecked()) OutputMenuClick();
+    OutputMemo->AppendText(Text);
+}
+
+void TMainForm::AppendOutput(const QString& Text, const QString& MessageFolder) {
+    if (!MessageFolder.isEmpty()) {
+        FMessageFolders.removeAll(MessageFolder);
+        FMessageFolders.prepend(MessageFolder);
+        // A few are enough to find what the panel still shows.
+        while (FMessageFolders.size() > 8)
+            FMessageFolders.removeLast();
+    }
+    updateMessageContext();
+    showOutput(Text);
+}
+
+void TMainForm::updateMessageContext() {
+    TOutputMessageContext context;
+    context.Folders = FMessageFolders;
+    context.Folders << QDir::currentPath();
+    const QString document = FShare.FileName();
+    if (!document.isEmpty()) context.Folders << QFileInfo(document).absolutePath();
+    context.Folders.removeDuplicates();
+    context.DefaultFile = document;
+    OutputMemo->SetMessageContext(context);
+}
+
+void TMainForm::applyOutputScrollback() {
+    if (TScriptEditor* editor = ScriptEditor())
+        OutputMemo->SetScrollbackLimit(editor->OutputScrollbackLines(), editor->OutputScrollbackBytes());
+}
+
+void TMainForm::NextMessageMenuClick() {
+    if (!OutputMemo->NextMessage()) SetStatusText(4, QStringLiteral("keine weitere Meldung"));
+}
+
+void TMainForm::PrevMessageMenuClick() {
+    if (!OutputMemo->PreviousMessage()) SetStatusText(4, QStringLiteral("keine vorherige Meldung"));
+}
+
+void TMainForm::OutputMessageActivated(const QString& File, int Line, int Column) {
+    if (!FOutputMenu->isChecked()) OutputMenuClick();
+    SetStatusText(4, QString());
+    // The same file under another name (a link, "..") is the same file.
+    auto sameFile = [](const QString& A, const QString& B) {
+        const QString a = QFileInfo(A).canonicalFilePath();
+        return a.isEmpty() ? AbsoluteFileName(A) == AbsoluteFileName(B)
+                           : a == QFileInfo(B).canonicalFilePath();
+    };
+    if (!FShare.FileName().isEmpty() && sameFile(FShare.FileName(), File))
+        GotoPosition(Line, Column);
+    else
+        OpenNewInstance(FilePositionArgument({File, Line, Column}));
+}
+
+void TMainForm::GotoPosition(int Line, int Column) {
+    const TTextDocument& document = SynEdit->Document();
+    const int line = qBound(0, Line - 1, document.LinesCount() - 1);
+    const int column = qBound(0, Column - 1, document.LineLength(line));
+    SynEdit->SetSelStart(document.LineOffset(line) + column);
+    SynEdit->setFocus();
+}
+
+void TMainForm::CheckPageMenuClick() {
+    const QString fileName = FShare.FileName();
+    const std::vector<TPageMessage> messages = CheckPage(
+        FViewManager->SyntaxName(), FViewManager->Highlighter(), fileName, SynEdit->Document().Utf8View());
+    const QString name = fileName.isEmpty() ? QStringLiteral("unbenannt") : DisplayFileName(fileName);
+    QString text;
+    int errors = 0;
+    for (const TPageMessage& m : messages) {
+        text += PageMessageLine(name, m) + QLatin1Char('\n');
+        errors += m.Error ? 1 : 0;
+    }
+    text += QStringLiteral("Seite prüfen: %1 Fehler, %2 Warnungen\n")
+                .arg(errors)
+                .arg(int(messages.size()) - errors);
+    AppendOutput(text);
+}
+
+void TMainForm::BrowserMenuClick() {
+    if (FBrowserPreview) FBrowserPreview->Show();
 }
 
 void TMainForm::OutputEditReturn() {

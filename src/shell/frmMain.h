@@ -18,16 +18,19 @@ class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class TOutputMemo;
+class TOutputView;
 class QSplitter;
 class TViewManager;
 class TToolsManager;
 class TConsoleRunner;
 class TScriptEditor;
 class TScriptManager;
+class TDocumentRecovery;
 class TSearchManager;
 class TPrintManager;
 class TWindowReadProgress;
+class TSpellChecker;
+class TBrowserPreview;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -37,7 +40,8 @@ public:
     explicit TMainForm(TShare& Share = ::Share, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
-    // Opens the first command-line argument, if any; the last step of start-up.
+    // Opens the first command-line argument, if any; the last step of start-up. FILE:LINE[:COL] opens
+    // FILE with the caret there, unless a file of the whole name exists.
     void OpenCommandLine(const QStringList& Arguments);
 
     // ---- controls ----
@@ -47,7 +51,7 @@ public:
     QWidget* MainPanel = nullptr;
     QSplitter* OutputSplitter = nullptr;
     QWidget* OutputPanel = nullptr;
-    TOutputMemo* OutputMemo = nullptr;
+    TOutputView* OutputMemo = nullptr;
     QLineEdit* OutputEdit = nullptr;
 
     // A menu entry of the main menu or of the two context menus, by component name.
@@ -61,10 +65,14 @@ public:
     TSearchManager* SearchManager() const { return FSearchManager.get(); }
     TPrintManager* PrintManager() const { return FPrintManager.get(); }
     TScriptManager* ScriptManager() const { return FScriptManager.get(); }
+    // The recovery journal of the document and the offer of recoveries at start.
+    TDocumentRecovery* Recovery() const { return FRecovery.get(); }
     // The editor object for scripts; nullptr only during start-up before the script host exists.
     TScriptEditor* ScriptEditor() const;
 
     TViewManager* ViewManager() const { return FViewManager.get(); }
+    TSpellChecker* SpellChecker() const { return FSpellChecker.get(); }
+    TBrowserPreview* BrowserPreview() const { return FBrowserPreview.get(); }
 
     // ---- handlers ----
     void TitleUpdate(TShare* Sender);
@@ -104,6 +112,15 @@ public:
     std::function<void(const QString& FileName)> OpenNewInstance;
     std::function<void(const QUrl& Url)> OpenWithDesktop;
 
+    // "Seite prüfen": the checks that suit the document, as lines "FILE:LINE:COL: Fehler: text" in the
+    // output panel.
+    void CheckPageMenuClick();
+    // "Im Browser ansehen": the document as the browser would show it, never saving it.
+    void BrowserMenuClick();
+
+    // Spelling: the context menu's suggestions and entries for the wrong word under the caret.
+    void SynEditPopupMenuPrepare();
+
     // Output panel
     void OutputMenuClick();
     void HideOutputMenuClick();
@@ -117,6 +134,17 @@ public:
     void OutputEditReturn();
     // Up and Down without modifiers walk the history; true when the key was taken.
     bool OutputEditKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    // Messages in the output that name a place in a file: F8 and Umsch+F8 go to the next and previous
+    // one. A message that is gone to or activated (double-click, Enter) shows its place: here when it
+    // is the window's document, else in a new instance (through OpenNewInstance, as FILE:LINE:COL).
+    void NextMessageMenuClick();
+    void PrevMessageMenuClick();
+    void OutputMessageActivated(const QString& File, int Line, int Column);
+    // Text of the program's own for the output panel (not a console program's), shown as console
+    // output is; relative file names in its messages are looked for in MessageFolder first.
+    void AppendOutput(const QString& Text, const QString& MessageFolder = QString());
+    // Caret to Line and Column of the document (from 1; Column 0: the line's start), the editor focused.
+    void GotoPosition(int Line, int Column);
 
     const QStringList& InputHistory() const { return FInputHistory; }
     int HistoryIndex() const { return FHistoryIndex; }
@@ -135,10 +163,13 @@ private:
     void createMenus();
     void createOutputPanel();
     void configureEditor();
-    QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, const QString& ShortCut,
-                      std::function<void()> Handler);
+    // An entry with the shortcut the table of the window's entries gives it.
+    QAction* addEntry(QMenu* Menu, const char* Name, const QString& Caption, std::function<void()> Handler);
     void setOutputPanelVisible(bool Visible);
     bool isWindowShortcut(QKeyCombination Key) const;
+    void showOutput(const QString& Text);
+    void updateMessageContext();
+    void applyOutputScrollback();
     // Makes Handler the click handler of a menu entry created without one; it gets the entry as sender.
     void attach(const char* Name, std::function<void(QAction* Sender)> Handler);
 
@@ -152,13 +183,17 @@ private:
     QStringList FInputHistory;
     int FHistoryIndex = 0;
     int FOutputHeight = 150;
-    bool FOutputEndsInCR = false;  // the last output ended in CR: its LF may start the next delivery
+    QStringList FMessageFolders; // where AppendOutput's messages were looked for, latest first
+    QAction* FOutputMenu = nullptr;
     QList<QLabel*> FStatusPanels;
     QActionGroup* FLineBreakGroup = nullptr;
     QActionGroup* FCharsetGroup = nullptr;
     bool FClosing = false;
     std::unique_ptr<TScriptManager> FScriptManager;
     std::unique_ptr<TSearchManager> FSearchManager;
+    std::unique_ptr<TSpellChecker> FSpellChecker;
+    std::unique_ptr<TBrowserPreview> FBrowserPreview;
+    std::unique_ptr<TDocumentRecovery> FRecovery;
 };
 
 // The font the editor asks for, or the system's fixed-pitch font when it is missing.

@@ -9,6 +9,7 @@
 #include "tools/dlgDirList.h"
 #include "tools/dlgProcList.h"
 #include "tools/frmLineal.h"
+#include "ui/BuiltinMenus.h"
 #include "ui/Exceptions.h"
 #include "ui/MenuItems.h"
 
@@ -41,32 +42,29 @@ TToolsManager::TToolsManager(TTextView& View, QAction* ToolsMenu, QWidget* Owner
 TToolsManager::TToolsManager(TTextView& View, QAction* ToolsMenu, QWidget* Owner, TShare& Share)
     : FView(View), FOwner(Owner), FShare(Share) {
     QMenu* menu = SubMenu(ToolsMenu);
-    auto entry = [&](const char* Name, const QString& Caption, const QString& ShortCut,
-                     std::function<void()> OnClick) {
+    auto entry = [&](const char* Name, const QString& Caption, std::function<void()> OnClick) {
         auto* action = new QAction(Caption, menu);
         action->setObjectName(QString::fromLatin1(Name));
-        if (!ShortCut.isEmpty()) action->setShortcut(ShortCutToKeySequence(TextToShortCut(ShortCut)));
+        if (const TShortCut shortCut = BuiltinShortCut(Name))
+            action->setShortcut(ShortCutToKeySequence(shortCut));
         menu->addAction(action);
         FConnections << QObject::connect(action, &QAction::triggered, action,
                                          [OnClick] { RunGuarded(OnClick); });
         return action;
     };
-    entry("DirListMenu", QStringLiteral("Verzeichnis-Listing..."), QString(), [this] { DirListClick(); });
-    entry("ColorMenu", QStringLiteral("Farbe..."), QStringLiteral("Strg+Umsch+C"), [this] { ColorClick(); });
-    entry("RulerMenu", QStringLiteral("Lineal..."), QStringLiteral("Strg+Umsch+R"), [this] { RulerClick(); });
-    FCharMapItem = entry("CharMapMenu", QStringLiteral("Zeichentabelle"), QStringLiteral("Strg+E"), [this] {
+    entry("DirListMenu", QStringLiteral("Verzeichnis-Listing..."), [this] { DirListClick(); });
+    entry("ColorMenu", QStringLiteral("Farbe..."), [this] { ColorClick(); });
+    entry("RulerMenu", QStringLiteral("Lineal..."), [this] { RulerClick(); });
+    FCharMapItem = entry("CharMapMenu", QStringLiteral("Zeichentabelle"), [this] {
         // The check mark belongs to CharMapClick, which toggles it itself: undo Qt's own toggle first.
         FCharMapItem->setChecked(!FCharMapItem->isChecked());
         CharMapClick();
     });
     FCharMapItem->setCheckable(true);
-    entry("ImageMapMenu", QStringLiteral("ImageMap..."), QString(), [this] { ImageMapClick(); });
-    entry("MetaTagMenu", QStringLiteral("Meta-Angabe..."), QStringLiteral("Umsch+Strg+M"),
-          [this] { MetaTagClick(); });
-    entry("HtmlFrameMenu", QStringLiteral("HTML-Gerüst..."), QStringLiteral("Strg+Umsch+N"),
-          [this] { HtmlFrameClick(); });
-    entry("ProcListMenu", QStringLiteral("Prozedurliste..."), QStringLiteral("Strg+G"),
-          [this] { ProcListClick(); });
+    entry("ImageMapMenu", QStringLiteral("ImageMap..."), [this] { ImageMapClick(); });
+    entry("MetaTagMenu", QStringLiteral("Meta-Angabe..."), [this] { MetaTagClick(); });
+    entry("HtmlFrameMenu", QStringLiteral("HTML-Gerüst..."), [this] { HtmlFrameClick(); });
+    entry("ProcListMenu", QStringLiteral("Prozedurliste..."), [this] { ProcListClick(); });
 }
 
 TToolsManager::~TToolsManager() {

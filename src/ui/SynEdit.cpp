@@ -85,6 +85,8 @@ TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     sci(SCI_SETPASTECONVERTENDINGS, 1);
     // Any line can be the top line, also one of the last screenful: the view scrolls past the end.
     sci(SCI_SETENDATLASTLINE, 0);
+    // A fold whose header line goes away, or whose lines an edit reaches, opens by itself.
+    sci(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CHANGE);
 
     // The control's changes reach the document's listeners through the document (see
     // TScintillaDocument). Styling must see every change, so the control's own report comes first;
@@ -163,12 +165,47 @@ qint64 TSynEdit::CaretPosition() const {
     return sci(SCI_GETCURRENTPOS);
 }
 
+// Whatever selects text for the user (search, replace, the procedure list, scripts) shows it: the
+// folds around it open.
 void TSynEdit::SelectPositions(qint64 Start, qint64 End) {
+    EnsurePositionsVisible(Start, End);
     sci(SCI_SETSEL, Start, End);
 }
 
 void TSynEdit::SetCaretPosition(qint64 Position) {
+    EnsurePositionsVisible(Position, Position);
     sci(SCI_GOTOPOS, Position);
+}
+
+void TSynEdit::EnsurePositionsVisible(qint64 Start, qint64 End) {
+    if (sci(SCI_GETALLLINESVISIBLE)) return;
+    const qint64 first = sci(SCI_LINEFROMPOSITION, qMin(Start, End));
+    const qint64 last = sci(SCI_LINEFROMPOSITION, qMax(Start, End));
+    for (qint64 line = first; line <= last; ++line)
+        sci(SCI_ENSUREVISIBLE, line);
+}
+
+void TSynEdit::SetFoldMarginVisible(bool Value) {
+    FFoldMarginVisible = Value;
+    if (Value) {
+        setFolding(BoxedTreeFoldStyle, 2);
+        setFoldMarginColors(QColor(221, 221, 221), QColor(221, 221, 221));
+    } else {
+        showAllLines();
+        setFolding(NoFoldStyle, 2);
+    }
+}
+
+// Opening every fold asks for the whole text to be styled first: only when a fold is closed.
+void TSynEdit::showAllLines() {
+    if (!sci(SCI_GETALLLINESVISIBLE)) sci(SCI_FOLDALL, SC_FOLDACTION_EXPAND);
+}
+
+void TSynEdit::ClearFolds() {
+    showAllLines();
+    const qint64 lines = sci(SCI_GETLINECOUNT);
+    for (qint64 line = 0; line < lines; ++line)
+        if (sci(SCI_GETFOLDLEVEL, line) != SC_FOLDLEVELBASE) sci(SCI_SETFOLDLEVEL, line, SC_FOLDLEVELBASE);
 }
 
 int TSynEdit::TopLine() const { return int(sci(SCI_GETFIRSTVISIBLELINE)); }

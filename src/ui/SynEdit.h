@@ -98,6 +98,15 @@ public:
     void SetLineEndsVisible(bool Value);
     void SetLineBreak(QByteArrayView LineBreak);
 
+    // The fold margin (markers to fold and unfold the levels the lexer sets). Without it every fold is
+    // opened: no line stays hidden without a way back.
+    bool FoldMarginVisible() const { return FFoldMarginVisible; }
+    void SetFoldMarginVisible(bool Value);
+    // Opens every fold and forgets the levels (a syntax without folding).
+    void ClearFolds();
+    // Opens the folds that hide the lines of [Start, End].
+    void EnsurePositionsVisible(qint64 Start, qint64 End);
+
     // Raises OnStatusChange with Changes; with scAll the caret and the selection count as seen.
     void ReportStatus(TSynStatusChanges Changes);
 
@@ -127,6 +136,7 @@ private:
     qint64 SendMessage(unsigned Message, quint64 W, qint64 L) const override;
     void updateUI(int Updated);
     void paintLineEnds(const QRect& Area);
+    void showAllLines();
     void documentChanged(const TTextChange& Change);
     void documentLoaded();
     void stylePlain(int End);
@@ -148,5 +158,6 @@ private:
     int FLineNumberDigits = 0;
     int FPositionCache = 1024; // the control's default
     bool FLineEndsVisible = false;
+    bool FFoldMarginVisible = false;
     QStringList FLineEndMarks = {QStringLiteral("CR"), QStringLiteral("LF")};
 };

@@ -113,8 +113,22 @@ void TSynLexerAdapter::applyStyles() {
 
 void TSynLexerAdapter::SetHighlighter(TSynCustomHighlighter* Highlighter) {
     FHighlighter = Highlighter;
+    FFold.reset();
+    if (Highlighter) {
+        auto rules = std::make_unique<TFoldRules>(*Highlighter);
+        if (rules->Folds()) FFold = std::move(rules);
+    }
     applyStyles();
     std::fill(FStates.begin(), FStates.end(), unknownState);
+}
+
+void TSynLexerAdapter::SetFolding(bool On) {
+    if (On == FFolding) return;
+    FFolding = On;
+    if (!On || !FEditor) return;
+    std::fill(FStates.begin(), FStates.end(), unknownState);
+    sci(Sci::SCI_STARTSTYLING, 0, 0xFF);
+    FEditor->update();
 }
 
 void TSynLexerAdapter::SetBaseLook(const QFont& Font, const QColor& Color, const QColor& Paper) {
@@ -138,6 +152,7 @@ void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
     FPendingEnd = 0;
     FStyles.clear();
     FStates.assign(Editor ? std::size_t(sci(Sci::SCI_GETLINECOUNT)) : 0, unknownState);
+    FFolds.assign(FStates.size(), 0);
     if (Editor)
         connect(Editor, &QsciScintillaBase::SCN_MODIFIED, this,
                 [this](int Position, int Type, const char*, int, int LinesAdded, int, int, int, int, int) {
@@ -149,6 +164,7 @@ void TSynLexerAdapter::setEditor(QsciScintilla* Editor) {
             const long lineCount = sci(Sci::SCI_GETLINECOUNT);
             const long first = qMin(long(sci(Sci::SCI_LINEFROMPOSITION, FirstPosition)), lineCount);
             FStates.resize(std::size_t(lineCount), unknownState);
+            FFolds.resize(FStates.size(), 0);
             std::fill(FStates.begin() + first, FStates.end(), unknownState);
             if (sci(Sci::SCI_GETLENGTH) == 0) FPendingEnd = 0;
         });
@@ -160,13 +176,17 @@ void TSynLexerAdapter::modified(int Position, int ModificationType, int LinesAdd
     const long lineCount = sci(Sci::SCI_GETLINECOUNT);
     if (long(FStates.size()) + LinesAdded != lineCount) {
         FStates.assign(std::size_t(lineCount), unknownState);
+        FFolds.assign(FStates.size(), 0);
         return;
     }
     const long line = sci(Sci::SCI_LINEFROMPOSITION, Position);
-    if (LinesAdded > 0)
+    if (LinesAdded > 0) {
         FStates.insert(FStates.begin() + line + 1, std::size_t(LinesAdded), unknownState);
-    else if (LinesAdded < 0)
+        FFolds.insert(FFolds.begin() + line + 1, std::size_t(LinesAdded), 0);
+    } else if (LinesAdded < 0) {
         FStates.erase(FStates.begin() + line + 1, FStates.begin() + line + 1 - LinesAdded);
+        FFolds.erase(FFolds.begin() + line + 1, FFolds.begin() + line + 1 - LinesAdded);
+    }
     FStates[std::size_t(line)] = unknownState;
     if (sci(Sci::SCI_GETLENGTH) == 0) FPendingEnd = 0;
 }
@@ -234,6 +254,7 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     const long lineCount = sci(Sci::SCI_GETLINECOUNT);
     if (long(FStates.size()) != lineCount) FStates.assign(std::size_t(lineCount), unknownState);
     const qint64 endStyled = sci(Sci::SCI_GETENDSTYLED);
+    FFolds.resize(FStates.size(), 0);
     long line = sci(Sci::SCI_LINEFROMPOSITION, endStyled);
     qint64 pos = sci(Sci::SCI_POSITIONFROMLINE, line);
     if (pos >= target) return;
@@ -242,6 +263,11 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     if (state == unknownState) state = 0;
     // A plain line goes on where its styling stopped, not from its start.
     if (sci(Sci::SCI_GETLINEENDPOSITION, line) - pos > PlainLineBytes) pos = endStyled;
+    TFoldState fold = line > 0 && Folds() ? FFolds[std::size_t(line - 1)] : 0;
+    // Fold levels change line by line; the control need not announce each of them.
+    const long eventMask = sci(Sci::SCI_GETMODEVENTMASK);
+    const bool folds = Folds();
+    if (folds) sci(Sci::SCI_SETMODEVENTMASK, eventMask & ~long(Sci::SC_MOD_CHANGEFOLD));
 
     FInSlice = true;
     sci(Sci::SCI_STARTSTYLING, pos, 0xFF);
@@ -253,12 +279,15 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
         const qint64 lineEnd = sci(Sci::SCI_GETLINEENDPOSITION, line);
         const int textLength = int(lineEnd - pos);
         TSynRange endState = state;
-        if (lineEnd - lineStart > PlainLineBytes) {
+        // A plain line gives its fold level no tokens to read: it keeps the depth it starts with.
+        const char* text = "";
+        FTokens.Clear();
+        const bool plain = lineEnd - lineStart > PlainLineBytes;
+        if (plain) {
             flush();
             stylePlain(pos, lineStart, next);
         } else {
-            const char* text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, pos, textLength));
-            FTokens.Clear();
+            text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, pos, textLength));
             endState = FHighlighter->TokenizeLine(text, textLength, state, FTokens);
             const std::size_t base = FStyles.size();
             FStyles.append(std::size_t(next - pos), '\0');
@@ -271,11 +300,20 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
             if (textLength > LongLineBytes) CutStyleRuns(text, &FStyles[base], textLength);
         }
         const TSynRange old = FStates[std::size_t(line)];
+        bool sameFold = true;
+        if (folds) {
+            const TFoldLine f = FFold->Line(text, plain ? 0 : textLength, FTokens, state, endState, fold);
+            const long level =
+                (Sci::SC_FOLDLEVELBASE + f.Level) | (f.Header ? Sci::SC_FOLDLEVELHEADERFLAG : 0);
+            if (sci(Sci::SCI_GETFOLDLEVEL, line) != level) sci(Sci::SCI_SETFOLDLEVEL, line, level);
+            sameFold = FFolds[std::size_t(line)] == f.End;
+            FFolds[std::size_t(line)] = fold = f.End;
+        }
         FStates[std::size_t(line)] = endState;
         state = endState;
         ++line;
         pos = next;
-        if (old == endState && line < lineCount && FStates[std::size_t(line)] != unknownState) {
+        if (old == endState && sameFold && line < lineCount && FStates[std::size_t(line)] != unknownState) {
             // The lines below were styled from this very state and have not changed since: skip to
             // the first line that needs styling.
             flush();
@@ -284,6 +322,7 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
             pos = line < lineCount ? sci(Sci::SCI_POSITIONFROMLINE, line) : length;
             sci(Sci::SCI_STARTSTYLING, pos, 0xFF);
             state = FStates[std::size_t(line - 1)];
+            fold = FFolds[std::size_t(line - 1)];
             continue;
         }
         if (FStyles.size() >= flushBytes) flush();
@@ -293,6 +332,7 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
         }
     }
     flush();
+    if (folds) sci(Sci::SCI_SETMODEVENTMASK, eventMask);
     FInSlice = false;
 }
 

@@ -7,6 +7,7 @@
 // colours follow a moment later. A line longer than PlainLineBytes is shown plain: tokenizing it
 // again after every key would cost what the line holds.
 
+#include "view/FoldLevels.h"
 #include "view/highlighters/SynHighlighter.h"
 
 #include <QColor>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <Qsci/qscilexercustom.h>
+#include <memory>
 #include <string>
 
 class TSynLexerAdapter : public QsciLexerCustom {
@@ -44,6 +46,12 @@ public:
 
     // Lines longer than this are shown without colours.
     static constexpr qint64 PlainLineBytes = 1 << 20;
+
+    // Whether the highlighter gives fold levels; they are set with the styles, line by line.
+    bool Folds() const { return FFold != nullptr && FFolding; }
+    // Levels are worked out only while someone can fold (the fold margin is shown); switched on
+    // again, the text is styled anew to give them.
+    void SetFolding(bool On);
 
     // Whether requested text is still waiting for its slice.
     bool StylingPending() const;
@@ -88,6 +96,10 @@ private:
     QColor FPaper = Qt::white;
     // End state of every line; Unknown where the line has not been styled since its last change.
     std::vector<TSynRange> FStates;
+    // What each line's end hands on to the fold of the next (kept beside FStates).
+    std::unique_ptr<TFoldRules> FFold;
+    std::vector<TFoldState> FFolds;
+    bool FFolding = true;
     qint64 FPendingEnd = 0;
     QTimer FTimer;
     QElapsedTimer FClock;

@@ -4,6 +4,7 @@
 #include "ui/MenuItems.h"
 #include "ui/SynEdit.h"
 #include "view/BracketHighlight.h"
+#include "view/Completion.h"
 #include "view/SynLexerAdapter.h"
 #include "view/highlighters/HighlighterSet.h"
 
@@ -70,6 +71,7 @@ TViewManager::TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TSha
     FLexer = new TSynLexerAdapter(Owner);
     connect(FLexer, &TSynLexerAdapter::PlainLineStyled, this, [this] { emit OnPlainLine(this); });
     FBrackets = new TBracketHighlighter(Editor, FLexer, Owner);
+    FCompletion = new TCompletion(Editor, FLexer, Owner);
 
     auto* components = new THighlighterComponents(Owner);
     FSet = &components->Set;
@@ -175,6 +177,8 @@ void TViewManager::setHighlighter(TSynCustomHighlighter* Highlighter) {
     if (Highlighter == this->Highlighter()) return;
     const TGutterLook gutter(FEditor);
     const QFont font = FEditor->font();
+    // The new highlighter sets its own levels as it styles; none are left of the old one.
+    FEditor->ClearFolds();
     if (!Highlighter) {
         FEditor->setLexer(nullptr);
         FEditor->setFont(font);
@@ -246,4 +250,66 @@ void TViewManager::SpecialCharsClick(QObject* Sender) {
     const bool shown = item->isChecked();
     FEditor->setWhitespaceVisibility(shown ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
     FEditor->SetLineEndsVisible(shown);
+}
+
+// ---- folding ----
+
+namespace {
+long sci(TSynEdit* Editor, unsigned int Message, qint64 W = 0, qint64 L = 0) {
+    return Editor->SendScintilla(Message, static_cast<unsigned long>(W), long(L));
+}
+} // namespace
+
+void TViewManager::FoldAllClick(QObject*) {
+    if (!Highlighter() || !FLexer->Folds()) return;
+    // Every level must be known before the folds close.
+    FLexer->StyleTo(sci(FEditor, Sci::SCI_GETLENGTH));
+    sci(FEditor, Sci::SCI_FOLDALL, Sci::SC_FOLDACTION_CONTRACT);
+    // The caret goes to a line that can be seen: the outermost header above it.
+    const long caretLine = sci(FEditor, Sci::SCI_LINEFROMPOSITION, FEditor->CaretPosition());
+    long line = caretLine;
+    while (line > 0 && !sci(FEditor, Sci::SCI_GETLINEVISIBLE, line))
+        line = sci(FEditor, Sci::SCI_GETFOLDPARENT, line);
+    if (line != caretLine) sci(FEditor, Sci::SCI_GOTOLINE, qMax(0L, line));
+}
+
+void TViewManager::UnfoldAllClick(QObject*) {
+    sci(FEditor, Sci::SCI_FOLDALL, Sci::SC_FOLDACTION_EXPAND);
+    sci(FEditor, Sci::SCI_SCROLLCARET);
+}
+
+void TViewManager::ToggleFoldClick(QObject*) {
+    if (!Highlighter() || !FLexer->Folds()) return;
+    long line = sci(FEditor, Sci::SCI_LINEFROMPOSITION, FEditor->CaretPosition());
+    // The caret's line itself when it starts a fold, else the fold it lies in.
+    FLexer->StyleTo(sci(FEditor, Sci::SCI_POSITIONFROMLINE, line + 1));
+    if (!(sci(FEditor, Sci::SCI_GETFOLDLEVEL, line) & Sci::SC_FOLDLEVELHEADERFLAG))
+        line = sci(FEditor, Sci::SCI_GETFOLDPARENT, line);
+    if (line < 0) return;
+    sci(FEditor, Sci::SCI_TOGGLEFOLD, line);
+    // A caret inside the closed fold goes to its header line's end.
+    if (!sci(FEditor, Sci::SCI_GETLINEVISIBLE,
+             sci(FEditor, Sci::SCI_LINEFROMPOSITION, FEditor->CaretPosition())))
+        sci(FEditor, Sci::SCI_GOTOPOS, sci(FEditor, Sci::SCI_GETLINEENDPOSITION, line));
+}
+
+void TViewManager::FoldMarginClick(QObject* Sender) {
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item) return;
+    item->setChecked(!item->isChecked());
+    FLexer->SetFolding(item->isChecked());
+    FEditor->SetFoldMarginVisible(item->isChecked());
+}
+
+// ---- completion ----
+
+void TViewManager::CompleteClick(QObject*) {
+    FCompletion->Show();
+}
+
+void TViewManager::AutoCompleteClick(QObject* Sender) {
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item) return;
+    item->setChecked(!item->isChecked());
+    FCompletion->Automatic = item->isChecked();
 }

@@ -16,6 +16,7 @@ class QAction;
 class QActionGroup;
 class QObject;
 class TBracketHighlighter;
+class TCompletion;
 class THighlighterSet;
 class TSynCustomHighlighter;
 class TSynEdit;
@@ -49,11 +50,22 @@ public:
     void FontNormalClick(QObject* Sender = nullptr);
     void WordWrapClick(QObject* Sender);
     void SpecialCharsClick(QObject* Sender);
+    // Folding: every fold of the text closed or opened, the fold at the caret toggled, the fold
+    // margin shown or hidden (the entry's check mark is the setting).
+    void FoldAllClick(QObject* Sender = nullptr);
+    void UnfoldAllClick(QObject* Sender = nullptr);
+    void ToggleFoldClick(QObject* Sender = nullptr);
+    void FoldMarginClick(QObject* Sender);
+    // Completion: the list for the word before the caret; the entry's check mark switches the list
+    // that opens by itself after three characters.
+    void CompleteClick(QObject* Sender = nullptr);
+    void AutoCompleteClick(QObject* Sender);
 
     // ---- for the other parts ----
     TSynCustomHighlighter* Highlighter() const; // nullptr for "keine Syntax"
     TSynLexerAdapter* Lexer() const { return FLexer; }
     TBracketHighlighter* Brackets() const { return FBrackets; }
+    TCompletion* Completion() const { return FCompletion; }
     const THighlighterSet& Highlighters() const;
     int FontSize() const;
 
@@ -85,4 +97,5 @@ private:
     THighlighterSet* FSet = nullptr;          // owned by a component of FOwner
     TSynLexerAdapter* FLexer = nullptr;       // owned by FOwner
     TBracketHighlighter* FBrackets = nullptr; // owned by FOwner
+    TCompletion* FCompletion = nullptr;       // owned by FOwner
 };

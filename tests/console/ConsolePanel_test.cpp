@@ -1,16 +1,20 @@
 // The output panel fed by real console programs through the main window's runner.
 
 #include "ConsoleLog.h"
+#include "console/CommandLine.h"
 #include "console/ConsoleRunner.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -76,4 +80,30 @@ TEST_F(ConsolePanelTest, WindowDestroyedWhileAProgramWritesStopsIt) {
     ASSERT_GT(program, 1);
     form.reset();
     EXPECT_EQ(LiveProcessesInGroup(program), 0);
+}
+
+TEST_F(ConsolePanelTest, StopDuringAFloodEndsTheRunAtOnceAlsoWithAWriterOutsideTheGroup) {
+    // The program floods the panel; a writer it started has left the process group and floods the same
+    // output. Its process id goes to a file, since its lines may come before any other.
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    form->ConsoleRunner()->RunConsoleApp(
+        QStringLiteral("sh -c 'echo $$; setsid sh -c \"echo \\$\\$ > %1; exec yes übrig\" & exec yes Zeile'")
+            .arg(ShellQuote(pidFile)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OutputMemo->LineCount() > 10000; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 20000));
+    const int program = form->OutputMemo->text(2).toInt();
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int leftover = file.readAll().trimmed().toInt();
+    ASSERT_GT(program, 1);
+    ASSERT_GT(leftover, 1);
+
+    form->MenuItem("KillOutputMenu")->trigger();
+    // The run ends without waiting for the writer outside the group.
+    ASSERT_TRUE(waitForMemoEnd(killedLine));
+    EXPECT_FALSE(form->OutputEdit->isVisible());
+    EXPECT_EQ(LiveProcessesInGroup(program), 0);
+    // The output is closed behind it, so that writer ends too.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LiveProcessesInGroup(leftover) == 0; }, 20000));
 }

@@ -270,6 +270,24 @@ TEST(TextDocuments, TextBecomesUtf8WithCrLfAsNormalizingAndConvertingWould) {
     }
 }
 
+TEST_P(TextDocumentTest, UndoTakesBackAWholeGroupWhereThereIsAHistory) {
+    document->LoadText(QStringLiteral("Anfang"));
+    document->BeginUndoGroup();
+    document->ReplaceBytes(0, 0, "1");
+    document->ReplaceBytes(7, 7, "2");
+    document->EndUndoGroup();
+    // The copy of the text is whole also while the editor's buffer has its gap in the middle.
+    document->ReplaceBytes(3, 3, "-");
+    EXPECT_EQ(document->Utf8Text(), "1An-fang2");
+    char piece[5];
+    document->CopyUtf8Range(2, 5, piece);
+    EXPECT_EQ(QByteArray(piece, 5), "n-fan");
+    document->Undo();
+    document->Undo();
+    EXPECT_EQ(document->Utf8Text(), GetParam() ? QByteArray("Anfang") : QByteArray("1An-fang2"))
+        << "the plain buffer keeps no history";
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, TextDocumentTest, ::testing::Values(true, false),
                          [](const auto& Info) { return Info.param ? "EditorControl" : "PlainBuffer"; });
 

@@ -60,10 +60,10 @@ TEST_F(EndToEnd, TypedTextIsSavedWithCtrlSInTheFilesOwnEncodingAndLineBreaks) {
 // again, so ten i end where ten m end.
 TEST_F(EndToEnd, KeineSyntaxDrawsTheWholePageInTheFixedWidthFont) {
     startOn(QStringLiteral("breite.html"), "<b>iiiiiiiiii</b>\n<b>mmmmmmmmmm</b>\n");
-    // Ansicht, its seventh entry.
+    // Ansicht, its fourteenth entry: "keine Syntax", after the thirteen view commands and settings.
     ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("alt+a")}));
     ASSERT_TRUE(
-        FApp.Keys(FApp.MainWindow, QStringList(6, QStringLiteral("Down")) << QStringLiteral("Return")));
+        FApp.Keys(FApp.MainWindow, QStringList(13, QStringLiteral("Down")) << QStringLiteral("Return")));
     // The tags lose their blue at once; the width is what counts.
     const auto blue = [](const QImage& Picture) {
         for (int y = 0; y < Picture.height(); ++y)

@@ -33,6 +33,20 @@ protected:
         return !dialog.isEmpty() && TVellumixInstance::Focus(dialog) ? dialog : QString();
     }
 
+    // Puts Source where the program looks for the user script first.
+    void writeUserScript(const QByteArray& Source) {
+        const QString folder = QDir(FApp.ConfigHome()).filePath(QStringLiteral("org.vellumix/Vellumix"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteFileBytes(QDir(folder).filePath(QStringLiteral("Vellumix.pas")), Source));
+    }
+
+    // Waits for a message box with Caption and answers it with Keys.
+    bool answer(const QString& Caption, const QStringList& Keys) {
+        const QString box = FApp.WaitForWindow(QStringLiteral("^%1$").arg(Caption));
+        return !box.isEmpty() && FApp.Keys(box, Keys) &&
+               FApp.WaitForWindowGone(QStringLiteral("^%1$").arg(Caption));
+    }
+
     // Replaces the text of the dialog's focused field by Text.
     bool enter(const QString& Dialog, const QString& Text) {
         return FApp.Keys(Dialog, {QStringLiteral("ctrl+a")}) && FApp.Type(Dialog, Text);

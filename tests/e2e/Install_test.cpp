@@ -191,9 +191,14 @@ TEST(DebPackage, ControlFieldsNameTheProgramItsVersionArchitectureAndLibraries) 
     // Worked out from the programs' libraries, so the Qt and QScintilla packages are named.
     const QString depends = field("Depends");
     for (const char* library : {"libqt6core6", "libqt6widgets6", "libqt6printsupport6", "libqscintilla2-qt6-",
-                                "libicu", "qt6-translations-l10n"})
+                                "libicu", "qt6-translations-l10n", "libhunspell"})
         EXPECT_TRUE(depends.contains(QString::fromLatin1(library)))
             << library << " in: " << depends.toStdString();
+    // The dictionaries are recommended: without them the program runs and says so.
+    const QString recommends = field("Recommends");
+    for (const char* dictionary : {"hunspell-de-de", "hunspell-de-at", "hunspell-de-ch", "hunspell-en-us"})
+        EXPECT_TRUE(recommends.contains(QString::fromLatin1(dictionary)))
+            << dictionary << " in: " << recommends.toStdString();
     // A summary line, then an English and a German paragraph.
     const QString description = field("Description");
     EXPECT_TRUE(description.startsWith(QStringLiteral("German-language text editor")))

@@ -9,15 +9,7 @@
 #include <sys/stat.h>
 
 namespace {
-class Saving : public EndToEnd {
-protected:
-    // Waits for a message box with Caption and answers it with Keys.
-    bool answer(const QString& Caption, const QStringList& Keys) {
-        const QString box = FApp.WaitForWindow(QStringLiteral("^%1$").arg(Caption));
-        return !box.isEmpty() && FApp.Keys(box, Keys) &&
-               FApp.WaitForWindowGone(QStringLiteral("^%1$").arg(Caption));
-    }
-};
+class Saving : public EndToEnd {};
 } // namespace
 
 TEST_F(Saving, AFullDiskIsReportedAndTheFileAndTheChangesStay) {

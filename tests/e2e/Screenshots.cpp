@@ -191,6 +191,43 @@ int main(int argc, char** argv) {
                               {QStringLiteral("Escape")}});
         }
     }
+    {
+        // The output panel: a console run checks a Pascal file; its messages name their lines, and F8
+        // goes to the first one. The user script of this run starts the run.
+        TVellumixInstance App;
+        const QString scriptFolder = QDir(App.ConfigHome()).filePath(QStringLiteral("org.vellumix/Vellumix"));
+        QDir().mkpath(scriptFolder);
+        // The checker is found on the search path, as an installed one would be.
+        const QString programs = QFileInfo(TVellumixInstance::ProgramPath()).absolutePath();
+        qputenv("PATH", (programs + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
+        WriteFileBytes(
+            QDir(scriptFolder).filePath(QStringLiteral("Vellumix.pas")),
+            QStringLiteral("procedure Check;\n"
+                           "begin\n"
+                           "  Editor.RunConsoleApp('/bin/sh -c \"vellumix-script --check fehler.pas; "
+                           "grep -Hn Result fehler.pas; printf ''\\033[32mfertig\\033[0m\\n''\"');\n"
+                           "end;\n"
+                           "begin\n"
+                           "  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\n"
+                           "  Editor.RegisterScript('ScriptsMenu', 'Prüfen', 'Strg+Umsch+J', 'Check');\n"
+                           "end.\n")
+                .toUtf8());
+        QFile::copy(samples.filePath(QStringLiteral("fehler.pas")),
+                    App.DocumentPath(QStringLiteral("fehler.pas")));
+        if (start(App, App.DocumentPath(QStringLiteral("fehler.pas")))) {
+            App.Keys(App.MainWindow, {QStringLiteral("ctrl+shift+j")});
+            // The run has ended once the final line (the last text of the panel) is there: the panel
+            // then shows more than four lines of text.
+            QList<QPair<int, int>> bands;
+            if (!WaitUntil([&] {
+                    bands = TVellumixInstance::OutputTextBands(TVellumixInstance::GrabStable(App.MainWindow));
+                    return bands.size() >= 2 && bands.last().first - bands.first().first > 60;
+                }))
+                fail(QStringLiteral("Die Ausgabe erschien nicht"));
+            App.Keys(App.MainWindow, {QStringLiteral("F8")});
+            save(TVellumixInstance::GrabStable(App.MainWindow), "ausgabe.png");
+        }
+    }
     for (const char* name : {"stil.css", "skript.js"}) {
         // More syntaxes in the main window.
         TVellumixInstance App;

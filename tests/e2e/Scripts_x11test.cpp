@@ -4,6 +4,9 @@
 #include "e2e/EndToEnd.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +30,16 @@ begin
   Editor.RunConsoleApp('/bin/sh -c "echo Ausgabe laeuft; exec sleep 321"');
 end;
 
+procedure Compile;
+begin
+  Editor.RunConsoleApp('/bin/sh -c "echo andere.txt:3:2: Fehler: hier"');
+end;
+
 begin
   Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');
   Editor.RegisterScript('ScriptsMenu', 'Gruss einfuegen', 'Strg+Umsch+G', 'InsertGreeting');
   Editor.RegisterScript('ScriptsMenu', 'Langes Programm starten', 'Strg+Umsch+J', 'StartLongRun');
+  Editor.RegisterScript('ScriptsMenu', 'Uebersetzen', 'Strg+Umsch+K', 'Compile');
   Editor.RegisterActiveCharScript('#', 'SynNon', 'ReplaceHash');
 end.
 )";
@@ -53,12 +62,7 @@ QStringList childCommands(qint64 Pid) {
 
 class UserScript : public EndToEnd {
 protected:
-    void SetUp() override {
-        // The first place the script host looks: the program's own folder in the XDG config home.
-        const QString folder = QDir(FApp.ConfigHome()).filePath(QStringLiteral("org.vellumix/Vellumix"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(WriteFileBytes(QDir(folder).filePath(QStringLiteral("Vellumix.pas")), userScript));
-    }
+    void SetUp() override { writeUserScript(userScript); }
 
     // The document's bytes on disk with the line breaks made LF.
     QByteArray savedText() const { return ReadFileBytes(FFile).replace("\r\n", "\n"); }
@@ -113,6 +117,88 @@ TEST_F(UserScript, ConsoleOutputShowsInThePanelAndAnwendungAbbrechenStopsTheProg
     EXPECT_TRUE(shown.endsWith(finalMessage)) << shown.toStdString();
     EXPECT_FALSE(shown.contains("ExitCode")) << "a stopped program is not reported as ended by itself";
     EXPECT_TRUE(FApp.Running());
+}
+
+// Visible windows of any process whose title matches Pattern.
+QStringList windowsOfAnyProcess(const QString& Pattern) {
+    const QString out = Xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), Pattern});
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST_F(UserScript, DoubleClickOnACompilerMessageOpensTheOtherFileAtItsPlaceInANewInstance) {
+    const QString other = FApp.DocumentPath(QStringLiteral("andere.txt"));
+    ASSERT_TRUE(WriteFileBytes(other, "eins\nzwei\ndrei\nvier\n"));
+    startOn(QStringLiteral("haupt.txt"), "Haupt\n");
+    ASSERT_TRUE(FApp.Keys(FApp.MainWindow, {QStringLiteral("ctrl+shift+k")}));
+    // The panel shows the echo of the command, the message, an empty line and the final line: once
+    // that is there, the text's first and last band are three lines apart.
+    int firstTop = 0, lineHeight = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<QPair<int, int>> bands =
+            TVellumixInstance::OutputTextBands(TVellumixInstance::GrabStable(FApp.MainWindow));
+        if (bands.size() < 2) return false;
+        firstTop = bands.first().first;
+        lineHeight = (bands.last().first - firstTop) / 3;
+        return lineHeight > bands.last().second - bands.last().first;
+    }));
+
+    const QString pattern = QStringLiteral("^andere\\.txt - Vellumix");
+    // Whatever happens below, the second window goes with the test.
+    const auto endSecond = qScopeGuard([&] {
+        for (const QString& w : windowsOfAnyProcess(pattern))
+            if (const int pid = Xdotool({QStringLiteral("getwindowpid"), w}).toInt(); pid > 1)
+                ::kill(pid, SIGKILL);
+    });
+    ASSERT_TRUE(TVellumixInstance::Click(FApp.MainWindow, 40, firstTop + lineHeight + lineHeight / 3, 1, 2));
+    QString second;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList found = windowsOfAnyProcess(pattern);
+        second = found.value(0);
+        return !second.isEmpty();
+    })) << "a new instance opened the file";
+    // The caret stands in line 3, column 2: what is typed lands there.
+    ASSERT_TRUE(TVellumixInstance::Type(second, QStringLiteral("X")));
+    ASSERT_TRUE(TVellumixInstance::Keys(second, {QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(other) == "eins\nzwei\ndXrei\nvier\n"; }))
+        << ReadFileBytes(other).toStdString();
+    // The window's own document is untouched.
+    EXPECT_EQ(ReadFileBytes(FFile), "Haupt\n");
+}
+
+// A script whose Strg+S is not the window's "Speichern": the check warns at start, in one box before
+// the window (its text is the window tests' business), and the key runs the script's procedure.
+TEST(UserScriptShortcut, TakesTheKeyFromTheWindowsEntryAfterOneWarningAtStart) {
+    TVellumixInstance app;
+    const QString folder = QDir(app.ConfigHome()).filePath(QStringLiteral("org.vellumix/Vellumix"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteFileBytes(QDir(folder).filePath(QStringLiteral("Vellumix.pas")), R"(
+procedure SaveWithStamp;
+begin
+  Editor.SelText := 'vom Skript ';
+  Editor.Save;
+end;
+
+begin
+  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');
+  Editor.RegisterScript('ScriptsMenu', 'Speichern mit Stempel', 'Strg+S', 'SaveWithStamp');
+end.
+)"));
+    const QString file = app.DocumentPath(QStringLiteral("stempel.txt"));
+    ASSERT_TRUE(WriteFileBytes(file, "Anfang\n"));
+    ASSERT_TRUE(app.Start({file}, QString(), QStringLiteral("^Warnung$"))) << app.Error().toStdString();
+    const QString box = app.MainWindow;
+    EXPECT_TRUE(app.Windows(QStringLiteral("Vellumix")).isEmpty()) << "the box comes before the window";
+    ASSERT_TRUE(app.Keys(box, {QStringLiteral("Return")}));
+    app.MainWindow = app.WaitForWindow(QStringLiteral("^stempel\\.txt - Vellumix"));
+    ASSERT_FALSE(app.MainWindow.isEmpty());
+    EXPECT_TRUE(app.Windows(QStringLiteral("^Warnung$")).isEmpty()) << "one box";
+
+    ASSERT_TRUE(app.Keys(app.MainWindow, {QStringLiteral("ctrl+s")}));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(file) == "vom Skript Anfang\n"; }))
+        << "the script's procedure ran and saved: " << ReadFileBytes(file).toStdString();
+    EXPECT_TRUE(app.WaitForTitle(QStringLiteral("^stempel\\.txt - Vellumix"))) << "saved, no \"*\"";
+    EXPECT_TRUE(app.Windows(QStringLiteral("^Warnung$")).isEmpty()) << "no second box";
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 // There is no window manager on the test server, so the driver does what one would do for the user:
 // it gives the keyboard focus to the window the keys are meant for.
 
+#include "support/WaitUntil.h"
+
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,20 +24,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
-
-// Long enough for a loaded machine; every wait polls and returns as soon as the state is there.
-constexpr int vxE2ETimeout = 30000;
-
-// Polls Condition until it holds or TimeoutMs passed; events of the calling program keep flowing.
-inline bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = vxE2ETimeout) {
-    QDeadlineTimer deadline(TimeoutMs);
-    while (!Condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(30);
-    }
-    return true;
-}
+#include <signal.h>
 
 // Runs xdotool; true when it succeeded. Its standard output, trimmed, goes to Output.
 inline bool RunXdotool(const QStringList& Arguments, QString* Output = nullptr) {
@@ -68,7 +58,7 @@ public:
     static QString ProgramPath() { return QStringLiteral(VX_BIN_DIR "/vellumix"); }
 
     TVellumixInstance() {
-        for (const char* sub : {"home", "config", "data", "cache", "runtime", "docs"})
+        for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "docs"})
             QDir(FRoot.path()).mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -80,6 +70,8 @@ public:
     // Folders the program sees as the user's: home, XDG config home (where the user script goes).
     QString Home() const { return path("home"); }
     QString ConfigHome() const { return path("config"); }
+    // Where the program keeps the unsaved work of its documents (XDG state home).
+    QString RecoveryFolder() const { return path("state") + QStringLiteral("/vellumix/recovery"); }
     // A folder for the test's documents.
     QString Documents() const { return path("docs"); }
     QString DocumentPath(const QString& Name) const { return QDir(Documents()).filePath(Name); }
@@ -87,13 +79,27 @@ public:
     // Starts the program with Arguments and waits until its main window is shown. False when it did
     // not come up; Error() tells why. With a ShellCommand, /bin/sh runs it with the program as "$0" and
     // the arguments as "$@" (for limits set with ulimit, or arguments that are not UTF-8); the command
-    // ends with exec, so the process stays the program's.
-    bool Start(const QStringList& Arguments = {}, const QString& ShellCommand = QString()) {
+    // ends with exec, so the process stays the program's. A start that shows a box before the window
+    // names the box's title with FirstWindow: MainWindow is the box then.
+    bool Start(const QStringList& Arguments = {}, const QString& ShellCommand = QString(),
+               const QString& FirstWindow = QStringLiteral("Vellumix")) {
+        if (!Launch(Arguments, ShellCommand)) return false;
+        MainWindow = WaitForWindow(FirstWindow);
+        if (!MainWindow.isEmpty()) return true;
+        FError = QStringLiteral("no window \"%1\" appeared").arg(FirstWindow);
+        return false;
+    }
+
+    // Starts the program as Start does, without waiting for its main window (a window that comes
+    // before it, such as a script's stop window, is the test's to answer); WaitForMainWindow then.
+    bool Launch(const QStringList& Arguments = {}, const QString& ShellCommand = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), Home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome());
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
+        env.remove(QStringLiteral("VELLUMIX_RECOVERY"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X server, as for the user
         env.remove(QStringLiteral("SESSION_MANAGER"));
@@ -110,10 +116,13 @@ public:
             FError = QStringLiteral("start failed: ") + FProcess.errorString();
             return false;
         }
+        MainWindow.clear();
+        return true;
+    }
+
+    bool WaitForMainWindow() {
         MainWindow = WaitForWindow(QStringLiteral("Vellumix"));
-        if (!MainWindow.isEmpty()) return true;
-        FError = QStringLiteral("no main window appeared");
-        return false;
+        return !MainWindow.isEmpty();
     }
 
     QString Error() const { return FError; }
@@ -202,8 +211,8 @@ public:
         return r;
     }
     // A click with the mouse Button (1 left, 3 right) at X, Y inside the window; negative values count
-    // from the right or bottom edge.
-    static bool Click(const QString& Window, int X, int Y, int Button = 1) {
+    // from the right or bottom edge. Count 2 is a double-click.
+    static bool Click(const QString& Window, int X, int Y, int Button = 1, int Count = 1) {
         const QRect r = Geometry(Window);
         if (r.isEmpty()) return false;
         // No "--sync": it waits in vain when the pointer is already there. The server handles the
@@ -211,7 +220,8 @@ public:
         return RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), Window,
                            QString::number(X < 0 ? r.width() + X : X),
                            QString::number(Y < 0 ? r.height() + Y : Y)}) &&
-               RunXdotool({QStringLiteral("click"), QString::number(Button)});
+               RunXdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count),
+                           QStringLiteral("--delay"), QStringLiteral("60"), QString::number(Button)});
     }
     // The screen area of Window (with whatever lies on top of it, such as an open menu, and Extra),
     // once two grabs a moment apart agree.
@@ -232,6 +242,25 @@ public:
             10000);
         return current;
     }
+    // The rows of a window's picture that hold the output panel's text (navy), as bands from their
+    // first to their last row, top to bottom. Lines of text may touch and form one band.
+    static QList<QPair<int, int>> OutputTextBands(const QImage& Shot) {
+        QList<QPair<int, int>> bands;
+        int bandStart = -1;
+        for (int y = 0; y <= Shot.height(); ++y) {
+            bool navy = false;
+            for (int x = 0; y < Shot.height() && x < Shot.width() && !navy; ++x) {
+                const QColor c(Shot.pixel(x, y));
+                navy = c.blue() > 90 && c.red() < 40 && c.green() < 40;
+            }
+            if (navy && bandStart < 0) bandStart = y;
+            if (!navy && bandStart >= 0) {
+                bands.append({bandStart, y - 1});
+                bandStart = -1;
+            }
+        }
+        return bands;
+    }
     // Types Text (characters of the keyboard map) into the window.
     static bool Type(const QString& Window, const QString& Text) {
         if (!Focus(Window)) return false;
@@ -242,6 +271,15 @@ public:
     int WaitForExit(int TimeoutMs = vxE2ETimeout) {
         if (!FProcess.waitForFinished(TimeoutMs)) return -1;
         return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    }
+
+    // Sends Signal to the program ("kill -KILL", "kill -TERM") and waits until it has ended; true when
+    // it ended through that signal.
+    bool Kill(int Signal) {
+        if (FProcess.state() == QProcess::NotRunning) return false;
+        ::kill(pid_t(FProcess.processId()), Signal);
+        if (!FProcess.waitForFinished(vxE2ETimeout)) return false;
+        return FProcess.exitStatus() == QProcess::CrashExit;
     }
 
     // Ends the program if it still runs: politely first, then for sure.

@@ -3,6 +3,7 @@
 // attributes and access control lists.
 
 #include "io/SafeWriter.h"
+#include "support/ChildRun.h"
 #include "support/VxTest.h"
 
 #include <QDir>
@@ -97,44 +98,19 @@ protected:
         return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
-    // Runs Save in a child process whose files may not grow beyond Limit bytes. SIGXFSZ is ignored, as
-    // a careful program would have it, so the system answers with a short write and then EFBIG instead
-    // of ending the process. The child runs as "nobody" when AsNobody is set. Returns the message of
-    // the ESaveError raised, or what else happened.
+    // Runs Save in a child process whose files may not grow beyond Limit bytes (see RunInChild), as
+    // "nobody" when AsNobody is set. Returns the message of the ESaveError raised, or what else happened.
     QString saveInChild(rlim_t Limit, bool AsNobody, const std::function<void()>& Save) {
-        int fds[2];
-        if (::pipe(fds) != 0) return QStringLiteral("<keine Pipe>");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            QByteArray answer = "<kein Fehler>";
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{Limit, Limit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) answer = "<kein Limit>";
-            if (AsNobody &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0))
-                answer = "<kein Wechsel zu nobody>";
+        return QString::fromUtf8(RunInChild({Limit, AsNobody}, [&]() -> QByteArray {
             try {
-                if (answer == "<kein Fehler>") Save();
+                Save();
             } catch (const ESaveError& E) {
-                answer = E.Message().toUtf8();
+                return E.Message().toUtf8();
             } catch (...) {
-                answer = "<anderer Fehler>";
+                return "<anderer Fehler>";
             }
-            ssize_t ignored = ::write(fds[1], answer.constData(), size_t(answer.size()));
-            (void)ignored;
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        QByteArray answer;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-            answer.append(buffer, n);
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status)) return QStringLiteral("<Kind abgebrochen>");
-        return QString::fromUtf8(answer);
+            return "<kein Fehler>";
+        }));
     }
 
     QTemporaryDir dir;

@@ -114,6 +114,9 @@ TEST(TextCodec, ReadsDecidesAndWritesBackEachCase) {
         EXPECT_EQ(DecodedSize(row.file, format.Charset), editor.size());
         EXPECT_EQ(Encode(editor, format.LineBreak, format.Charset),
                   row.saved.isEmpty() ? row.file : row.saved);
+        // Long runs of ASCII around it are skipped in blocks; the bytes between decide alike.
+        const QByteArray ascii(21, 'x');
+        EXPECT_EQ(IsValidUtf8(ascii + row.file + ascii), IsValidUtf8(row.file));
 
         // Read in small pieces, the file gives the same.
         TScanner scanner;

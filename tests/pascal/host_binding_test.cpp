@@ -419,12 +419,87 @@ TEST(pascalHost, InterruptFromAnotherThreadEndsAnEndlessLoop) {
     EXPECT_TRUE(running);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(r.message, u"Das Script wurde abgebrochen");
+    EXPECT_EQ(r.message, u"Skript abgebrochen.");
     EXPECT_EQ(r.line, 4);
     // the engine runs the next call normally
     ASSERT_TRUE(host.engine.Compile(u"procedure P; begin WriteLn('danach'); end; begin end."));
     EXPECT_TRUE(host.engine.Call(u"P").ok);
     EXPECT_EQ(host.output, u"danach\n");
+}
+
+TEST(pascalHost, PollHandlerRunsDuringLongRunsAndMayStopThem) {
+    // A loop of many cheap turns and one of a few expensive ones (each turn copies a large string):
+    // both hear from the engine every few milliseconds, and the handler's Interrupt ends them.
+    struct TCase {
+        const char16_t* name;
+        const char16_t* source;
+    };
+    const TCase cases[] = {
+        {u"cheap turns", u"var i: Integer;\nbegin\n  while True do\n    Inc(i);\nend."},
+        {u"long turns", u"var s, t: String;\nbegin\n  s := StringOfChar('x', 20000000);\n"
+                        u"  while True do\n    t := Copy(s, 1, Length(s) - 1) + 'y';\nend."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        TestHost host;
+        using Clock = std::chrono::steady_clock;
+        std::vector<Clock::time_point> calls;
+        const Clock::time_point start = Clock::now();
+        host.engine.SetPollHandler(
+            [&] {
+                calls.push_back(Clock::now());
+                // a script called from inside the handler is refused, not run over the running one
+                const RunResult nested = host.engine.Call(u"Nothing");
+                EXPECT_FALSE(nested.ok);
+                if (Clock::now() - start > std::chrono::milliseconds(300)) host.engine.Interrupt();
+            },
+            5);
+        ASSERT_TRUE(host.engine.Compile(c.source));
+        const RunResult r = host.engine.RunMain();
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(r.message, u"Skript abgebrochen.");
+        ASSERT_GE(calls.size(), 2u);
+        // no gap between two calls (nor before the first) is anywhere near the time of a frozen window
+        Clock::duration widest = calls.front() - start;
+        for (size_t i = 1; i < calls.size(); ++i)
+            widest = std::max(widest, calls[i] - calls[i - 1]);
+        EXPECT_LT(widest, std::chrono::milliseconds(250));
+    }
+}
+
+TEST(pascalHost, MemoryLimitEndsARunawayStringAtOnceAndGivesEverythingBack) {
+    TestHost host;
+    host.engine.SetMemoryLimit(64u << 20);
+    const uint64_t before = Engine::ScriptDataBytes();
+    ASSERT_TRUE(host.engine.Compile(uR"(
+      var s: String; n: Integer; a: array of Integer;
+      procedure Double; begin s := 'x'; while True do begin s := s + s; Inc(n); end; end;
+      procedure Grow; begin SetLength(a, 100000000); end;
+      procedure Caught;
+      begin
+        try
+          s := StringOfChar('y', 40000000);
+        except
+          on E: EOutOfMemory do WriteLn('gefangen: ' + E.Message);
+        end;
+      end;
+      begin end.)"));
+    const RunResult doubled = host.engine.Call(u"Double");
+    EXPECT_FALSE(doubled.ok);
+    EXPECT_EQ(doubled.exceptionClass, u"EOutOfMemory");
+    const RunResult grown = host.engine.Call(u"Grow");
+    EXPECT_EQ(grown.exceptionClass, u"EOutOfMemory");
+    // the script may catch it and go on
+    EXPECT_TRUE(host.engine.Call(u"Caught").ok);
+    EXPECT_EQ(host.output, u"gefangen: Zu wenig Arbeitsspeicher\n");
+    // what the doubled string holds (within the limit) stays in its global until the script ends
+    EXPECT_LE(Engine::ScriptDataBytes(), before + (64u << 20));
+    ASSERT_TRUE(host.engine.Compile(u"begin end."));
+    EXPECT_EQ(Engine::ScriptDataBytes(), before);
+    // without a limit the same allocation succeeds
+    host.engine.SetMemoryLimit(0);
+    ASSERT_TRUE(host.engine.Compile(u"var s: String; begin s := StringOfChar('y', 40000000); end."));
+    EXPECT_TRUE(host.engine.RunMain().ok);
 }
 
 TEST(pascalHost, StepLimitEndsRunawayRecursionAndLoopsWithoutCatching) {

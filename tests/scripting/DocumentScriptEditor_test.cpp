@@ -22,6 +22,7 @@ public:
     bool Save() override { return false; }
     void RunConsoleApp(const QString&) override {}
     void RunConsoleBatchTool(const QString&) override {}
+    void SetOutputScrollback(qint64, qint64) override {}
 };
 
 // Both kinds of view, their documents filled with the same text.

@@ -7,6 +7,7 @@
 #include "ui/MenuItems.h"
 
 #include <QAction>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -52,14 +53,28 @@ TEST_F(ScriptEditorTest, RegisteredMenusEntriesAndShortcutsCallTheirProcedures) 
             tryText("Editor.RegisterScript('ScriptsMenu', 'Nochmal', '', 'InsertDate')") +
             tryText("Editor.RegisterScript('ScriptsMenu', 'Ungültig', '', 'Mit Blank')") +
             tryText("Editor.RegisterMenu('ScriptsMenu', 'FileMenu', 'Doppelt')")));
+    // The check before the run saw every failure coming, in one warning box.
     EXPECT_EQ(
         Prompts.Messages(),
         QStringList(
-            {"EMenuNotFound: Menü \"NoSuchMenu\" nicht gefunden.",
+            {"Warnungen beim Compilieren des Scriptes!\r\n"
+             "Warnung in Zeile 13, Spalte 49: Tastenkürzel \"kein Kürzel\" ist ungültig: der Menüeintrag "
+             "bekommt keines\r\n"
+             "Warnung in Zeile 15, Spalte 27: Menü \"NoSuchMenu\" nicht gefunden.\r\n"
+             "Warnung in Zeile 19, Spalte 25: Menü NoSuchMenu nicht gefunden.\r\n"
+             "Warnung in Zeile 23, Spalte 57: Eine Komponente mit der Bezeichnung InsertDateScriptMenu "
+             "existiert "
+             "bereits (Zeile 12)\r\n"
+             "Warnung in Zeile 27, Spalte 58: \"Mit BlankScriptMenu\" ist kein gültiger Komponentenname\r\n"
+             "Warnung in Zeile 31, Spalte 40: Eine Komponente mit der Bezeichnung FileMenu existiert "
+             "bereits: ein "
+             "Menüeintrag des Programms\r\n",
+             "EMenuNotFound: Menü \"NoSuchMenu\" nicht gefunden.",
              "EMenuNotFound: Menü NoSuchMenu nicht gefunden.",
              "EComponentError: Eine Komponente mit der Bezeichnung InsertDateScriptMenu existiert bereits",
              "EComponentError: \"Mit BlankScriptMenu\" ist kein gültiger Komponentenname",
              "EComponentError: Eine Komponente mit der Bezeichnung FileMenu existiert bereits"}));
+    EXPECT_EQ(Prompts.Asked[0].Type, mtWarning);
 
     // A new top-level menu after the window's own, with one entry; nothing added by the failed calls.
     const QList<QAction*> top = MenuEntries(Form->menuBar());
@@ -85,7 +100,7 @@ TEST_F(ScriptEditorTest, RegisteredMenusEntriesAndShortcutsCallTheirProcedures) 
     QTest::keyClick(Form->SynEdit, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
     EXPECT_EQ(Form->SynEdit->Document().Text(), "D1D2");
-    EXPECT_EQ(Prompts.Asked.size(), 5) << "no error on the way";
+    EXPECT_EQ(Prompts.Asked.size(), 6) << "no error on the way";
 }
 
 TEST_F(ScriptEditorTest, ProcedureOfThreeStepsIsUndoneByOneUndoAndAFailureStillClosesTheGroup) {
@@ -140,7 +155,10 @@ TEST_F(ScriptEditorTest, ConditionalShortcutsFollowTheSyntaxAndEntriesStayClicka
                                 "  Editor.SetSyntaxConditionalShortcut('SynHTML', 'HtmlMenu');\r\n"
                                 "  Editor.SetSyntaxConditionalShortcut('SynCSS', 'EditMenu');\r\n") +
                      tryText("Editor.SetSyntaxConditionalShortcut('SynHTML', 'NoMenu')")));
-    EXPECT_EQ(Prompts.Messages(), QStringList({"EMenuNotFound: Menü \"NoMenu\" nicht gefunden."}));
+    EXPECT_EQ(Prompts.Messages(),
+              QStringList({"Warnungen beim Compilieren des Scriptes!\r\n"
+                           "Warnung in Zeile 12, Spalte 52: Menü \"NoMenu\" nicht gefunden.\r\n",
+                           "EMenuNotFound: Menü \"NoMenu\" nicht gefunden."}));
     QAction* p = Form->MenuItem("PScriptMenu");
     QAction* undo = Form->MenuItem("UndoMenu");
     EXPECT_TRUE(p->shortcut().isEmpty()) << "off at once";
@@ -173,4 +191,76 @@ TEST_F(ScriptEditorTest, SaveReportsWhetherTheDocumentWasSaved) {
     ASSERT_GE(Prompts.Asked.size(), 3);
     EXPECT_EQ(Prompts.Asked[1].Kind, "save");
     EXPECT_EQ(Prompts.Messages().last(), "nein");
+}
+
+TEST_F(ScriptEditorTest, AScriptShortcutTakesTheKeyFromTheWindowsEntryAndNoKeyEverBelongsToTwoEntries) {
+    Start(script(
+        QStringLiteral("var K : String;\r\n"
+                       "procedure Mine; begin Editor.SelText := 'S'; end;\r\n"
+                       "procedure Go; begin Editor.SelText := 'G'; end;\r\n"
+                       "procedure Opened; begin Editor.SelText := 'O'; end;\r\n"
+                       "procedure Late; begin Editor.RegisterScript('', 'Spät', K, 'Opened'); end;\r\n"
+                       "procedure Html; begin Editor.SelText := 'h'; end;\r\n"
+                       "procedure Css; begin Editor.SelText := 'c'; end;"),
+        QStringLiteral("  Editor.RegisterMenu('', 'ScriptsMenu', 'Skripte');\r\n"
+                       "  Editor.RegisterScript('ScriptsMenu', 'Eigenes Speichern', 'Strg+S', 'Mine');\r\n"
+                       "  K := 'Strg+G';\r\n"
+                       "  Editor.RegisterScript('ScriptsMenu', 'Gehe', K, 'Go');\r\n"
+                       "  K := 'Strg+O';\r\n"
+                       "  Editor.RegisterScript('ScriptsMenu', 'Später', '', 'Late');\r\n"
+                       "  Editor.RegisterMenu('', 'HtmlMenu', 'HTML');\r\n"
+                       "  Editor.RegisterMenu('', 'CssMenu', 'CSS');\r\n"
+                       "  Editor.RegisterScript('HtmlMenu', 'h', 'Strg+Umsch+D', 'Html');\r\n"
+                       "  Editor.RegisterScript('CssMenu', 'c', 'Strg+Umsch+D', 'Css');\r\n"
+                       "  Editor.SetSyntaxConditionalShortcut('SynHTML', 'HtmlMenu');\r\n"
+                       "  Editor.SetSyntaxConditionalShortcut('SynCSS', 'CssMenu');")));
+    // Only the constant shortcut could be checked; the two conditional ones never work at once.
+    EXPECT_EQ(
+        Prompts.Messages(),
+        QStringList({"Warnungen beim Compilieren des Scriptes!\r\n"
+                     "Warnung in Zeile 10, Spalte 61: Tastenkürzel Strg+S ersetzt das von SaveMenu: der "
+                     "Menüeintrag des Programms bleibt ohne Tastenkürzel\r\n"}));
+    const auto keyOwners = [&] {
+        QMap<QString, QStringList> owners;
+        for (QAction* a : AllMenuItems(Form->menuBar()))
+            if (!a->shortcut().isEmpty()) owners[shortcutText(a)] << a->objectName();
+        return owners;
+    };
+    const auto press = [&](Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
+        Form->SynEdit->setFocus();
+        QTest::keyClick(Form->SynEdit, Key, Modifiers);
+        QApplication::processEvents();
+    };
+    const auto eachKeyOnce = [&] {
+        for (const auto& [key, entries] : keyOwners().asKeyValueRange())
+            EXPECT_EQ(entries.size(), 1) << key.toStdString() << ": " << entries.join(' ').toStdString();
+    };
+
+    // The window's entries keep their place, without the key; the script's entries have it.
+    EXPECT_TRUE(Form->MenuItem("SaveMenu")->shortcut().isEmpty());
+    EXPECT_EQ(shortcutText(Form->MenuItem("MineScriptMenu")), "Strg+S");
+    EXPECT_TRUE(Form->MenuItem("ProcListMenu")->shortcut().isEmpty())
+        << "made after the main block, still loses it";
+    EXPECT_EQ(shortcutText(Form->MenuItem("GoScriptMenu")), "Strg+G");
+    EXPECT_EQ(shortcutText(Form->MenuItem("SaveAsMenu")), "Strg+Umsch+S") << "other keys stay";
+    eachKeyOnce();
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "SG");
+
+    // A registration at any later time takes its key too.
+    Form->MenuItem("LateScriptMenu")->trigger();
+    EXPECT_TRUE(Form->MenuItem("OpenMenu")->shortcut().isEmpty());
+    eachKeyOnce();
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "SGO");
+
+    // One key for two syntaxes: the entry switched on last has it.
+    for (const char* syntax : {"SynHTML", "SynCSS", "SynHTML"}) {
+        Form->ScriptEditor()->SyntaxChanged(syntax);
+        eachKeyOnce();
+        press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(Form->SynEdit->Document().Text(), "SGOhch");
+    EXPECT_EQ(Prompts.Asked.size(), 1) << "no open or save dialog came up";
 }

@@ -7,7 +7,7 @@
 #include "scripting/uScriptEditor.h"
 #include "scripting/uScriptManager.h"
 #include "ui/MenuItems.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/SynEdit.h"
 
 #include <QAction>

@@ -102,3 +102,20 @@ TEST(SearchEngine, LongTextsAgreeWithCharacterByCharacterComparison) {
         EXPECT_EQ(found.Backward, expected) << pattern.toStdString();
     }
 }
+
+TEST(SearchEngine, ExactCaseFindsBytesAsIndexOfDoes) {
+    // Long enough for the vectorised scan, with many places where first and last byte fit.
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "abcab"[i * 7 % 5];
+    for (const QByteArray& pattern : {QByteArray("ab"), QByteArray("abca"), QByteArray("cabab"),
+                                      QByteArray("b"), text.right(40), QByteArray("abx")}) {
+        const TTextMatcher m(QString::fromLatin1(pattern), true, false);
+        for (qint64 from : {0, 1, 17, 2990}) {
+            const TTextMatcher::TMatch hit =
+                m.FindFirst({text.constData() + from, text.size() - from, -1, -1});
+            EXPECT_EQ(hit.Found() ? from + hit.Start : -1, text.indexOf(pattern, from))
+                << pattern.constData() << " from " << from;
+        }
+    }
+}

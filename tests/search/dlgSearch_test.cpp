@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -39,7 +40,7 @@ TEST_F(SearchDialogTest, PagesButtonsAndPopupAsTheUserSeesThem) {
     ASSERT_EQ(dialog.PageControl->count(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(dialog.PageControl->tabText(i), tabs[i]);
-        EXPECT_EQ(dialog.PageControl->isTabVisible(i), i < 2) << i;
+        EXPECT_TRUE(dialog.PageControl->isTabVisible(i)) << i;
     }
     EXPECT_EQ(dialog.OkBtn->text(), QStringLiteral("&OK"));
     EXPECT_EQ(dialog.ReplaceAllBtn->text(), QStringLiteral("&Alle erstezen"));
@@ -59,6 +60,19 @@ TEST_F(SearchDialogTest, PagesButtonsAndPopupAsTheUserSeesThem) {
     EXPECT_EQ(dialog.ReplaceConfirmCB->text(), QStringLiteral("mit Bestätigung"));
     EXPECT_EQ(dialog.FilesReplaceNoBackupCB->text(), QStringLiteral("ohne Backup ersetzen"));
     EXPECT_EQ(dialog.SearchSearchEditBtn->text(), QStringLiteral("¶"));
+    // The new controls, each with its mnemonic.
+    for (QCheckBox* c : {dialog.SearchRegexCB, dialog.ReplaceRegexCB, dialog.FilesSearchRegexCB,
+                         dialog.FilesReplaceRegexCB}) {
+        EXPECT_EQ(c->text(), QStringLiteral("&Reguläre Ausdrücke"));
+        EXPECT_FALSE(c->isChecked());
+    }
+    for (QLineEdit* e : {dialog.FilesSearchMaskEdit, dialog.FilesReplaceMaskEdit}) {
+        const QList<QLabel*> labels = e->parentWidget()->findChildren<QLabel*>();
+        const auto label =
+            std::find_if(labels.begin(), labels.end(), [e](QLabel* L) { return L->buddy() == e; });
+        ASSERT_NE(label, labels.end());
+        EXPECT_EQ((*label)->text(), QStringLiteral("Datei&typen:"));
+    }
 
     QStringList items;
     for (const QAction* a : dialog.EditPopupMenu->actions())
@@ -91,14 +105,15 @@ TEST_F(SearchDialogTest, PageShownFocusesItsSearchEditAndSwitchesReplaceAll) {
     EXPECT_EQ(dialog.Options().Mode, smSearch);
 }
 
-TEST_F(SearchDialogTest, InFilesPagesCannotBeChosen) {
+TEST_F(SearchDialogTest, InFilesPagesAreShownAndReadBack) {
     for (TSearchMode mode : {smFilesSearch, smFilesReplace}) {
-        dialog.SetPageIndex(smReplace);
-        TSearchOptions o;
-        o.Mode = mode;
-        dialog.SetOptions(o);
-        EXPECT_EQ(dialog.PageIndex(), smSearch);
-        EXPECT_EQ(dialog.Options().Mode, smSearch);
+        show(mode);
+        EXPECT_EQ(dialog.PageIndex(), mode);
+        EXPECT_EQ(dialog.Options().Mode, mode);
+        EXPECT_FALSE(dialog.ReplaceAllBtn->isEnabled());
+        EXPECT_EQ(dialog.focusWidget(),
+                  mode == smFilesSearch ? dialog.FilesSearchSearchEdit : dialog.FilesReplaceSearchEdit);
+        dialog.hide();
     }
 }
 
@@ -113,6 +128,12 @@ TEST_F(SearchDialogTest, CopiesOfAnOptionStayEqual) {
     EXPECT_EQ(dialog.FilesReplaceReplaceEdit->text(), QStringLiteral("xyz"));
     dialog.FilesReplaceDirEdit->setText(QStringLiteral("/daten"));
     EXPECT_EQ(dialog.FilesSearchDirEdit->text(), QStringLiteral("/daten"));
+    dialog.FilesReplaceMaskEdit->setText(QStringLiteral("*.html;*.css"));
+    EXPECT_EQ(dialog.FilesSearchMaskEdit->text(), QStringLiteral("*.html;*.css"));
+    dialog.FilesReplaceRegexCB->click();
+    for (QCheckBox* c : {dialog.SearchRegexCB, dialog.ReplaceRegexCB, dialog.FilesSearchRegexCB})
+        EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
+    dialog.FilesReplaceRegexCB->click();
 
     dialog.ReplaceCaseCB->click();
     dialog.ReplaceWordsCB->click();
@@ -131,8 +152,9 @@ TEST_F(SearchDialogTest, CopiesOfAnOptionStayEqual) {
     EXPECT_TRUE(dialog.SearchStartWholeRB->isChecked());
     const TSearchOptions o = dialog.Options();
     EXPECT_TRUE(o.Backward && o.SelectionOnly && !o.FromCursor && o.CaseSensitive && o.WholeWords &&
-                o.Subdirectories);
+                o.Subdirectories && !o.RegularExpression);
     EXPECT_EQ(o.ReplaceText, QStringLiteral("xyz"));
+    EXPECT_EQ(o.FileMasks, QStringLiteral("*.html;*.css"));
 
     dialog.PageControl->setCurrentIndex(0);
     dialog.SearchDirectionForRB->click();
@@ -163,6 +185,20 @@ TEST_F(SearchDialogTest, OptionsTravelThroughTheEscapedEdits) {
     dialog.FilesSearchDirEdit->clear();
     EXPECT_EQ(dialog.Options().SearchText, QStringLiteral("\\ \\q"));
     EXPECT_EQ(dialog.Options().Directory, QStringLiteral("/"));
+
+    // A pattern and its replacement template are shown and read as typed: their backslash sequences
+    // are their own.
+    in.RegularExpression = true;
+    in.SearchText = QStringLiteral("\\bwort(\\d+)\\r\\n");
+    in.ReplaceText = QStringLiteral("\\U$1\\E\\t\\\\");
+    in.FileMasks = QStringLiteral("*.txt");
+    in.Mode = smFilesReplace;
+    dialog.SetOptions(in);
+    EXPECT_EQ(dialog.FilesReplaceSearchEdit->text(), in.SearchText);
+    EXPECT_EQ(dialog.FilesReplaceReplaceEdit->text(), in.ReplaceText);
+    EXPECT_TRUE(dialog.FilesReplaceRegexCB->isChecked());
+    EXPECT_EQ(dialog.FilesReplaceMaskEdit->text(), QStringLiteral("*.txt"));
+    EXPECT_EQ(dialog.Options(), in);
 }
 
 TEST_F(SearchDialogTest, PopupInsertsTheSequenceAtTheCaret) {
@@ -189,6 +225,14 @@ TEST_F(SearchDialogTest, PopupInsertsTheSequenceAtTheCaret) {
     dialog.EditLineBreakDosMenu->trigger();
     dialog.EditPopupMenu->hide();
     EXPECT_EQ(dialog.Options().SearchText, QStringLiteral("x\r\ny"));
+
+    // In a pattern \b is a word boundary: the backslash goes in doubled.
+    dialog.SearchRegexCB->click();
+    dialog.SearchSearchEdit->setText(QStringLiteral("a"));
+    dialog.SearchSearchEditBtn->click();
+    dialog.EditBackslashMenu->trigger();
+    dialog.EditPopupMenu->hide();
+    EXPECT_EQ(dialog.SearchSearchEdit->text(), QStringLiteral("a\\\\"));
 }
 
 TEST_F(SearchDialogTest, FolderChooserFillsBothFolderEdits) {

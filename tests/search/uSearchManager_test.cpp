@@ -1,14 +1,20 @@
+#include "FileTree.h"
+#include "document/FileState.h"
 #include "document/PlainDocument.h"
 #include "search/dlgSearch.h"
 #include "search/uSearchManager.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "support/WaitUntil.h"
 #include "ui/Exceptions.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,7 +59,7 @@ void useScriptedDialogs(TSearchManager& Manager, TScriptedDialogs& Script) {
 }
 
 // The options a user sets in the dialog. Flags: C case, W whole words, B backward, S selection only,
-// T "Textanfang", K "mit Bestätigung".
+// T "Textanfang", K "mit Bestätigung", R regular expression.
 std::function<void(TSearchOptions&)> with(const char* Search, const char* Flags = "",
                                           const char* Replace = "") {
     return [=](TSearchOptions& O) {
@@ -66,6 +72,7 @@ std::function<void(TSearchOptions&)> with(const char* Search, const char* Flags 
         O.SelectionOnly = flags.contains(QLatin1Char('S'));
         O.FromCursor = !flags.contains(QLatin1Char('T'));
         O.Confirm = flags.contains(QLatin1Char('K'));
+        O.RegularExpression = flags.contains(QLatin1Char('R'));
     };
 }
 
@@ -121,6 +128,53 @@ QString replaced(int N, const char* X) {
 QString question(const char* X) {
     return QStringLiteral("Dieses Vorkommen von \"%1\" ersetzen?").arg(QString::fromUtf8(X));
 }
+
+// The options of an in-files page over the tree, with its subfolders.
+std::function<void(TSearchOptions&)> inFiles(TSearchMode Mode, const TFileTree& Tree,
+                                             std::function<void(TSearchOptions&)> Change) {
+    return [=, folder = Tree.Path()](TSearchOptions& O) {
+        Change(O);
+        O.Mode = Mode;
+        O.Directory = folder + QLatin1Char('/');
+        O.Subdirectories = true;
+    };
+}
+
+// More hits than the window takes in before the search has to wait for it: 256,000 in 64 files.
+void writeManyHits(const TFileTree& Tree) {
+    QByteArray text;
+    for (int i = 0; i < 4000; ++i)
+        text += "treffer\n";
+    for (int i = 0; i < 64; ++i)
+        Tree.Write(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), text);
+}
+
+// A manager on the editor of a named document, with the output it writes.
+struct TFilesHarness {
+    TFileTree Tree;
+    QString Output;
+    TSynEdit Editor;
+    TFileState File;
+    TScriptedPrompts Prompts;
+    TScopedPrompts Scope{Prompts};
+    TScriptedDialogs Dialogs;
+    TSearchManager Manager{Editor, &Editor, &File};
+
+    TFilesHarness() {
+        useScriptedDialogs(Manager, Dialogs);
+        QObject::connect(&Manager, &TSearchManager::OnOutput, &Editor,
+                         [this](const QString& T) { Output += T; });
+    }
+    // Closes the dialog on the in-files page; the work goes on in the background.
+    void start(TSearchMode Mode, std::function<void(TSearchOptions&)> Change) {
+        Dialogs.Queue.push_back({mrOk, inFiles(Mode, Tree, Change)});
+        Mode == smFilesSearch ? Manager.FindInFiles() : Manager.ReplaceInFiles();
+    }
+    bool finished() {
+        return WaitUntil([this] { return !Manager.FilesRunning(); });
+    }
+    QStringList lines() const { return Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
 } // namespace
 
 TEST(SearchManager, EdgeCasesOnTheEditorAndOnAPlainDocument) {
@@ -186,6 +240,27 @@ TEST(SearchManager, EdgeCasesOnTheEditorAndOnAPlainDocument) {
          "<x> <x>"},
         {"forward replace-all, replacement contains the text", "x x", 0, 0, {replaceAll(with("x", "", "xx"))}, {},
          "5:0", {replaced(2, "x")}, "xx xx"},
+        // regular expressions: lines end at CR LF, empty occurrences never repeat, groups and case
+        // conversion, every occurrence taken from the text as it was before the run (as Perl does)
+        {"pattern steps both ways", "a1 b22 c333", 0, 0, {find(with("\\d+", "R")), next, next, prev}, {},
+         "1:1 4:2 8:3 4:2", {}, nullptr},
+        {"^ at every line", "a\r\nb\r\n\r\nc", 0, 0, {replaceAll(with("^", "R", "> "))}, {}, "16:0",
+         {replaced(4, "^")}, "> a\r\n> b\r\n> \r\n> c"},
+        {"$ before each line break", "a\r\nb", 0, 0, {replaceAll(with("$", "R", ";"))}, {}, "6:0",
+         {replaced(2, "$")}, "a;\r\nb;"},
+        {"^a takes only the line's first a", "aaa\r\naa", 0, 0, {replaceAll(with("^a", "R", ""))}, {}, "4:0",
+         {replaced(2, "^a")}, "aa\r\na"},
+        {"empty occurrences", "axb", 0, 0, {replaceAll(with("x*", "R", "-"))}, {}, "6:0", {replaced(4, "x*")},
+         "-a--b-"},
+        {"empty occurrences step by step", "ab", 0, 0, {replaceAll(with("x*", "RK", "-"))}, {mrYes, mrYes, mrYes},
+         "5:0", {question("x*"), question("x*"), question("x*")}, "-a-b-"},
+        {"groups and case conversion", "hans meier", 0, 0,
+         {replaceAll(with("(\\w+) (\\w+)", "R", "\\u$2, \\U$1"))}, {}, "11:0", {replaced(1, "(\\w+) (\\w+)")},
+         "Meier, HANS"},
+        {"pattern within the selection", "x1 x2 x3 x4", 3, 5, {replaceAll(with("x(\\d)", "RS", "y$1"))}, {}, "8:0",
+         {replaced(2, "x(\\d)")}, "x1 y2 y3 x4"},
+        {"pattern backward", "x1 x2", 5, 0, {replaceAll(with("x(\\d)", "RB", "<$1>\\n"))}, {}, "5:0",
+         {replaced(2, "x(\\d)")}, "<1>\r\n <2>\r\n"},
     };
     // clang-format on
     for (const bool plain : {false, true}) {
@@ -240,16 +315,84 @@ TEST(SearchManager, AnswerAllClearsConfirmationInTheRememberedOptions) {
 }
 
 TEST(SearchManager, EachReplacementIsItsOwnUndoStep) {
-    THarness h("x x x", 0, 0);
-    h.Dialogs.Queue.push_back({mrAll, with("x", "", "yy")});
-    h.Manager.Replace();
-    ASSERT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy yy"));
-    h.Editor.undo();
-    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy x"));
-    h.Editor.undo();
-    h.Editor.undo();
-    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("x x x"));
-    EXPECT_FALSE(h.Editor.Document().CanUndo());
+    for (const char* flags : {"", "R"}) {
+        THarness h("x x x", 0, 0);
+        h.Dialogs.Queue.push_back({mrAll, with("x", flags, "yy")});
+        h.Manager.Replace();
+        ASSERT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy yy")) << flags;
+        h.Editor.undo();
+        EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("yy yy x")) << flags;
+        h.Editor.undo();
+        h.Editor.undo();
+        EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("x x x")) << flags;
+        EXPECT_FALSE(h.Editor.Document().CanUndo()) << flags;
+    }
+}
+
+TEST(SearchManager, BadPatternsAndTemplatesAreReportedAndChangeNothing) {
+    const struct {
+        TSearchMode Mode;
+        const char* Search;
+        const char* Replace;
+        const char* Message;
+    } rows[] = {
+        {smSearch, "(abc", "", "Fehler im regulären Ausdruck an Stelle 5: die schließende Klammer fehlt"},
+        {smReplace, "a(b", "x", "Fehler im regulären Ausdruck an Stelle 4: die schließende Klammer fehlt"},
+        {smReplace, "(a)", "$2",
+         "Fehler im Ersetzungstext an Stelle 1: die Gruppe 2 gibt es im regulären Ausdruck nicht"},
+        {smFilesSearch, "[a", "",
+         "Fehler im regulären Ausdruck an Stelle 3: die schließende ] der Zeichenklasse fehlt"},
+        {smFilesReplace, "(a)", "${x}",
+         "Fehler im Ersetzungstext an Stelle 1: die Gruppe \"x\" gibt es im regulären Ausdruck nicht"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Search);
+        THarness h("abc (a) x", 0, 0);
+        QString output;
+        QObject::connect(&h.Manager, &TSearchManager::OnOutput, [&output](const QString& T) { output += T; });
+        h.Dialogs.Queue.push_back({r.Mode == smReplace ? mrAll : mrOk, [&r](TSearchOptions& O) {
+                                       with(r.Search, "R", r.Replace)(O);
+                                       O.Mode = r.Mode;
+                                   }});
+        QString message;
+        try {
+            switch (r.Mode) {
+            case smSearch:
+                h.Manager.Find();
+                break;
+            case smReplace:
+                h.Manager.Replace();
+                break;
+            case smFilesSearch:
+                h.Manager.FindInFiles();
+                break;
+            case smFilesReplace:
+                h.Manager.ReplaceInFiles();
+                break;
+            }
+        } catch (const ERegexError& E) {
+            message = E.Message();
+        }
+        EXPECT_EQ(message, QString::fromUtf8(r.Message));
+        EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("abc (a) x"));
+        EXPECT_FALSE(h.Editor.Document().CanUndo());
+        EXPECT_FALSE(h.Manager.FilesRunning());
+        EXPECT_TRUE(output.isEmpty());
+        EXPECT_TRUE(h.Prompts.Asked.isEmpty());
+        EXPECT_EQ(h.Editor.UpdateCount(), 0);
+    }
+}
+
+TEST(SearchManager, ASelectionBecomesAPatternThatFindsItself) {
+    THarness h("x a.b(c) a.b(c)", 0, 0);
+    h.Dialogs.Queue.push_back({mrOk, with("x", "R")});
+    h.Manager.Find();
+    h.Editor.SetSelection(2, 6);
+    h.Dialogs.Queue.push_back({mrOk, nullptr});
+    h.Manager.Find();
+    EXPECT_EQ(h.Dialogs.Shown.last().SearchText, QStringLiteral("a\\.b\\(c\\)"));
+    EXPECT_EQ(h.Editor.SelStart(), 9);
+    EXPECT_EQ(h.Editor.SelLength(), 6);
 }
 
 TEST(SearchManager, RangeFollowsEditsBetweenSteps) {
@@ -266,20 +409,6 @@ TEST(SearchManager, RangeFollowsEditsBetweenSteps) {
     h.Manager.FindNext();
     EXPECT_EQ(h.Editor.SelStart(), 7);
     EXPECT_EQ(h.Prompts.Messages(), QStringList{notInRange("x")});
-}
-
-TEST(SearchManager, InFilesOperationsAreNotImplemented) {
-    THarness h("x", 0, 0);
-    h.Dialogs.Queue.push_back({mrOk, [](TSearchOptions& O) { O.Mode = smFilesSearch; }});
-    try {
-        h.Manager.FindInFiles();
-        FAIL() << "no error raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("nicht implementiert!"));
-    }
-    EXPECT_EQ(h.Manager.Options().Mode, smFilesSearch);
-    h.Manager.FindNext(); // nothing to repeat in this mode
-    EXPECT_TRUE(h.Prompts.Asked.isEmpty());
 }
 
 TEST(SearchManager, EditMenuEntriesReachTheManager) {
@@ -307,12 +436,39 @@ TEST(SearchManager, EditMenuEntriesReachTheManager) {
     form.MenuItem(QStringLiteral("ReplaceMenu"))->trigger();
     EXPECT_EQ(form.SynEdit->Document().Text(), QStringLiteral("drei zwei drei"));
 
-    // The in-files entries are hidden; their operations end in the error box.
-    dialogs.Queue.push_back({mrOk, [](TSearchOptions& O) { O.Mode = smFilesReplace; }});
+    // A search in files writes into the output panel, which opens for it; "Anwendung abbrechen" stops
+    // it, and a bad pattern ends in the error box.
+    TFileTree tree;
+    writeManyHits(tree);
+    dialogs.Queue.push_back({mrOk, inFiles(smFilesSearch, tree, with("treffer"))});
+    form.MenuItem(QStringLiteral("FilesSearchMenu"))->trigger();
+    EXPECT_EQ(dialogs.Shown.last().Mode, smFilesSearch);
+    ASSERT_TRUE(form.SearchManager()->FilesRunning());
+    EXPECT_TRUE(form.MenuItem(QStringLiteral("OutputMenu"))->isChecked());
+    // Hits reach the panel while the search goes on.
+    ASSERT_TRUE(WaitUntil([&] { return form.OutputMemo->LineCount() > 100; }));
+    EXPECT_TRUE(form.SearchManager()->FilesRunning());
+    form.MenuItem(QStringLiteral("KillOutputMenu"))->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !form.SearchManager()->FilesRunning(); }));
+    const QStringList lines = form.OutputMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(":1: treffer"))) << lines[1].toStdString();
+    // The hit names its file relative to the searched folder, and the panel finds it there.
+    const std::optional<TOutputMessage> hit = form.OutputMemo->MessageAt(1);
+    ASSERT_TRUE(hit.has_value()) << lines[1].toStdString();
+    EXPECT_TRUE(hit->File.startsWith(QDir(tree.Path()).canonicalPath() + QLatin1Char('/')) ||
+                hit->File.startsWith(tree.Path() + QLatin1Char('/')))
+        << hit->File.toStdString();
+    EXPECT_EQ(hit->Line, 1);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Abgebrochen."));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral(" Treffer in "))) << lines.last().toStdString();
+
+    dialogs.Queue.push_back({mrOk, inFiles(smFilesReplace, tree, with("(", "R", "x"))});
     form.MenuItem(QStringLiteral("FilesReplaceMenu"))->trigger();
-    EXPECT_FALSE(form.MenuItem(QStringLiteral("FilesReplaceMenu"))->isVisible());
-    EXPECT_EQ(prompts.Messages().last(), QStringLiteral("nicht implementiert!"));
+    EXPECT_FALSE(form.SearchManager()->FilesRunning());
     EXPECT_EQ(prompts.Asked.last().Type, mtError);
+    EXPECT_TRUE(
+        prompts.Messages().last().startsWith(QStringLiteral("Fehler im regulären Ausdruck an Stelle 2")));
 }
 
 TEST(SearchManager, RealDialogRunsTheOperationItClosedWith) {
@@ -358,4 +514,113 @@ TEST(SearchManager, ReadOnlyTextEndsReplaceAllWithoutChange) {
         EXPECT_EQ(h.Prompts.Messages().last(), replaced(0, "x")) << flags;
         EXPECT_EQ(h.Editor.UpdateCount(), 0) << flags;
     }
+}
+
+TEST(SearchManager, FindInFilesStreamsItsHitsIntoTheOutputWhileTheWindowGoesOn) {
+    TFilesHarness h;
+    h.Tree.Write("a.txt", "eins zwei\r\nZwei drei\r\n");
+    h.Tree.Write("sub/b.html", "Gr\xFC\xDF"
+                               "e zwei\n");
+    h.Tree.Write("sub/c.txt", "Stra\xC3\x9F"
+                              "e\n");
+    h.Tree.Write("bild.bin", QByteArray("\0zwei", 5));
+    const QString folder = h.Tree.Path() + QLatin1Char('/');
+    const struct {
+        std::function<void(TSearchOptions&)> Options;
+        QStringList Hits;
+        QString Summary;
+    } rows[] = {
+        {with("zwei"),
+         {"a.txt:1:6: eins zwei", "a.txt:2:1: Zwei drei", "sub/b.html:1:7: Grüße zwei"},
+         "3 Treffer in 2 Dateien (3 Dateien durchsucht, 1 übersprungen) in "},
+        {with("^zw[aeiou]i", "RC"), {}, "0 Treffer in 0 Dateien (3 Dateien durchsucht, 1 übersprungen) in "},
+        {[](TSearchOptions& O) {
+             with("[ei]$", "R")(O);
+             O.FileMasks = QStringLiteral("*.txt");
+         },
+         {"a.txt:1:9: eins zwei", "a.txt:2:9: Zwei drei", "sub/c.txt:1:6: Straße"},
+         "3 Treffer in 2 Dateien (2 Dateien durchsucht, 0 übersprungen) in "},
+    };
+    for (const auto& r : rows) {
+        h.Output.clear();
+        h.start(smFilesSearch, r.Options);
+        // The dialog's operation has returned; the search goes on without it.
+        EXPECT_TRUE(h.Manager.FilesRunning());
+        ASSERT_TRUE(h.finished());
+        QStringList lines = h.lines();
+        ASSERT_GE(lines.size(), 2) << h.Output.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Suchen nach \"")) &&
+                    lines.first().contains(folder))
+            << lines.first().toStdString();
+        EXPECT_TRUE(lines.last().startsWith(r.Summary)) << lines.last().toStdString();
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" s")));
+        // Files are searched side by side: their order may vary, each file's hits are in order.
+        lines = lines.mid(1, lines.size() - 2);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, r.Hits);
+        EXPECT_EQ(h.Manager.FilesFolder(), folder);
+    }
+}
+
+TEST(SearchManager, EscapeStopsASearchInFiles) {
+    TFilesHarness h;
+    writeManyHits(h.Tree);
+    h.start(smFilesSearch, with("treffer"));
+    ASSERT_TRUE(h.Manager.FilesRunning());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&h.Editor, &escape);
+    ASSERT_TRUE(h.finished());
+    const QStringList lines = h.lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Abgebrochen."));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral(" Treffer in "))) << lines.last().toStdString();
+    // Stopped long before the end: the window had not taken in more than a part of the hits.
+    EXPECT_LT(lines.size(), 64 * 4000);
+}
+
+TEST(SearchManager, ReplaceInFilesAsksAndLeavesTheWindowsDocumentToTheEditor) {
+    TFilesHarness h;
+    h.Tree.Write("a.txt", "alt und alt\r\n");
+    h.Tree.Write("sub/b.txt", "Alt\n");
+    h.Tree.Write("offen.txt", "alt\r\n");
+    // The window holds offen.txt with changes not saved yet.
+    h.File.SetFileName(h.Tree.Path() + QStringLiteral("/offen.txt"));
+    h.Editor.Document().LoadText(QStringLiteral("alt neu alt alt"));
+    h.Editor.Document().SetModified(true);
+
+    h.Prompts.Answer(mrNo);
+    h.start(smFilesReplace, with("alt", "", "neu"));
+    ASSERT_TRUE(h.finished());
+    EXPECT_EQ(h.Prompts.Messages(), QStringList{QStringLiteral("6 Vorkommen in 3 Dateien ersetzen?")});
+    EXPECT_EQ(h.lines().last(), QStringLiteral("Nichts ersetzt."));
+    EXPECT_EQ(h.Tree.Read("a.txt"), "alt und alt\r\n");
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("alt neu alt alt"));
+
+    h.Output.clear();
+    h.Prompts.Answer(mrYes);
+    h.start(smFilesReplace, with("alt", "", "neu"));
+    ASSERT_TRUE(h.finished());
+    EXPECT_EQ(h.Prompts.Messages().last(), QStringLiteral("6 Vorkommen in 3 Dateien ersetzen?"));
+    EXPECT_EQ(h.Tree.Read("a.txt"), "neu und neu\r\n");
+    EXPECT_EQ(h.Tree.Read("sub/b.txt"), "neu\n");
+    EXPECT_EQ(h.Tree.Read("a.txt.bak.000"), "alt und alt\r\n");
+    // The window's file stays as it is on disk; its text is replaced in the editor, one undo step.
+    EXPECT_EQ(h.Tree.Read("offen.txt"), "alt\r\n");
+    EXPECT_FALSE(h.Tree.Entries().contains(QStringLiteral("offen.txt.bak.000")));
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("neu neu neu neu"));
+    h.Editor.undo();
+    EXPECT_EQ(h.Editor.Document().Text(), QStringLiteral("alt neu alt alt"));
+
+    QStringList lines = h.lines();
+    ASSERT_EQ(lines.size(), 5) << h.Output.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Ersetzen von \"alt\" durch \"neu\" in ")));
+    EXPECT_EQ(lines[1], QStringLiteral("offen.txt: 3 Vorkommen im Editor ersetzt (noch nicht gespeichert)"));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral(
+        "6 Vorkommen in 3 Dateien ersetzt (3 Dateien durchsucht, 0 übersprungen, 0 Fehler) in ")))
+        << lines[4].toStdString();
+    lines = lines.mid(2, 2);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("a.txt: 2 Vorkommen ersetzt, Backup a.txt.bak.000"),
+                           QStringLiteral("sub/b.txt: 1 Vorkommen ersetzt, Backup sub/b.txt.bak.000")}));
 }

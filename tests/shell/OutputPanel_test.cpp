@@ -1,14 +1,18 @@
+#include "scripting/uScriptEditor.h"
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
-#include "ui/OutputMemo.h"
+#include "ui/OutputView.h"
 #include "ui/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -133,23 +137,57 @@ TEST_F(OutputPanelTest, EnterSendsLinesAndUpDownWalkTheHistory) {
     EXPECT_EQ(form->HistoryIndex(), 2);
 }
 
-TEST(OutputMemo, PiecesArriveTogetherAndEveryReaderSeesThemAtOnce) {
-    TOutputMemo memo;
-    memo.AppendText("eins\n");
-    memo.AppendText("zwei\n");
-    // Shown on their own a moment later, without anyone asking.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return memo.text() == "eins\nzwei\n"; }, 2000));
-    memo.AppendText("drei");
-    EXPECT_EQ(memo.LineCount(), 3);
-    memo.AppendText("\nvier");
-    memo.selectAll();
-    EXPECT_EQ(memo.selectedText(), "eins\nzwei\ndrei\nvier");
-    // Clearing also drops what had not been shown yet: the next piece shows on its own a moment later,
-    // alone.
-    memo.AppendText("fünf");
-    memo.clear();
-    EXPECT_EQ(memo.text(), "");
-    memo.AppendText("sechs");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !memo.text().isEmpty(); }, 10000));
-    EXPECT_EQ(memo.text(), "sechs");
+TEST_F(OutputPanelTest, MessagesLeadToTheirPlaceInTheDocumentOrInANewInstance) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Meine Quellen"));
+    for (const QString& name : {QStringLiteral("doc.c"), QStringLiteral("Meine Quellen/b.c")}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("eins\nzwei\ndrei\nvier\n");
+    }
+    form->OpenCommandLine({dir.filePath("doc.c")});
+    ASSERT_EQ(share.FileName(), dir.filePath("doc.c"));
+    QStringList instances;
+    form->OpenNewInstance = [&](const QString& Argument) { instances << Argument; };
+
+    // A console run names the document beside it; search results name a file below their folder.
+    form->ScriptEditorOutputUpdate(nullptr, "\r\n>>> cc doc.c\r\n", true);
+    form->ScriptEditorOutputUpdate(nullptr, "doc.c:3:2: error: x\r\nnichts\r\n", true);
+    form->ScriptEditorOutputUpdate(nullptr, "\r\n>>> fertig\r\n", false);
+    form->AppendOutput("Meine Quellen/b.c:2:4: zwei\n", dir.path());
+
+    form->MenuItem("NextMessageMenu")->trigger();
+    EXPECT_EQ(form->SynEdit->CaretLine(), 2);
+    EXPECT_EQ(form->SynEdit->CaretCol(), 1);
+    EXPECT_TRUE(form->SynEdit->hasFocus());
+    EXPECT_TRUE(instances.isEmpty());
+    form->MenuItem("NextMessageMenu")->trigger();
+    EXPECT_EQ(instances, QStringList({dir.filePath("Meine Quellen/b.c") + ":2:4"}));
+    form->MenuItem("NextMessageMenu")->trigger();
+    EXPECT_EQ(form->StatusText(4), "keine weitere Meldung");
+    form->SynEdit->SetSelStart(0);
+    form->MenuItem("PrevMessageMenu")->trigger();
+    EXPECT_EQ(form->SynEdit->CaretLine(), 2);
+    EXPECT_EQ(instances.size(), 1);
+
+    // Enter on a message line in the panel.
+    form->OutputMemo->setFocus();
+    const int last = form->OutputMemo->LineCount() - 2;
+    ASSERT_EQ(form->OutputMemo->text(last), "Meine Quellen/b.c:2:4: zwei");
+    form->OutputMemo->setCursorPosition(last, 3);
+    QTest::keyClick(form->OutputMemo, Qt::Key_Return);
+    EXPECT_EQ(instances.size(), 2);
+    EXPECT_EQ(instances.last(), instances.first());
+}
+
+TEST_F(OutputPanelTest, ScrollbackLimitIsTheUserScriptsSetting) {
+    EXPECT_EQ(form->OutputMemo->ScrollbackLines(), 200000);
+    EXPECT_EQ(form->OutputMemo->ScrollbackBytes(), 64 * 1024 * 1024);
+    form->ScriptEditor()->SetOutputScrollback(50, 2 * 1024 * 1024);
+    EXPECT_EQ(form->OutputMemo->ScrollbackLines(), 50);
+    EXPECT_EQ(form->OutputMemo->ScrollbackBytes(), 2 * 1024 * 1024);
+    for (int i = 1; i <= 60; ++i)
+        form->ScriptEditorOutputUpdate(nullptr, QStringLiteral("Zeile %1\r\n").arg(i), true);
+    EXPECT_EQ(form->OutputMemo->text(0), "[… ältere Ausgabe verworfen …]");
+    EXPECT_EQ(form->OutputMemo->text(1), "Zeile 12");
 }

@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 #include "support/VxTest.h"
+#include "ui/BuiltinMenus.h"
 #include "ui/MenuItems.h"
 #include "ui/Prompts.h"
 
@@ -7,10 +8,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,10 +98,13 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"N4", "", ""},
         {"SearchMenu", "Suchen...", "Strg+F"},
         {"ReplaceMenu", "Ersetzen...", "Strg+R"},
-        {"FilesSearchMenu", "in Dateien suchen...", ""},
-        {"FilesReplaceMenu", "in Dateien ersetzen...", ""},
+        {"FilesSearchMenu", "in Dateien suchen...", "Strg+Alt+F"},
+        {"FilesReplaceMenu", "in Dateien ersetzen...", "Strg+Alt+R"},
         {"SearchNextMenu", "nächstes Vorkommen suchen", "F3"},
         {"SearchPrevMenu", "vorheriges Vorkommen suchen", "Umsch+F3"},
+        {"NextMessageMenu", "nächste Meldung", "F8"},
+        {"PrevMessageMenu", "vorherige Meldung", "Umsch+F8"},
+        {"CompleteMenu", "Vervollständigen", "Strg+Leertaste"},
         {"ViewMenu", "Ansicht", ""},
         {"IncFontMenu", "Schrift größer", "Strg++"},
         {"DecFontMenu", "Schrift kleiner", "Strg+Umsch++"},
@@ -105,6 +112,13 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         {"WordWrapMenu", "Zeilenumburch", "Strg+W"},
         {"ShowSpecialCharsMenu", "Sonderzeichen", "F4"},
         {"OutputMenu", "Ausgabe", "F2"},
+        {"SpellCheckMenu", "Rechtschreibprüfung", "F7"},
+        {"SpellStringsMenu", "Zeichenketten prüfen", ""},
+        {"FoldAllMenu", "Alles einklappen", "Strg+Umsch+E"},
+        {"UnfoldAllMenu", "Alles ausklappen", "Strg+Umsch+A"},
+        {"ToggleFoldMenu", "Faltung umschalten", "F6"},
+        {"FoldMarginMenu", "Faltungsrand", ""},
+        {"AutoCompleteMenu", "Autovervollständigung", ""},
         {"N5", "", ""},
         // The syntax entries of the view manager.
         {"SynNonMenu", "keine Syntax", ""},
@@ -137,8 +151,13 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         EXPECT_EQ(a->shortcut().toString(QKeySequence::NativeText), QString::fromUtf8(rows[i].shortcut));
         EXPECT_EQ(ShortCutToText(KeySequenceToShortCut(a->shortcut())), QString::fromUtf8(rows[i].shortcut));
     }
-    EXPECT_FALSE(form->MenuItem("FilesSearchMenu")->isVisible());
-    EXPECT_FALSE(form->MenuItem("FilesReplaceMenu")->isVisible());
+    EXPECT_TRUE(form->MenuItem("FilesSearchMenu")->isVisible());
+    EXPECT_TRUE(form->MenuItem("FilesReplaceMenu")->isVisible());
+    // No two entries share a shortcut.
+    QStringList shortcuts;
+    for (QAction* a : all)
+        if (!a->shortcut().isEmpty()) shortcuts << a->shortcut().toString();
+    EXPECT_EQ(QSet<QString>(shortcuts.begin(), shortcuts.end()).size(), shortcuts.size());
     // Two separate radio groups with their tags; the first entry checked.
     for (const char* group : {"LineBreakMenu", "CharsetMenu"}) {
         const QList<QAction*> entries = MenuEntries(form->MenuItem(group));
@@ -154,10 +173,28 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
     EXPECT_TRUE(form->MenuItem("LineBreakMacMenu")->isChecked());
     EXPECT_TRUE(form->MenuItem("CharsetUtf8BomMenu")->isChecked());
 
-    // Both context menus, in order, without shortcuts.
-    const QStringList editorPopup = {"OpenSelectionMenu|Auswahl öffnen", "N10|", "PopupUndoMenu|Rückgängig",
-                                     "PopupRedoMenu|Wiederherstellen", "N8|", "PopupCutMenu|Ausschneiden",
-                                     "PopupCopyMenu|Kopieren", "PopupPasteMenu|Einfügen", "N9|",
+    // Both context menus, in order, without shortcuts; the spelling entries stay hidden and empty until
+    // the caret is on a wrong word.
+    const QStringList editorPopup = {"SpellSuggest1Menu|",
+                                     "SpellSuggest2Menu|",
+                                     "SpellSuggest3Menu|",
+                                     "SpellSuggest4Menu|",
+                                     "SpellSuggest5Menu|",
+                                     "SpellSuggest6Menu|",
+                                     "SpellSuggest7Menu|",
+                                     "SpellSuggest8Menu|",
+                                     "SpellAddMenu|Zum Wörterbuch hinzufügen",
+                                     "SpellIgnoreMenu|Ignorieren",
+                                     "N11|",
+                                     "OpenSelectionMenu|Auswahl öffnen",
+                                     "N10|",
+                                     "PopupUndoMenu|Rückgängig",
+                                     "PopupRedoMenu|Wiederherstellen",
+                                     "N8|",
+                                     "PopupCutMenu|Ausschneiden",
+                                     "PopupCopyMenu|Kopieren",
+                                     "PopupPasteMenu|Einfügen",
+                                     "N9|",
                                      "PopupSelectAllMenu|alles markieren"};
     const QStringList outputPopup = {"KillOutputMenu|Anwendung abbrechen", "N7|", "ClearOutputMenu|Ausgabe leeren",
                                      "HideOutputMenu|Ausgabe ausblenden", "N6|", "OutputCopyMenu|kopieren",
@@ -171,6 +208,46 @@ TEST_F(MainFormTest, MenuTableHasEveryEntryWithCaptionAndGermanShortcut) {
         }
         EXPECT_EQ(got, expected);
     }
+}
+
+TEST_F(MainFormTest, TheTableOfTheWindowsEntriesIsTheWindowsMenus) {
+    // Where the script check looks: every named entry of the menus, where the table puts it, with the
+    // shortcut the table gives it; the view manager's syntax entries aside.
+    QStringList inWindow;
+    for (QMenu* popup : {form->SynEditPopupMenu, form->OutputPopupMenu}) {
+        inWindow << popup->objectName();
+        for (QAction* a : popup->actions())
+            inWindow << a->objectName();
+    }
+    for (QAction* a : AllMenuItems(form->menuBar()))
+        if (!a->objectName().startsWith("Syn")) inWindow << a->objectName();
+    QStringList inTable;
+    for (const TBuiltinMenuEntry& e : BuiltinMenuEntries()) {
+        SCOPED_TRACE(e.Name);
+        inTable << QString::fromUtf8(e.Name);
+        QAction* entry = form->MenuItem(QString::fromUtf8(e.Name));
+        if (!e.Parent) {
+            EXPECT_EQ(entry, nullptr) << "a context menu of its own";
+            continue;
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(ShortCutToText(KeySequenceToShortCut(entry->shortcut())),
+                  ShortCutToText(TextToShortCut(QString::fromUtf8(e.ShortCut))));
+        const QString parent = QString::fromUtf8(e.Parent);
+        if (parent.isEmpty())
+            EXPECT_TRUE(MenuEntries(form->menuBar()).contains(entry));
+        else if (QAction* above = form->MenuItem(parent))
+            EXPECT_TRUE(MenuEntries(above).contains(entry));
+        else
+            EXPECT_TRUE((parent == "SynEditPopupMenu" ? form->SynEditPopupMenu : form->OutputPopupMenu)
+                            ->actions()
+                            .contains(entry));
+        // The Tools menu's entries come from the tools manager, after the script's main block.
+        EXPECT_EQ(e.AfterScript, parent == "ToolsMenu");
+    }
+    inWindow.sort();
+    inTable.sort();
+    EXPECT_EQ(inWindow, inTable);
 }
 
 TEST_F(MainFormTest, TitleFollowsSharedStateAndStatusPanels) {
@@ -277,4 +354,40 @@ TEST_F(MainFormTest, CommandLineWordForTheSyntaxListCountsOnlyInSmallLetters) {
     ASSERT_EQ(prompts->Messages().size(), 1);
     EXPECT_TRUE(prompts->Messages()[0].startsWith("Die Datei \"" + share.FileName() + "\" konnte nicht gefunden"));
     EXPECT_EQ(form->windowTitle(), "*HIGHLIGHTER* - Vellumix 1.0.0");
+}
+
+TEST_F(MainFormTest, CommandLineFileWithLineAndColumnPutsTheCaretThereUnlessTheWholeNameIsAFile) {
+    QTemporaryDir dir;
+    auto write = [&](const QString& Name, const QByteArray& Bytes) {
+        QFile file(dir.filePath(Name));
+        return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
+    };
+    ASSERT_TRUE(write("a.c", "eins\nzwei\ndrei\nvier\n"));
+    ASSERT_TRUE(write("zeit", "x\ny\nz\n"));
+    ASSERT_TRUE(write("zeit:2", "Datei mit Doppelpunkt\n"));
+    struct Case {
+        QString Argument;
+        QString File; // opened
+        int Line;     // caret, from 0
+        int Col;
+    };
+    const Case cases[] = {
+        {"a.c:3:2", "a.c", 2, 1},   {"a.c:2", "a.c", 1, 0},
+        {"a.c:99:99", "a.c", 4, 0}, // beyond the end: the last line
+        {"a.c:2:99", "a.c", 1, 4},  // beyond the line: its end
+        {"zeit:2", "zeit:2", 0, 0}, // a file of the whole name wins
+        {"zeit:3:1", "zeit", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Argument.toStdString());
+        form->OpenCommandLine({dir.filePath(c.Argument)});
+        EXPECT_EQ(share.FileName(), dir.filePath(c.File));
+        EXPECT_EQ(form->SynEdit->CaretLine(), c.Line);
+        EXPECT_EQ(form->SynEdit->CaretCol(), c.Col);
+    }
+    EXPECT_TRUE(prompts->Asked.isEmpty());
+    // Neither the whole name nor the part before the position exists: a new file of the whole name.
+    form->OpenCommandLine({dir.filePath("neu.c:4")});
+    EXPECT_EQ(share.FileName(), dir.filePath("neu.c:4"));
+    EXPECT_EQ(prompts->Messages().size(), 1);
 }

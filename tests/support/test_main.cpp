@@ -3,7 +3,7 @@
 // message box or dialog fails the test that asked instead of opening a window. Each window
 // loads the user script of a per-user configuration folder of the run's own, which holds an empty
 // script: the user's real script and the program's default stay out of the tests, and tests write
-// their own scripts there.
+// their own scripts there. The state folder (recovery files) is the run's own as well.
 
 #include "common/ShortcutText.h"
 #include "ui/Prompts.h"
@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // Recovery files of the windows the tests make stay in the run's own folder too.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     QDir(config.path()).mkpath(QStringLiteral("org.vellumix"));
     QFile script(config.filePath(QStringLiteral("org.vellumix/Vellumix.pas")));
     if (!script.open(QIODevice::WriteOnly) || script.write("begin\r\nend.\r\n") < 0) return 3;

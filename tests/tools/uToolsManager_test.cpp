@@ -308,7 +308,7 @@ TEST_F(ToolsManagerTest, CharacterMapToggles) {
     EXPECT_EQ(manager->CharMap(), map);
 }
 
-TEST(ToolsInMainWindow, TheMainWindowOffersTheEightTools) {
+TEST(ToolsInMainWindow, TheMainWindowOffersTheEightToolsAndItsChecks) {
     TShare share;
     TMainForm form(share);
     ASSERT_TRUE(form.ToolsManager());
@@ -317,7 +317,8 @@ TEST(ToolsInMainWindow, TheMainWindowOffersTheEightTools) {
     for (const QAction* a : entries)
         captions << plainCaption(a);
     EXPECT_EQ(captions, QStringList({"Verzeichnis-Listing...", "Farbe...", "Lineal...", "Zeichentabelle",
-                                     "ImageMap...", "Meta-Angabe...", "HTML-Gerüst...", "Prozedurliste..."}));
+                                     "ImageMap...", "Meta-Angabe...", "HTML-Gerüst...", "Prozedurliste...",
+                                     "Seite prüfen", "Im Browser ansehen"}));
     // Every entry is reachable by a letter of its own.
     QStringList mnemonics;
     for (const QAction* a : entries) {
@@ -326,7 +327,7 @@ TEST(ToolsInMainWindow, TheMainWindowOffersTheEightTools) {
         mnemonics << a->text().mid(amp + 1, 1).toLower();
     }
     mnemonics.removeDuplicates();
-    EXPECT_EQ(mnemonics.size(), 8);
+    EXPECT_EQ(mnemonics.size(), 10);
 }
 
 TEST(ToolsInMainWindow, ShortcutsAndEntriesOpenTheTools) {

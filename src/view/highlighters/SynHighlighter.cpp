@@ -118,6 +118,14 @@ void TKeywordTable::Add(const char* Words, int Value) {
     }
 }
 
+std::vector<std::string> TKeywordTable::Words() const {
+    std::vector<std::string> words;
+    words.reserve(std::size_t(FCount));
+    for (const TEntry& e : FSlots)
+        if (e.Length != 0) words.emplace_back(FPool, e.Offset, e.Length);
+    return words;
+}
+
 int TKeywordTable::Find(const char* S, int Length) const {
     if (FSlots.empty() || Length <= 0) return 0;
     const std::size_t mask = FSlots.size() - 1;

@@ -180,6 +180,8 @@ public:
     int Find(const char* S, int Length) const;
     bool Contains(const char* S, int Length) const { return Find(S, Length) != 0; }
     int Count() const { return FCount; }
+    // Every word of the table, in no particular order.
+    std::vector<std::string> Words() const;
 
 private:
     struct TEntry {

@@ -24,6 +24,8 @@ inline constexpr int aComment = 0, aIdentifier = 1, aKey = 2, aNumber = 3, aStri
 class TSynCodeHighlighter : public TSynCustomHighlighter {
 public:
     TAttr CommentAttri, IdentifierAttri, KeyAttri, NumberAttri, StringAttri, SymbolAttri;
+    // The language's reserved words (completion offers them).
+    const TKeywordTable& Keywords() const { return FKeywords; }
 
 protected:
     // Keywords: the language's reserved words, looked up with the value 1.
@@ -44,6 +46,8 @@ class TSynCssSyn : public TSynCustomHighlighter {
     VX_TOKENIZER(TSynCssSyn, "SynCss")
     TAttr AtRuleAttri, CommentAttri, KeyAttri, NumberAttri, SelectorAttri, StringAttri, SymbolAttri,
         UndefPropertyAttri, ValueAttri;
+    // The property names it knows (completion offers them).
+    const TKeywordTable& Properties() const { return FProperties; }
 
 private:
     TKeywordTable FProperties{false};
