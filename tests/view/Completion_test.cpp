@@ -177,4 +177,20 @@ TEST_F(CompletionTest, WordsOfAHugeTextComeFromAWorker) {
     // Lines farther than the window from the view are not read.
     EXPECT_EQ(std::find(items.begin(), items.end(), "wortlaut150"), items.end());
 }
+
+// On a line of megabytes only the words near the caret are read, on screen as for the index.
+TEST_F(CompletionTest, OnALongLineTheWordsNearTheCaretAreOffered) {
+    QString line;
+    for (int i = 0; i < 20000; ++i)
+        line += QStringLiteral("wort%1 ").arg(i);
+    completion->ScreenBytes = 2000;
+    completion->WindowBytes = 5000;
+    load("", line + QStringLiteral("|"));
+    completion->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completion->IndexPending(); }, 10000));
+    type(QStringLiteral("wort199"));
+    const std::vector<std::string> items = completion->Candidates();
+    EXPECT_NE(std::find(items.begin(), items.end(), "wort19990"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "wort1990"), items.end());
+}
 } // namespace
