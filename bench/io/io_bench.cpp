@@ -1,27 +1,30 @@
 // Opening and saving a 100 MB file through the codec into the real editor control, side by side with
 // vim doing the same (`vim -es -u NONE -c 'w! OUT' -c q IN`) on the same file in the same run. Prints
 // both times (vim's :w alone as the difference to a run that only opens), their ratio, and the peak
-// memory of each. Saving goes through the safe writer: complete writes and fsync.
+// memory of each. Saving goes through the safe writer: complete writes and fsync. The headless
+// runner vellumix-script does the same with an empty script and with one that reads and sets the
+// whole text. Last, a file of 1 GB opened in the main window, which must answer all along and tell how
+// far reading has come (VX_BENCH_LARGE_MB sets another size).
 //
 // VX_BENCH_MB sets another file size in MB (for a quick look); VX_BENCH_RUNS the runs per tool.
 
 #include "document/uShare.h"
 #include "io/TextCodec.h"
 #include "io/uIO.h"
+#include "shell/frmMain.h"
 #include "support/BenchReport.h"
+#include "support/ChildRun.h"
 #include "ui/SynEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace vxbench;
@@ -80,6 +83,12 @@ bool resetPeak() {
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+void writeFile(const QString& Name, const QByteArray& Bytes) {
+    QFile file(Name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Bytes) != Bytes.size())
+        qFatal("cannot write %s", qPrintable(Name));
+}
+
 bool sameBytes(const QString& A, const QString& B) {
     QFile a(A), b(B);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
@@ -130,31 +139,68 @@ TRun runOurs(TSynEdit& Editor, const QString& In, const QString& Out) {
     return run;
 }
 
+TRun fromChild(const TChildRun& Child) {
+    TRun run;
+    run.Seconds = Child.Status == 0 ? Child.Seconds : -1;
+    run.CpuSeconds = Child.CpuSeconds;
+    run.PeakMb = Child.PeakMb;
+    return run;
+}
+
 // vim opening In and writing it to Out; with Out empty, only opening (so the difference is its :w).
 TRun runVim(const QString& In, const QString& Out) {
-    const QByteArray in = QFile::encodeName(In);
-    const QByteArray write = Out.isEmpty() ? QByteArray("echo") : "w! " + QFile::encodeName(Out);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("vim", "vim", "-es", "-u", "NONE", "-c", write.constData(), "-c", "q", in.constData(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    TRun run;
-    run.Seconds = timer.nsecsElapsed() / 1e9;
-    run.CpuSeconds = cpuSeconds(usage);
-    run.PeakMb = usage.ru_maxrss / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) run.Seconds = -1;
-    return run;
+    const std::string write = Out.isEmpty() ? "echo" : "w! " + QFile::encodeName(Out).toStdString();
+    return fromChild(
+        RunChild({"vim", "-es", "-u", "NONE", "-c", write, "-c", "q", QFile::encodeName(In).toStdString()}));
+}
+
+// vellumix-script running Script from In to Out.
+TRun runScript(const QString& Script, const QString& In, const QString& Out) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/vellumix-script");
+    return fromChild(RunChild(
+        {QFile::encodeName(program).toStdString(), "--input", QFile::encodeName(In).toStdString(), "--output",
+         QFile::encodeName(Out).toStdString(), QFile::encodeName(Script).toStdString()}));
+}
+
+// Opening a file of Size bytes in the main window: how long the window went without answering (a
+// timer asks every 10 ms), whether it told how far reading had come, and how long it took.
+void openLarge(const QString& Name, qint64 Size) {
+    makeFile(Name, Size, TextCodec::lbUnix, TextCodec::csUtf8);
+    const double fileMb = QFile(Name).size() / mb;
+    TShare share;
+    TMainForm form(share);
+    form.resize(1000, 700);
+    form.show();
+    QApplication::processEvents();
+    QElapsedTimer clock, sinceTick;
+    qint64 longestGap = 0;
+    QString progress;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.restart();
+        if (form.StatusText(4).startsWith(QStringLiteral("Öffnen:"))) progress = form.StatusText(4);
+    });
+    ticks.start();
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
+    clock.start();
+    sinceTick.start();
+    form.IO()->OpenFile(Name);
+    QApplication::processEvents();
+    form.repaint();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    ticks.stop();
+    const double addedMb = (statusKb("VmHWM:") - before) / 1024.0;
+    Print("\nÖffnen von %.0f MB (UTF-8, LF) im Hauptfenster: %.1f s, längste Zeit ohne Antwort %lld ms,\n"
+          "  Speicher für die Datei %.0f MB (%.2f x), zuletzt gezeigt: \"%s\"\n",
+          fileMb, seconds, static_cast<long long>(longestGap), addedMb, addedMb / fileMb,
+          qPrintable(progress));
+    Goal("Fortschritt in der Statuszeile gezeigt", !progress.isEmpty());
+    GoalAtMost("Fenster antwortet beim Öffnen, längste Pause", double(longestGap), 500, 0, " ms");
+    QFile::remove(Name);
 }
 
 double median(std::vector<TRun>& Runs, double TRun::*Field) {
@@ -174,6 +220,7 @@ double highest(std::vector<TRun>& Runs, double TRun::*Field) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int status; ChildStarter(argc, argv, status)) return status;
     QApplication app(argc, argv);
     const qint64 size = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_MB") ?: 100) * qint64(1 << 20);
     const int runs = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_RUNS") ?: 3);
@@ -201,11 +248,28 @@ int main(int argc, char** argv) {
         makeFile(in, size, c.LineBreak, c.Charset);
         const double fileMb = QFile(in).size() / mb;
 
+        // The headless runner on the same file: an empty script, and one that reads the whole text
+        // and sets it again.
+        const QString scripted = dir.filePath(QStringLiteral("script.txt"));
+        struct TScriptCase {
+            const char* Name;
+            QString Script;
+            std::vector<TRun> Runs;
+            bool Same = true;
+        } scripts[] = {{"leeres Script", dir.filePath(QStringLiteral("leer.pas")), {}},
+                       {"Editor.Text := Editor.Text", dir.filePath(QStringLiteral("text.pas")), {}}};
+        writeFile(scripts[0].Script, "begin\nend.\n");
+        writeFile(scripts[1].Script, "begin\n  Editor.Text := Editor.Text;\nend.\n");
+
         std::vector<TRun> our, vim, vimOpen;
         for (int i = 0; i < runs; ++i) {
             our.push_back(runOurs(editor, in, ours));
             vim.push_back(runVim(in, vims));
             vimOpen.push_back(runVim(in, QString()));
+            for (TScriptCase& s : scripts) {
+                s.Runs.push_back(runScript(s.Script, in, scripted));
+                s.Same = s.Same && sameBytes(in, scripted);
+            }
         }
         const double ourTime = median(our, &TRun::Seconds);
         const double openTime = median(our, &TRun::OpenSeconds);
@@ -236,11 +300,26 @@ int main(int argc, char** argv) {
             Print("  vim / Vellumix: Zeit %.2f, Rechenzeit %.2f (über 1: Vellumix schneller)\n",
                         vimTime / ourTime, vimCpu / ourCpu);
             GoalAtMost("Öffnen und Speichern gegen vim", ourTime / vimTime, 1.0, 2, "x");
+            for (TScriptCase& s : scripts) {
+                const double time = median(s.Runs, &TRun::Seconds);
+                const double peak = highest(s.Runs, &TRun::PeakMb);
+                Print(
+                    "  vellumix-script, %s: Zeit %6.3f s, Rechenzeit %.3f s, Spitze Speicher %.0f MB (%.2f x "
+                    "Dateigröße), Ausgabe = Eingabe: %s\n",
+                    s.Name, time, median(s.Runs, &TRun::CpuSeconds), peak, peak / fileMb,
+                    s.Same ? "ja" : "NEIN");
+                GoalAtMost(Format("vellumix-script, %s, gegen vim", s.Name), time / vimTime, 1.2, 2, "x");
+                GoalAtMost(Format("Speicher von vellumix-script, %s", s.Name), peak / fileMb, 2.5, 2,
+                           "x Dateigröße");
+            }
         }
         std::fflush(stdout);
         QFile::remove(in);
         QFile::remove(ours);
         QFile::remove(vims);
+        QFile::remove(scripted);
     }
+    const qint64 large = qMax(1, qEnvironmentVariableIntValue("VX_BENCH_LARGE_MB") ?: 1024) * qint64(1 << 20);
+    openLarge(dir.filePath(QStringLiteral("gross.txt")), large);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "search/uSearchManager.h"
 #include "support/BenchReport.h"
+#include "support/ChildRun.h"
 #include "support/ReplaceText.h"
 #include "ui/Prompts.h"
 #include "ui/SynEdit.h"
@@ -13,13 +14,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 constexpr qint64 textSize = 50'000'000;
@@ -54,35 +51,11 @@ qint64 heapInUse() {
     return qint64(m.uordblks + m.hblkhd);
 }
 
-struct TChild {
-    double Seconds = 0;
-    double CpuSeconds = 0;
-    long PeakKiB = 0;
-    int Status = -1;
-};
-
-TChild runChild(const QStringList& Arguments) {
-    std::vector<QByteArray> bytes;
+vxbench::TChildRun runChild(const QStringList& Arguments) {
+    std::vector<std::string> arguments;
     for (const QString& a : Arguments)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    TChild result;
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return result;
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    result.Seconds = timer.nsecsElapsed() / 1e9;
-    result.PeakKiB = usage.ru_maxrss;
-    result.CpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                        usage.ru_stime.tv_usec / 1e6;
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+        arguments.push_back(a.toLocal8Bit().toStdString());
+    return vxbench::RunChild(arguments, false);
 }
 
 QByteArray readFile(const QString& Name) {
@@ -159,6 +132,10 @@ int compare(const QString& Self) {
     Print("Ersetzen aller Vorkommen von x durch y in %.0f MB Text (CR LF), im Editor offscreen, gegen vim\n",
           textSize / 1e6);
     int failures = 0;
+    const QString replaceScript = dir.filePath(QStringLiteral("ersetzen.pas"));
+    if (!writeFile(replaceScript,
+                   "begin\n  Editor.Text := StringReplace(Editor.Text, 'x', 'y', [rfReplaceAll]);\nend.\n"))
+        return 1;
     for (int count : {1'000'000, 10'000}) {
         const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(count));
         if (!writeFile(in, MakeReplaceText(textSize, count))) return 1;
@@ -167,18 +144,18 @@ int compare(const QString& Self) {
         const QString report = dir.filePath(QStringLiteral("report%1").arg(count));
         const QString reportNoUndo = dir.filePath(QStringLiteral("noundo%1").arg(count));
 
-        const TChild us = runChild({Self, QStringLiteral("--run"), in, ours, report});
-        const TChild vim = runChild({QStringLiteral("vim"), QStringLiteral("-es"), QStringLiteral("-u"),
-                                     QStringLiteral("NONE"), QStringLiteral("-c"), QStringLiteral("%s/x/y/g"),
-                                     QStringLiteral("-c"), QStringLiteral("w! ") + vimOut,
-                                     QStringLiteral("-c"), QStringLiteral("q"), in});
+        const vxbench::TChildRun us = runChild({Self, QStringLiteral("--run"), in, ours, report});
+        const vxbench::TChildRun vim = runChild(
+            {QStringLiteral("vim"), QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"),
+             QStringLiteral("-c"), QStringLiteral("%s/x/y/g"), QStringLiteral("-c"),
+             QStringLiteral("w! ") + vimOut, QStringLiteral("-c"), QStringLiteral("q"), in});
         // The same run without undo history shows what the history costs.
-        const TChild bare = runChild({Self, QStringLiteral("--run-without-undo"), in,
+        const vxbench::TChildRun bare = runChild({Self, QStringLiteral("--run-without-undo"), in,
                                       dir.filePath(QStringLiteral("bare.txt")), reportNoUndo});
         // The same with "x" as a regular expression.
         const QString regexOut = dir.filePath(QStringLiteral("regex%1.txt").arg(count));
         const QString reportRegex = dir.filePath(QStringLiteral("regex%1").arg(count));
-        const TChild regex = runChild({Self, QStringLiteral("--run-regex"), in, regexOut, reportRegex});
+        const vxbench::TChildRun regex = runChild({Self, QStringLiteral("--run-regex"), in, regexOut, reportRegex});
         const auto r = readReport(report);
         const auto b = readReport(reportNoUndo);
         const auto x = readReport(reportRegex);
@@ -196,7 +173,7 @@ int compare(const QString& Self) {
               cpuReplace, us.CpuSeconds, vim.CpuSeconds, vim.CpuSeconds / cpuReplace,
               vim.CpuSeconds / us.CpuSeconds);
         Print("  Speicher  Spitze %ld MB (ohne Undo %ld MB) | vim %ld MB | Undo je Ersetzung %.0f Bytes\n",
-              us.PeakKiB / 1024, bare.PeakKiB / 1024, vim.PeakKiB / 1024, undoBytes);
+              long(us.PeakMb), long(bare.PeakMb), long(vim.PeakMb), undoBytes);
         Print("  ohne Undo ersetzen %.3f s CPU (zum Vergleich: was ein Undo-Schritt je Ersetzung kostet)\n",
               b.value("cpureplace").toDouble());
         Print("  davon     Neuzeichnen %.3f s CPU | laden %.3f s | speichern %.3f s | Meldung: %s\n",
@@ -209,6 +186,21 @@ int compare(const QString& Self) {
             GoalAtMost("regulärer Ausdruck im Verhältnis zum Suchtext", regexReplace / replace, 1.2, 2, "x");
         if (count == 1'000'000 && vim.Status == 0)
             GoalAtMost("ganzer Lauf im Verhältnis zu vim", us.Seconds / vim.Seconds, 1, 2, "x");
+        // The same with the headless runner and a script that replaces in the whole text.
+        const QString scripted = dir.filePath(QStringLiteral("script%1.txt").arg(count));
+        const vxbench::TChildRun script =
+            runChild({QCoreApplication::applicationDirPath() + QStringLiteral("/vellumix-script"),
+                      QStringLiteral("--input"), in, QStringLiteral("--output"), scripted, replaceScript});
+        const double fileMb = QFileInfo(in).size() / 1e6 / 1.048576;
+        Print("  vellumix-script mit StringReplace: Zeit %.3f s | CPU-Zeit %.3f s | Spitze %ld MB (%.1fx "
+              "Dateigröße) | vim/Script %.2fx | Ergebnis wie vim: %s\n",
+              script.Seconds, script.CpuSeconds, long(script.PeakMb), script.PeakMb / fileMb,
+              vim.Seconds / script.Seconds, readFile(scripted) == readFile(vimOut) ? "ja" : "NEIN");
+        if (count == 1'000'000 && vim.Status == 0 && script.Status == 0) {
+            GoalAtMost("vellumix-script StringReplace gegen vim", script.Seconds / vim.Seconds, 1.2, 2, "x");
+            GoalAtMost("Speicher von vellumix-script StringReplace", script.PeakMb / fileMb, 2.5, 2,
+                       "x Dateigröße");
+        }
         if (!same || r.value("count").toInt() != count || x.value("count").toInt() != count) {
             Print("  FEHLER: Ergebnis weicht von vim ab oder Anzahl falsch (%s)\n",
                   r.value("count").constData());
@@ -222,6 +214,7 @@ int compare(const QString& Self) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int status; vxbench::ChildStarter(argc, argv, status)) return status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();

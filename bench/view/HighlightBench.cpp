@@ -5,8 +5,10 @@
 //   bench_view                    the figures
 //   bench_view --open             only the opening times
 //   bench_view --typing           only the cost of typing at the end of a large file
+//   bench_view --long-line        only a file that is one long line
 //   bench_view --screenshots DIR  a picture of the main window per syntax (run under an X server)
 
+#include "LongLineBench.h"
 #include "Samples.h"
 #include "TypingBench.h"
 
@@ -201,11 +203,13 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
     const qsizetype shots = arguments.indexOf(QStringLiteral("--screenshots"));
     if (shots > 0 && shots + 1 < arguments.size()) return screenshots(arguments[shots + 1]);
-    // --open or --typing: only that part.
+    // --open, --typing or --long-line: only that part.
     const bool open = arguments.contains(QStringLiteral("--open"));
     const bool typing = arguments.contains(QStringLiteral("--typing"));
-    if (!open && !typing) throughput();
-    if (!typing) openTimes();
-    if (!open) TypingAtTheEnd();
+    const bool longLine = arguments.contains(QStringLiteral("--long-line"));
+    if (!open && !typing && !longLine) throughput();
+    if (!typing && !longLine) openTimes();
+    if (!open && !longLine) TypingAtTheEnd();
+    if (!open && !typing) LongLines();
     return 0;
 }

@@ -216,10 +216,14 @@ void TSpellChecker::work() {
                 if (lineEnd < 0) lineEnd = text.size();
                 if (lineEnd > p && text[lineEnd - 1] == '\r') --lineEnd;
                 words.clear();
-                job->Scanner->ScanLine(text.constData() + p, int(lineEnd - p), job->State, words);
-                for (const TSpellWord& w : words)
-                    if (!dict->Correct(w.Text))
-                        result.Wrong.emplace_back(job->Offset + p + w.Start, w.Length);
+                // A line shown plain is not read at all (its end state is its start state, as for
+                // the colours); a long one only for the state it ends in.
+                if (lineEnd - p <= TSynLexerAdapter::PlainLineBytes)
+                    job->Scanner->ScanLine(text.constData() + p, int(lineEnd - p), job->State, words);
+                if (lineEnd - p <= MarkedLineBytes)
+                    for (const TSpellWord& w : words)
+                        if (!dict->Correct(w.Text))
+                            result.Wrong.emplace_back(job->Offset + p + w.Start, w.Length);
                 p = next;
                 if (job->Generation != FGeneration) break;
             }

@@ -46,6 +46,9 @@ public:
     bool Idle() const;
     // Texts of the document of up to this many bytes are checked whole; larger ones on screen only.
     qint64 WholeTextLimit = qint64(16) << 20;
+    // Words of longer lines are not marked: the control draws every mark of a line whenever it
+    // paints any of it, so marks all along a line of megabytes would make each key cost its length.
+    static constexpr qsizetype MarkedLineBytes = 64 * 1024;
     // The user's word list; set before the first word is added (tests use their own).
     QString UserWordsFileName;
 

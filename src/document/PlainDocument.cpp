@@ -1,6 +1,7 @@
 #include "document/PlainDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -17,7 +18,7 @@ int codeUnits(const char* Data, qint64 Size) {
 } // namespace
 
 TPlainDocument::TPlainDocument(const QString& Text, QObject* Parent)
-    : TTextDocument(Parent), FText(NormalizeLineBreaks(Text).toUtf8()) {}
+    : TTextDocument(Parent), FText(Utf8WithCrLf(Text)) {}
 
 // ---- the line index ----
 
@@ -25,22 +26,31 @@ const TPlainDocument::TLineIndex& TPlainDocument::index() const {
     if (FIndexed) return FIndex;
     FIndex.Starts.assign(1, 0);
     FIndex.Offsets.assign(1, 0);
-    const char* data = FText.constData();
+    const auto* data = reinterpret_cast<const unsigned char*>(FText.constData());
     const qint64 size = FText.size();
     int offset = 0;
-    qint64 from = 0;
-    for (qint64 i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n') continue;
-        qint64 next = i + 1;
-        if (c == '\r' && next < size && data[next] == '\n') ++next;
-        offset += codeUnits(data + from, next - from);
-        FIndex.Starts.push_back(next);
-        FIndex.Offsets.push_back(offset);
-        from = next;
-        i = next - 1;
+    for (qint64 i = 0; i < size;) {
+        // Eight bytes at a time while they are ASCII without CR or LF (no byte of 0x80 or above, none
+        // below 0x0E): eight code units.
+        if (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            constexpr quint64 high = 0x8080808080808080ULL;
+            if (!(word & high) && !((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & high)) {
+                offset += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = data[i++];
+        if ((b & 0xC0) != 0x80) ++offset;
+        if (b >= 0xF0) ++offset;
+        if (b == '\n' || (b == '\r' && (i >= size || data[i] != '\n'))) {
+            FIndex.Starts.push_back(i);
+            FIndex.Offsets.push_back(offset);
+        }
     }
-    FIndex.Length = offset + codeUnits(data + from, size - from);
+    FIndex.Length = offset;
     FIndexed = true;
     return FIndex;
 }
@@ -61,8 +71,8 @@ int TPlainDocument::LinesCount() const {
 }
 
 qint64 TPlainDocument::LineStart(int Line) const {
-    const TLineIndex& idx = index();
     if (Line <= 0) return 0;
+    const TLineIndex& idx = index();
     if (Line >= int(idx.Starts.size())) return FText.size();
     return idx.Starts[std::size_t(Line)];
 }
@@ -85,8 +95,8 @@ int TPlainDocument::TextLength() const {
 }
 
 int TPlainDocument::LineOffset(int Line) const {
-    const TLineIndex& idx = index();
     if (Line <= 0) return 0;
+    const TLineIndex& idx = index();
     if (Line >= int(idx.Offsets.size())) return idx.Length;
     return idx.Offsets[std::size_t(Line)];
 }
@@ -104,8 +114,8 @@ int TPlainDocument::CountCodeUnits(qint64 Start, qint64 End) const {
 }
 
 qint64 TPlainDocument::PositionFromOffset(int Offset) const {
-    const TLineIndex& idx = index();
     if (Offset <= 0) return 0;
+    const TLineIndex& idx = index();
     if (Offset >= idx.Length) return FText.size();
     const int line = LineFromOffset(Offset);
     qint64 position = idx.Starts[std::size_t(line)];
@@ -133,12 +143,51 @@ const char* TPlainDocument::RangePointer(qint64 Position, qint64) const {
 
 // ---- changing the text ----
 
+namespace {
+// The top bit of every byte of V that is zero.
+inline quint64 zeroBytes(quint64 V) {
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((V & low7) + low7) | V | low7);
+}
+
+// How many bytes of V have their top bit set, where only top bits are set.
+inline int topBits(quint64 V) {
+    return int(((V >> 7) * 0x0101010101010101ULL) >> 56);
+}
+} // namespace
+
+// Line breaks between the two positions: every CR LF (counted at its LF), lone CR and lone LF.
+int TPlainDocument::breaks(qint64 Start, qint64 End) const {
+    Start = qMax(qint64(0), Start);
+    End = qMin(End, ByteLength());
+    const char* data = FText.constData();
+    const auto loneCr = [&](qint64 I) {
+        return data[I] == '\r' && (I + 1 >= ByteLength() || data[I + 1] != '\n');
+    };
+    int count = 0;
+    qint64 i = Start;
+    // Eight bytes at a time; whether a CR is alone depends on the byte after it, the next word's first.
+    for (; i + 8 < End; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        const quint64 lf = zeroBytes(word ^ 0x0A0A0A0A0A0A0A0AULL);
+        const quint64 cr = zeroBytes(word ^ 0x0D0D0D0D0D0D0D0DULL);
+        const quint64 lfAfter = (lf >> 8) | (data[i + 8] == '\n' ? 0x8000000000000000ULL : 0);
+        count += topBits(lf) + topBits(cr & ~lfAfter);
+    }
+    for (; i < End; ++i)
+        count += int(data[i] == '\n') + int(loneCr(i));
+    return count;
+}
+
 void TPlainDocument::ReplaceBytes(qint64 Start, qint64 End, QByteArrayView Utf8) {
     if (FReadOnly) return;
     Start = qBound(qint64(0), Start, ByteLength());
     End = qBound(Start, End, ByteLength());
-    // As the editor control reports a replacement: first the deletion, then the insertion.
-    const auto report = [this](bool Inserted, qint64 Position, QByteArrayView Text, int LinesBefore) {
+    // As the editor control reports a replacement: first the deletion, then the insertion. The lines
+    // added are counted where the text changed (a byte more on each side, where a CR and an LF may
+    // join or part), not over the whole text.
+    const auto report = [this](bool Inserted, qint64 Position, QByteArrayView Text, int LinesAdded) {
         if (!FModified) {
             FModified = true;
             emit ModifiedChanged(true);
@@ -147,20 +196,26 @@ void TPlainDocument::ReplaceBytes(qint64 Start, qint64 End, QByteArrayView Utf8)
             FBulkFirst = FBulkFirst < 0 ? Position : qMin(FBulkFirst, Position);
             return;
         }
-        emit Changed(TTextChange{Inserted, Position, Text.size(), Text, LinesCount() - LinesBefore});
+        emit Changed(TTextChange{Inserted, Position, Text.size(), Text, LinesAdded});
     };
     if (End > Start) {
-        const QByteArray deleted = FText.mid(Start, End - Start);
-        const int lines = FBulkCount > 0 ? 0 : LinesCount();
-        FText.remove(Start, End - Start);
+        const int before = breaks(Start - 1, End + 1);
+        QByteArray deleted;
+        if (Start == 0 && End == ByteLength())
+            deleted = std::exchange(FText, QByteArray()); // the whole text: nothing to copy
+        else {
+            deleted = FText.mid(Start, End - Start);
+            FText.remove(Start, End - Start);
+        }
         FIndexed = false;
-        report(false, Start, deleted, lines);
+        report(false, Start, deleted, breaks(Start - 1, Start + 1) - before);
     }
     if (!Utf8.isEmpty()) {
-        const int lines = FBulkCount > 0 ? 0 : LinesCount();
+        const int before = breaks(Start - 1, Start + 1);
         FText.insert(Start, Utf8);
         FIndexed = false;
-        report(true, Start, QByteArrayView(FText.constData() + Start, Utf8.size()), lines);
+        report(true, Start, QByteArrayView(FText.constData() + Start, Utf8.size()),
+               breaks(Start - 1, Start + Utf8.size() + 1) - before);
     }
 }
 

@@ -54,6 +54,7 @@ private:
     };
     const TLineIndex& index() const;
     qint64 lineEnd(const TLineIndex& Index, int Line) const;
+    int breaks(qint64 Start, qint64 End) const;
 
     QByteArray FText;
     mutable TLineIndex FIndex;

@@ -15,7 +15,8 @@ constexpr qint64 textAfterEvents = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PE
                                    SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO |
                                    SC_LASTSTEPINUNDOREDO | SC_STARTACTION | SC_MULTILINEUNDOREDO;
 constexpr qint64 editorEventMask = SC_MODEVENTMASKALL & ~textAfterEvents;
-constexpr qint64 bulkEventMask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+// Counting this far from a line's start is cheap; further in, the anchor is worth keeping.
+constexpr qint64 nearBytes = 4096;
 
 qint64 pointer(const void* P) {
     return reinterpret_cast<qint64>(P);
@@ -24,7 +25,9 @@ qint64 pointer(const void* P) {
 
 TScintillaDocument::TScintillaDocument(const TScintillaChannel& Channel, QObject* Parent)
     : TTextDocument(Parent), FChannel(Channel) {
-    // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them.
+    // Offsets are UTF-16 code units; Scintilla keeps a per-line index of them. It is kept up while a
+    // text is loaded, piece by piece: building it at the end would hold the window for a pass over
+    // the whole text, seconds for a file of a gigabyte.
     send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     send(SCI_SETMODEVENTMASK, editorEventMask);
 }
@@ -51,16 +54,18 @@ int TScintillaDocument::LineFromPosition(qint64 Position) const {
     return int(send(SCI_LINEFROMPOSITION, quint64(Position)));
 }
 
+int TScintillaDocument::lineOffset(int Line) const {
+    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(Line), utf16));
+}
+
 int TScintillaDocument::TextLength() const {
-    const int last = LinesCount() - 1;
-    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(last), utf16) +
-               send(SCI_COUNTCODEUNITS, quint64(LineStart(last)), ByteLength()));
+    return OffsetFromPosition(ByteLength());
 }
 
 int TScintillaDocument::LineOffset(int Line) const {
     if (Line <= 0) return 0;
     if (Line >= LinesCount()) return TextLength();
-    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(Line), utf16));
+    return lineOffset(Line);
 }
 
 int TScintillaDocument::LineFromOffset(int Offset) const {
@@ -76,19 +81,42 @@ qint64 TScintillaDocument::PositionFromOffset(int Offset) const {
     if (Offset <= 0) return 0;
     const int line = LineFromOffset(Offset);
     const qint64 lineStart = LineStart(line);
-    const int rest = Offset - int(send(SCI_INDEXPOSITIONFROMLINE, quint64(line), utf16));
+    const int rest = Offset - lineOffset(line);
     if (rest <= 0) return lineStart;
-    const qint64 position = send(SCI_POSITIONRELATIVECODEUNITS, quint64(lineStart), rest);
+    qint64 from = lineStart;
+    int units = rest;
+    if (FAnchorPosition >= lineStart && qAbs(Offset - FAnchorOffset) < rest) {
+        from = FAnchorPosition;
+        units = Offset - FAnchorOffset;
+        if (units == 0) return from;
+    }
+    const qint64 position = send(SCI_POSITIONRELATIVECODEUNITS, quint64(from), units);
     // Scintilla answers 0 when the offset lies past the end.
-    return position > 0 ? position : ByteLength();
+    if (position <= 0) return ByteLength();
+    if (position - lineStart > nearBytes && FBulkCount == 0) {
+        FAnchorPosition = position;
+        FAnchorOffset = Offset;
+    }
+    return position;
 }
 
 int TScintillaDocument::OffsetFromPosition(qint64 Position) const {
     if (Position <= 0) return 0;
     Position = qMin(Position, ByteLength());
     const int line = LineFromPosition(Position);
-    return int(send(SCI_INDEXPOSITIONFROMLINE, quint64(line), utf16) +
-               CountCodeUnits(LineStart(line), Position));
+    const qint64 lineStart = LineStart(line);
+    if (Position - lineStart <= nearBytes) return lineOffset(line) + CountCodeUnits(lineStart, Position);
+    int offset;
+    if (FAnchorPosition >= lineStart && qAbs(Position - FAnchorPosition) < Position - lineStart)
+        offset = FAnchorPosition <= Position ? FAnchorOffset + CountCodeUnits(FAnchorPosition, Position)
+                                             : FAnchorOffset - CountCodeUnits(Position, FAnchorPosition);
+    else
+        offset = lineOffset(line) + CountCodeUnits(lineStart, Position);
+    if (FBulkCount == 0) {
+        FAnchorPosition = Position;
+        FAnchorOffset = offset;
+    }
+    return offset;
 }
 
 const char* TScintillaDocument::RangePointer(qint64 Position, qint64 Length) const {
@@ -117,6 +145,8 @@ bool TScintillaDocument::ReadOnly() const {
 }
 
 void TScintillaDocument::ReplaceBytes(qint64 Start, qint64 End, QByteArrayView Utf8) {
+    // Within a bulk change the control announces nothing (see BeginBulkChange): the change is noted here.
+    if (FBulkCount > 0) FBulkFirst = FBulkFirst < 0 ? Start : qMin(FBulkFirst, Start);
     // REPLACETARGET groups its deletion and insertion into one undo step and takes a length, so NUL
     // characters survive.
     send(SCI_SETTARGETRANGE, quint64(Start), End);
@@ -133,8 +163,10 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     BeginBulkChange();
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
-    // The UTF-16 index is built once for the whole text afterwards, faster than kept up line by line.
-    send(SCI_RELEASELINECHARACTERINDEX, utf16);
+    // The caret to the start while the text is empty: moving it there afterwards would lay out the
+    // first line before it is styled, which costs seconds when the line holds megabytes.
+    send(SCI_GOTOPOS, 0);
+    FBulkFirst = 0;
     bool loaded = true;
     std::exception_ptr failure;
     try {
@@ -156,7 +188,6 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
         send(SCI_CLEARALL);
         loaded = false;
     }
-    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     send(SCI_SETUNDOCOLLECTION, 1);
     EndBulkChange();
     send(SCI_EMPTYUNDOBUFFER);
@@ -206,19 +237,23 @@ void TScintillaDocument::ControlModifiedChanged(bool Value) {
 
 // ---- change reports ----
 
+// Within a bulk change the control announces nothing at all: each announcement costs a signal through
+// QScintilla, a million of them in a replace-all run. The changes come through ReplaceBytes, which
+// notes where they begin; the anchor of the offsets is dropped, as nothing keeps it up.
 void TScintillaDocument::BeginBulkChange() {
     if (FBulkCount++ > 0) return;
     FlushChanges();
     FBulkEventMask = send(SCI_GETMODEVENTMASK);
-    // Only where the changes begin is noted.
-    send(SCI_SETMODEVENTMASK, bulkEventMask);
+    send(SCI_SETMODEVENTMASK, 0);
     FBulkLines = LinesCount();
     FBulkFirst = -1;
+    FAnchorPosition = -1;
 }
 
 void TScintillaDocument::EndBulkChange() {
     if (FBulkCount == 0 || --FBulkCount > 0) return;
     send(SCI_SETMODEVENTMASK, quint64(FBulkEventMask));
+    FAnchorPosition = -1;
     if (FBulkFirst < 0) return;
     emit BulkChanged(FBulkFirst, LinesCount() - FBulkLines);
 }
@@ -227,6 +262,7 @@ void TScintillaDocument::ControlWillChange(int Type, qint64 Position, qint64 Len
     if (!(Type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
     // The previous change is complete now.
     FlushChanges();
+    moveAnchor(Type & SC_MOD_BEFOREINSERT, Position, Length);
     if (FBulkCount > 0) {
         FBulkFirst = FBulkFirst < 0 ? Position : qMin(FBulkFirst, Position);
         return;
@@ -250,6 +286,19 @@ void TScintillaDocument::ControlWillChange(int Type, qint64 Position, qint64 Len
                 FlushChanges();
             },
             Qt::QueuedConnection);
+    }
+}
+
+// Text inserted after the anchor or where it stands leaves its offset as it is; what goes before it
+// moves it. The inserted text is not there yet, so an insertion before it drops the anchor.
+void TScintillaDocument::moveAnchor(bool Inserted, qint64 Position, qint64 Length) {
+    if (FAnchorPosition < 0 || Position >= FAnchorPosition) return;
+    if (Inserted) {
+        FAnchorPosition = -1;
+    } else {
+        const qint64 end = qMin(Position + Length, FAnchorPosition);
+        FAnchorOffset -= CountCodeUnits(Position, end);
+        FAnchorPosition -= end - Position;
     }
 }
 

@@ -77,7 +77,15 @@ private:
         return FChannel.SendMessage(Message, W, L);
     }
 
+    int lineOffset(int Line) const;
+    void moveAnchor(bool Inserted, qint64 Position, qint64 Length);
+
     const TScintillaChannel& FChannel;
+    // A position whose offset is known: on a long line, conversions count from there instead of from
+    // the line's start, so typing at the end of a line of megabytes costs what the key changed, not
+    // what the line holds. It follows the changes before it; -1 when there is none.
+    mutable qint64 FAnchorPosition = -1;
+    mutable int FAnchorOffset = 0;
     int FBulkCount = 0;
     qint64 FBulkEventMask = 0;
     int FBulkLines = 0;

@@ -9,6 +9,7 @@
     X(SCI_GETLENGTH, 2006)                                                                                   \
     X(SCI_GETCHARAT, 2007)                                                                                   \
     X(SCI_SETUNDOCOLLECTION, 2012)                                                                           \
+    X(SCI_GOTOPOS, 2025)                                                                                     \
     X(SCI_SETSAVEPOINT, 2014)                                                                                \
     X(SCI_CANREDO, 2016)                                                                                     \
     X(SCI_BEGINUNDOACTION, 2078)                                                                             \
@@ -34,7 +35,6 @@
     X(SCI_GETGAPPOSITION, 2644)                                                                              \
     X(SCI_SETTARGETRANGE, 2686)                                                                              \
     X(SCI_ALLOCATELINECHARACTERINDEX, 2711)                                                                  \
-    X(SCI_RELEASELINECHARACTERINDEX, 2712)                                                                   \
     X(SCI_LINEFROMINDEXPOSITION, 2713)                                                                       \
     X(SCI_INDEXPOSITIONFROMLINE, 2714)                                                                       \
     X(SCI_COUNTCODEUNITS, 2715)                                                                              \

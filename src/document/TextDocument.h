@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <functional>
 
 // One change of the text, reported once it is complete and before the next one begins.
@@ -110,6 +111,9 @@ public:
 
     // Line breaks of any style as CR LF.
     static QString NormalizeLineBreaks(const QString& Text);
+    // The same as document text: UTF-8 with CR LF line breaks, without a copy in between (a lone
+    // surrogate becomes "?", as QString::toUtf8 has it).
+    static QByteArray Utf8WithCrLf(QStringView Text);
 
 signals:
     void Changed(const TTextChange& Change);

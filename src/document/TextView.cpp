@@ -30,8 +30,8 @@ void TTextView::SetSelection(int Start, int Length) {
     SelectPositions(document.PositionFromOffset(Start), document.PositionFromOffset(Start + qMax(0, Length)));
 }
 
-void TTextView::SetSelText(const QString& Text) {
-    const QByteArray bytes = TTextDocument::NormalizeLineBreaks(Text).toUtf8();
+void TTextView::SetSelText(QStringView Text) {
+    const QByteArray bytes = TTextDocument::Utf8WithCrLf(Text);
     TTextDocument& document = Document();
     document.BeginUndoGroup();
     const qint64 start = SelStartPosition();
@@ -47,5 +47,5 @@ int TTextView::CaretLine() const {
 int TTextView::CaretCol() const {
     const TTextDocument& document = Document();
     const qint64 caret = CaretPosition();
-    return document.CountCodeUnits(document.LineStart(document.LineFromPosition(caret)), caret);
+    return document.OffsetFromPosition(caret) - document.LineOffset(document.LineFromPosition(caret));
 }

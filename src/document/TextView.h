@@ -4,6 +4,7 @@
 // that work on the caret and the selection (search, scripts, tools) run the same on either.
 
 #include <QString>
+#include <QStringView>
 
 class TTextDocument;
 
@@ -31,7 +32,8 @@ public:
     void SetSelection(int Start, int Length); // caret at the end of the selection
     // Replaces the selection (or inserts at the caret) as one undo step; caret after the text. Line
     // breaks of any style become CR LF.
-    void SetSelText(const QString& Text);
+    void SetSelText(QStringView Text);
+    void SetSelText(const QString& Text) { SetSelText(QStringView(Text)); }
     int CaretLine() const; // 0-based
     int CaretCol() const;  // 0-based, in offsets within the line
 

@@ -4,6 +4,7 @@
 #include "document/TextView.h"
 #include "io/Recovery.h"
 #include "io/SafeWriter.h"
+#include "io/TextFileReader.h"
 #include "platform/Instance.h"
 #include "platform/NativeFileName.h"
 #include "ui/Exceptions.h"
@@ -11,6 +12,7 @@
 #include "ui/Prompts.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
 #include <memory>
 #include <utility>
@@ -19,36 +21,9 @@
 using namespace TextCodec;
 
 namespace {
-// Files are read into memory as a whole; from 2 GiB on they are refused.
-constexpr qint64 maxFileSize = qint64(1) << 31;
-
 [[noreturn]] void openError(const QString& FileName, const QString& Reason) {
     throw EFileError(
         QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(DisplayFileName(FileName), Reason));
-}
-
-QString tooLarge() {
-    return QStringLiteral("Die Datei ist 2 GiB groß oder größer.");
-}
-QString outOfMemory() {
-    return QStringLiteral("Nicht genug Arbeitsspeicher.");
-}
-
-// Reads the file from its start in pieces for the codec, so a large file is never held in memory as a
-// whole.
-void readPieces(TFileHandle& File, const QString& FileName,
-                const std::function<void(QByteArrayView Piece)>& Piece) {
-    qint64 total = 0;
-    const auto read = [&](char* Buffer, qsizetype Room) {
-        qsizetype n = 0;
-        if (const int error = File.ReadAt(total, Buffer, Room, n))
-            openError(FileName, TFileFault::System(error).Reason);
-        // The size may have changed since opening.
-        total += n;
-        if (total >= maxFileSize) openError(FileName, tooLarge());
-        return n;
-    };
-    ReadPieces(qsizetype(1) << 20, read, Piece);
 }
 } // namespace
 
@@ -103,8 +78,9 @@ void TIO::OpenFile(const QString& Path) {
     if (StatusOf(NativeFileName(path), status) != 0 || status.Kind != TFileKind::Missing) {
         const QString previous = FFile.FileName();
         FFile.SetFileName(path);
+        bool loaded;
         try {
-            LoadFromFile();
+            loaded = LoadFromFile();
         } catch (...) {
             // Nothing was read: the window keeps its document under its old name, and a recovery of the
             // file stays for later.
@@ -112,6 +88,8 @@ void TIO::OpenFile(const QString& Path) {
             if (recovered) FRecovery->Untaken(*recovered);
             throw;
         }
+        // Stopped by the user: an empty unnamed document, already reported.
+        if (!loaded) return;
         RememberFileTime();
     } else {
         Prompts().MessageDlg(QStringLiteral("Die Datei \"") + DisplayFileName(path) +
@@ -154,7 +132,7 @@ void TIO::takeRecovered(const TRecovered& Recovered) {
 
 void TIO::Reload() {
     if (!CloseQuery()) return;
-    LoadFromFile();
+    if (!LoadFromFile()) return;
     RememberFileTime();
     FDocument.SetModified(false);
     update();
@@ -231,41 +209,41 @@ void TIO::RememberFileTime() {
 
 // ---- codec ----
 
-void TIO::LoadFromFile() {
+bool TIO::LoadFromFile() {
     const QString fileName = FFile.FileName();
     TFileHandle file;
     TFileStatus status;
     // Never waits: a FIFO or a device on the command line is refused at once.
     if (const TFileFault fault = OpenForReading(NativeFileName(fileName), file, status))
         openError(fileName, fault.Reason);
-    if (status.Identity.Size >= maxFileSize) openError(fileName, tooLarge());
-    // Once to decide the style and encoding, once more to decode straight into the document's storage.
-    TScanner scanner;
-    try {
-        readPieces(file, fileName, [&scanner](QByteArrayView Piece) { scanner.Add(Piece); });
-    } catch (const std::bad_alloc&) {
-        openError(fileName, outOfMemory());
+    if (status.Identity.Size >= TTextFileReader::MaxFileSize)
+        openError(fileName, TTextFileReader::TooLarge());
+    TTextFileReader reader(file, status.Identity.Size,
+                           [&fileName](const QString& Reason) { openError(fileName, Reason); });
+    TReadProgress* progress = ReadProgress;
+    if (progress) {
+        progress->ReadStarted();
+        reader.Progress = [progress](qint64 Done, qint64 Total) { return progress->ReadStep(Done, Total); };
     }
-    const TFormat format = scanner.Format();
-    bool loaded = false;
+    const auto finished = qScopeGuard([progress] {
+        if (progress) progress->ReadFinished();
+    });
+    bool read = reader.Scan();
     try {
-        loaded = FDocument.LoadUtf8(scanner.DecodedSize(), [&](const TTextDocument::TUtf8Sink& Append) {
-            TDecoder decoder(format.Charset, Append, scanner.DecodedSize());
-            readPieces(file, fileName, [&decoder](QByteArrayView Piece) { decoder.Add(Piece); });
-            decoder.Finish();
-        });
+        read = read && reader.Decode(FDocument);
     } catch (...) {
-        loaded = false;
         abandonDocument();
         throw;
     }
-    if (!loaded) {
+    if (!read) {
         abandonDocument();
-        openError(fileName, outOfMemory());
+        return false;
     }
+    const TFormat format = reader.Format();
     FFile.SetLineBreak(format.LineBreak);
     FFile.SetCharset(format.Charset);
     remember(status.Identity);
+    return true;
 }
 
 // The document gave up its text half-way: an unnamed document, so nothing half-read can be saved over

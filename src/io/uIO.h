@@ -17,6 +17,17 @@ class TTextView;
 class TRecoveryOffers;
 struct TRecovered;
 
+// What the document manager tells while it reads a file.
+class TReadProgress {
+public:
+    virtual ~TReadProgress() = default;
+    virtual void ReadStarted() {}
+    // After every piece: Done of Total bytes (both passes over the file together). False stops reading.
+    virtual bool ReadStep(qint64 Done, qint64 Total) = 0;
+    // Last, also when reading failed or stopped.
+    virtual void ReadFinished() {}
+};
+
 class TIO : public QObject {
     Q_OBJECT
 public:
@@ -53,8 +64,11 @@ public:
 
     // ---- the codec ----
     // Reads the file named by FileName: detects style and encoding and replaces the document's text.
-    // Raises EFileError when the file cannot be read; nothing has changed then.
-    void LoadFromFile();
+    // Raises EFileError when the file cannot be read; nothing has changed then. False when ReadProgress
+    // stopped reading: the window then holds an empty unnamed document.
+    bool LoadFromFile();
+    // Hears how far reading a file has come (not owned; none by default).
+    TReadProgress* ReadProgress = nullptr;
     // Writes the document's text to FileName in the current style and encoding through the safe
     // writer: the old file stays as it was unless the new one was written completely. False when the
     // user declined to save text that code page 1252 cannot hold; when the user chose to replace those

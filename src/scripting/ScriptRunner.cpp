@@ -3,6 +3,7 @@
 #include "document/PlainDocument.h"
 #include "io/SafeWriter.h"
 #include "io/TextCodec.h"
+#include "io/TextFileReader.h"
 #include "pascal/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/NativeFileName.h"
@@ -268,16 +269,31 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
     TPlainDocument document;
     QString fileName;
     if (!options.Input.isEmpty()) {
-        QByteArray bytes;
-        // Never waits on a FIFO or a device: only a regular file is read.
-        if (const TFileFault fault = ReadWholeFile(NativeFileName(options.Input), bytes)) {
+        // Read in pieces straight into the document: the text never exists twice. Never waits on a
+        // FIFO or a device: only a regular file is read.
+        const auto failed = [&](const QString& Reason) {
             print(Err, QStringLiteral("Datei \"%1\" kann nicht gelesen werden: %2\n")
-                           .arg(DisplayFileName(options.Input), fault.Reason));
+                           .arg(DisplayFileName(options.Input), Reason));
             return exUsage;
+        };
+        TFileHandle file;
+        TFileStatus status;
+        if (const TFileFault fault = OpenForReading(NativeFileName(options.Input), file, status))
+            return failed(fault.Reason);
+        if (status.Identity.Size >= TTextFileReader::MaxFileSize) return failed(TTextFileReader::TooLarge());
+        struct TReadFailure {
+            QString Reason;
+        };
+        try {
+            TTextFileReader reader(file, status.Identity.Size,
+                                   [](const QString& Reason) { throw TReadFailure{Reason}; });
+            reader.Scan();
+            // A U+FEFF right after the byte-order mark is text, as in the window.
+            reader.Decode(document);
+            format = reader.Format();
+        } catch (const TReadFailure& F) {
+            return failed(F.Reason);
         }
-        format = TextCodec::Detect(bytes);
-        // A U+FEFF right after the byte-order mark is text, as in the window.
-        document.LoadUtf8(TextCodec::Decode(bytes, format.Charset));
         fileName = AbsoluteFileName(options.Input);
     }
 

@@ -75,12 +75,13 @@ QString TDocumentScriptEditor::GetCurWord() {
     return line.mid(start, end - start);
 }
 
+// The text's length is asked only when there is something to clamp: for a large text it costs a pass.
 void TDocumentScriptEditor::SetSelLength(int Value) {
-    FView.SetSelLength(qBound(0, Value, FView.Document().TextLength() - FView.SelStart()));
+    FView.SetSelLength(Value <= 0 ? 0 : qMin(Value, FView.Document().TextLength() - FView.SelStart()));
 }
 
 void TDocumentScriptEditor::SetSelStart(int Value) {
-    FView.SetSelStart(qBound(0, Value, FView.Document().TextLength()));
+    FView.SetSelStart(Value <= 0 ? 0 : qMin(Value, FView.Document().TextLength()));
 }
 
 void TDocumentScriptEditor::SetSelText(const QString& Value) {
@@ -90,8 +91,7 @@ void TDocumentScriptEditor::SetSelText(const QString& Value) {
 void TDocumentScriptEditor::SetText(const QString& Value) {
     const int start = FView.SelStart();
     const int length = FView.SelLength();
-    FView.SetSelStart(0);
-    FView.SetSelLength(FView.Document().TextLength());
+    FView.SelectPositions(0, FView.Document().ByteLength());
     FView.SetSelText(Value);
     SetSelStart(start);
     SetSelLength(length);
@@ -102,6 +102,10 @@ void TDocumentScriptEditor::SetText(const QString& Value) {
 namespace {
 QString qs(std::u16string_view S) {
     return QString::fromUtf16(S.data(), qsizetype(S.size()));
+}
+// The script's string itself, not a copy: valid while the call runs.
+QString view(std::u16string_view S) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(S.data()), qsizetype(S.size()));
 }
 std::u16string u16(const QString& S) {
     return S.toStdU16String();
@@ -222,8 +226,13 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
                       editorOf(C)->SetOutputScrollback(lines, megaBytes * mega);
                   }));
 
+    // The text goes to the script as it is; a whole document's text is not copied once more.
     auto text = [](QString (TAbstractScriptEditor::*Get)()) {
-        return guarded([Get](CallContext& C) { C.Result(u16((editorOf(C)->*Get)())); });
+        return guarded([Get](CallContext& C) {
+            const QString value = (editorOf(C)->*Get)();
+            C.Result(std::u16string_view(reinterpret_cast<const char16_t*>(value.utf16()),
+                                         std::size_t(value.size())));
+        });
     };
     auto number = [](int (TAbstractScriptEditor::*Get)()) {
         return guarded([Get](CallContext& C) { C.Result((editorOf(C)->*Get)()); });
@@ -232,13 +241,13 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
     editor.Property(u"property Col : Integer", number(&TAbstractScriptEditor::GetCol));
     editor.Property(u"property Row : Integer", number(&TAbstractScriptEditor::GetRow));
     editor.Property(u"property SelText : String", text(&TAbstractScriptEditor::GetSelText),
-                    guarded([](CallContext& C) { editorOf(C)->SetSelText(qs(C.StrView(0))); }));
+                    guarded([](CallContext& C) { editorOf(C)->SetSelText(view(C.StrView(0))); }));
     editor.Property(u"property SelStart : Integer", number(&TAbstractScriptEditor::GetSelStart),
                     guarded([](CallContext& C) { editorOf(C)->SetSelStart(int(C.Int(0))); }));
     editor.Property(u"property SelLength : Integer", number(&TAbstractScriptEditor::GetSelLength),
                     guarded([](CallContext& C) { editorOf(C)->SetSelLength(int(C.Int(0))); }));
     editor.Property(u"property Text : String", text(&TAbstractScriptEditor::GetText),
-                    guarded([](CallContext& C) { editorOf(C)->SetText(qs(C.StrView(0))); }));
+                    guarded([](CallContext& C) { editorOf(C)->SetText(view(C.StrView(0))); }));
     editor.Property(u"property CurLine : String", text(&TAbstractScriptEditor::GetCurLine));
     editor.Property(u"property CurWord : String", text(&TAbstractScriptEditor::GetCurWord));
 

@@ -22,6 +22,7 @@
 #include "scripting/uScriptManager.h"
 #include "search/uSearchManager.h"
 #include "shell/DocumentRecovery.h"
+#include "shell/ReadProgress.h"
 #include "tools/uToolsManager.h"
 #include "ui/BuiltinMenus.h"
 #include "ui/ElidedLabel.h"
@@ -167,6 +168,9 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     connect(SynEdit, &TSynEdit::OnKeyPress, this, &TMainForm::RunActiveCharScript);
     // The document manager works on the view's document under Share's name.
     FIO = std::make_unique<TIO>(SynEdit->Document(), FShare.File());
+    FReadProgress =
+        std::make_unique<TWindowReadProgress>([this](const QString& Text) { SetStatusText(4, Text); });
+    FIO->ReadProgress = FReadProgress.get();
     connect(FIO.get(), &TIO::OnUpdate, this, &TMainForm::IOUpdate);
     attach("NewMenu", [this](QAction* Sender) { FIO->NewMenuClick(Sender); });
     attach("OpenMenu", [this](QAction* Sender) { FIO->OpenMenuClick(Sender); });
@@ -195,6 +199,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     connect(FViewManager.get(), &TViewManager::OnHighlighterChange, this,
             &TMainForm::ViewManagerHighlighterChange);
     ViewManagerHighlighterChange(FViewManager.get());
+    connect(FViewManager.get(), &TViewManager::OnPlainLine, this,
+            [this] { SetStatusText(4, QStringLiteral("Zeilen über 1 MB ohne Hervorhebung")); });
     auto attachView = [this](const char* Name, void (TViewManager::*Handler)(QObject*), bool Toggles) {
         QAction* item = MenuItem(QString::fromLatin1(Name));
         item->setCheckable(Toggles);
@@ -720,6 +726,8 @@ void TMainForm::CheckEditMenuStatus() {
 }
 
 void TMainForm::ApplicationActivate() {
+    // While a file is read, its state on disk is not the window's yet.
+    if (FReadProgress && FReadProgress->Reading()) return;
     CheckEditMenuStatus();
     // The editor object for scripts disarms its hot key (once it exists); the document manager checks
     // the file on disk.

@@ -28,6 +28,7 @@ class TScriptManager;
 class TDocumentRecovery;
 class TSearchManager;
 class TPrintManager;
+class TWindowReadProgress;
 class TSpellChecker;
 class TBrowserPreview;
 
@@ -176,6 +177,7 @@ private:
     std::unique_ptr<TViewManager> FViewManager;
     std::unique_ptr<TToolsManager> FToolsManager;
     std::unique_ptr<TIO> FIO;
+    std::unique_ptr<TWindowReadProgress> FReadProgress;
     std::unique_ptr<TPrintManager> FPrintManager;
     QString FVersion;
     QStringList FInputHistory;

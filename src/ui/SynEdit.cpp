@@ -16,10 +16,34 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <array>
 #include <exception>
+#include <string>
 
 namespace {
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// A piece of a long line ends where a word begins after blanks or punctuation: the pieces are words,
+// which come again and again, so the control measures each only once.
+// Plain styling goes to the control in pieces of this size.
+constexpr qint64 plainStylingBytes = 1 << 20;
+// The control keeps the widths of this many short pieces of text (its own default), and for a long
+// line about one per 2 bytes (the control finds them by hashing), up to the maximum.
+constexpr int defaultPositionCache = 1024;
+constexpr int maxPositionCache = 1 << 22;
+
+// Blanks and ASCII punctuation: what a word does not go on with.
+constexpr auto pieceEnds = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 0x80; ++b)
+        table[std::size_t(b)] =
+            !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_');
+    return table;
+}();
+
+bool endsPiece(unsigned char Byte) {
+    return pieceEnds[Byte];
+}
 
 // The document speaks Scintilla's messages by number; they must be the control's.
 #define VX_CHECK_SCINTILLA_CONSTANT(Name, Value)                                                             \
@@ -27,6 +51,26 @@ bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); 
 VX_SCINTILLA_MESSAGES(VX_CHECK_SCINTILLA_CONSTANT)
 #undef VX_CHECK_SCINTILLA_CONSTANT
 } // namespace
+
+void CutStyleRuns(const char* Text, char* Styles, qsizetype Length, bool Twin) {
+    char style = Length > 0 ? Styles[0] : 0;
+    int run = 0;
+    for (qsizetype i = 0; i < Length; ++i) {
+        const auto byte = static_cast<unsigned char>(Text[i]);
+        if (Styles[i] != style) {
+            style = Styles[i];
+            Twin = false;
+            run = 0;
+        } else if (run > 0 && (byte & 0xC0) != 0x80 &&
+                   (run >= MaxStyleRun ||
+                    (endsPiece(static_cast<unsigned char>(Text[i - 1])) && !endsPiece(byte)))) {
+            Twin = !Twin;
+            run = 0;
+        }
+        if (Twin) Styles[i] = char(style + TwinStyle);
+        ++run;
+    }
+}
 
 // SynEditAccessible.cpp: the accessibility interface and its change reports (offsets, not bytes).
 void InstallSynEditAccessible();
@@ -63,6 +107,10 @@ TSynEdit::TSynEdit(QWidget* Parent) : QsciScintilla(Parent) {
     });
     connect(FDocument.get(), &TTextDocument::Loaded, this, &TSynEdit::documentLoaded);
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, FDocument.get(), &TScintillaDocument::FlushChanges);
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &TSynEdit::stylePlain);
+    // QScintilla's own caret report counts the caret's column from the line's start after every key;
+    // this view reports the caret itself (OnStatusChange), and brackets are matched elsewhere.
+    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
     connect(this, &QsciScintillaBase::SCN_CHARADDED, FDocument.get(), &TScintillaDocument::FlushChanges);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TSynEdit::updateUI);
     connect(this, &QsciScintilla::modificationChanged, this, [this](bool Modified) {
@@ -197,11 +245,89 @@ void TSynEdit::documentChanged(const TTextChange& Change) {
         ReportAccessibleChange(this, offset, text, QString());
 }
 
-// A new text: the caret at its start, the gutter wide enough, everything shown anew.
+// A new text: the gutter wide enough, everything shown anew. The document put the caret at the start
+// before the text came (see TScintillaDocument::LoadUtf8).
 void TSynEdit::documentLoaded() {
-    sci(SCI_GOTOPOS, 0);
+    if (FPositionCache != defaultPositionCache) {
+        FPositionCache = defaultPositionCache;
+        sci(SCI_SETPOSITIONCACHE, static_cast<unsigned long>(FPositionCache));
+    }
     UpdateGutterWidth();
     ReportStatus(scAll);
+}
+
+// Without a lexer the control asks the view to style what it shows: plain, which is style 0, the style
+// the control gives every text it takes; only long lines need their runs cut (see CutStyleRuns). The
+// rest is marked styled as it stands, so restyling after many edits costs a look at the lines, not a
+// pass over their bytes. Left unstyled, the control would ask again for every repaint.
+void TSynEdit::stylePlain(int End) {
+    if (lexer()) return;
+    matchTwinLook();
+    const qint64 end = qMin(qint64(End), FDocument->ByteLength());
+    qint64 pos = sci(SCI_GETENDSTYLED);
+    const qint64 lines = FDocument->LinesCount();
+    std::string styles;
+    for (int line = FDocument->LineFromPosition(pos); pos < end && line < lines; ++line) {
+        const qint64 lineStart = FDocument->LineStart(line);
+        const qint64 next = line + 1 < lines ? FDocument->LineStart(line + 1) : FDocument->ByteLength();
+        if (next - lineStart > LongLineBytes) {
+            // The piece before ends here: the next one is the other style.
+            bool twin = pos > lineStart && (sci(SCI_GETSTYLEAT, pos - 1) & 0xFF) < TwinStyle;
+            sci(SCI_STARTSTYLING, pos, 0);
+            for (const qint64 stop = qMin(next, end); pos < stop;) {
+                qint64 length = qMin(stop - pos, plainStylingBytes);
+                const char* text = FDocument->RangePointer(pos, length);
+                // Never inside a character.
+                while (pos + length < stop && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+                    ++length;
+                text = FDocument->RangePointer(pos, length);
+                styles.assign(std::size_t(length), '\0');
+                CutStyleRuns(text, styles.data(), length, twin);
+                twin = static_cast<unsigned char>(styles.back()) < TwinStyle;
+                SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(length), styles.data());
+                pos += length;
+            }
+        }
+        pos = qMax(pos, next);
+    }
+    sci(SCI_STARTSTYLING, qMax(end, sci(SCI_GETENDSTYLED)), 0);
+}
+
+// The plain style's twin looks like it; setting the editor's font reaches the styles below the twins
+// only. Each setting is made only when it differs: every one makes the control lay out everything anew.
+void TSynEdit::matchTwinLook() {
+    char face[256] = {}, twinFace[256] = {};
+    sci(SCI_STYLEGETFONT, 0, reinterpret_cast<long>(face));
+    sci(SCI_STYLEGETFONT, TwinStyle, reinterpret_cast<long>(twinFace));
+    if (qstrcmp(face, twinFace) != 0) sci(SCI_STYLESETFONT, TwinStyle, reinterpret_cast<long>(face));
+    const std::pair<unsigned, unsigned> properties[] = {
+        {SCI_STYLEGETSIZEFRACTIONAL, SCI_STYLESETSIZEFRACTIONAL},
+        {SCI_STYLEGETWEIGHT, SCI_STYLESETWEIGHT},
+        {SCI_STYLEGETITALIC, SCI_STYLESETITALIC},
+        {SCI_STYLEGETUNDERLINE, SCI_STYLESETUNDERLINE},
+        {SCI_STYLEGETFORE, SCI_STYLESETFORE},
+        {SCI_STYLEGETBACK, SCI_STYLESETBACK},
+        {SCI_STYLEGETCHARACTERSET, SCI_STYLESETCHARACTERSET},
+        {SCI_STYLEGETEOLFILLED, SCI_STYLESETEOLFILLED},
+    };
+    for (const auto& [get, set] : properties) {
+        const qint64 value = sci(get, 0);
+        if (sci(get, TwinStyle) != value) sci(set, TwinStyle, long(value));
+    }
+}
+
+// The control lays out the caret's whole line after every key. With the widths of all its pieces kept,
+// a long line costs a look-up per piece instead of measuring them all again.
+void TSynEdit::keepPieceWidths() {
+    const int line = CaretLine();
+    const qint64 length = FDocument->LineEnd(line) - FDocument->LineStart(line);
+    if (length <= LongLineBytes) return;
+    int wanted = FPositionCache;
+    while (wanted < maxPositionCache && wanted < length / 2)
+        wanted *= 2;
+    if (wanted == FPositionCache) return;
+    FPositionCache = wanted;
+    sci(SCI_SETPOSITIONCACHE, static_cast<unsigned long>(wanted));
 }
 
 // ---- status ----
@@ -220,6 +346,7 @@ void TSynEdit::updateUI(int Updated) {
     FDocument->FlushChanges();
     if (!(Updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)))
         return;
+    keepPieceWidths();
     if (QAccessible::isActive()) {
         const int caret = FDocument->OffsetFromPosition(CaretPosition());
         if (caret != FAccessibleCaret) ReportAccessibleCaret(this, caret);

@@ -43,6 +43,21 @@ enum TSynEditorOption : unsigned {
 };
 using TSynEditorOptions = unsigned;
 
+// ---- style runs of long lines ----
+// The control finds the pieces of a line it measures and draws by walking each run of one style to its
+// end, and it keeps the widths of short pieces only: on a line of megabytes in one style every repaint
+// and every key would walk and measure all of it. Such lines therefore alternate between a style and
+// its twin, TwinStyle higher, which looks exactly the same, in pieces of at most MaxStyleRun bytes.
+constexpr int TwinStyle = 128;
+constexpr int MaxStyleRun = 24;
+// Lines up to this long keep their runs whole.
+constexpr qint64 LongLineBytes = 4096;
+// Cuts the runs of Styles (one style below TwinStyle per byte of Text) into pieces that alternate
+// between each style and its twin. The cuts follow the text (where a word begins, else after
+// MaxStyleRun bytes), so an edit changes the pieces near it only. Styles[0] starts a piece of its
+// style; Twin says whether that piece is the twin.
+void CutStyleRuns(const char* Text, char* Styles, qsizetype Length, bool Twin = false);
+
 class TSynEdit : public QsciScintilla, public TTextView, private TScintillaChannel {
     Q_OBJECT
 public:
@@ -124,6 +139,9 @@ private:
     void showAllLines();
     void documentChanged(const TTextChange& Change);
     void documentLoaded();
+    void stylePlain(int End);
+    void matchTwinLook();
+    void keepPieceWidths();
     bool smartTab();
     bool smartBackspace();
     bool enhancedEnd(bool Extend);
@@ -138,6 +156,7 @@ private:
     int FLastSelStart = -1;
     int FLastSelLength = -1;
     int FLineNumberDigits = 0;
+    int FPositionCache = 1024; // the control's default
     bool FLineEndsVisible = false;
     bool FFoldMarginVisible = false;
     QStringList FLineEndMarks = {QStringLiteral("CR"), QStringLiteral("LF")};

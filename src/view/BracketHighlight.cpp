@@ -11,9 +11,11 @@ class TEditorLines : public TBracketLines {
 public:
     TEditorLines(TSynEdit* Editor, TSynLexerAdapter* Lexer) : FEditor(Editor), FLexer(Lexer) {}
     int LineCount() const override { return int(FEditor->SendScintilla(Sci::SCI_GETLINECOUNT)); }
+    // A line shown plain has no brackets to match.
     QByteArray LineText(int Line) const override {
         const long start = FEditor->SendScintilla(Sci::SCI_POSITIONFROMLINE, Line);
         const long end = FEditor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, Line);
+        if (end - start > TSynLexerAdapter::PlainLineBytes) return QByteArray();
         const char* text = reinterpret_cast<const char*>(
             FEditor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, end - start));
         return QByteArray(text, end - start);

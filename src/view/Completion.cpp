@@ -24,6 +24,23 @@ std::string lower(std::string_view S) {
     return out;
 }
 
+// The bytes of [From, To) no farther than Reach from Around: a long line is not read whole for the
+// few hundred characters the window shows of it.
+std::pair<qint64, qint64> near(qint64 From, qint64 To, qint64 Around, qint64 Reach) {
+    return {std::max(From, Around - Reach), std::min(To, Around + Reach)};
+}
+
+// Text without the pieces of words where it was cut out of a longer text.
+std::string_view wholeWords(std::string_view Text, bool CutAtStart, bool CutAtEnd) {
+    if (CutAtStart)
+        while (!Text.empty() && SynChars::IsWord(Text.front()))
+            Text.remove_prefix(1);
+    if (CutAtEnd)
+        while (!Text.empty() && SynChars::IsWord(Text.back()))
+            Text.remove_suffix(1);
+    return Text;
+}
+
 std::vector<std::string> split(const char* Words) {
     std::vector<std::string> out;
     std::string_view rest(Words);
@@ -269,11 +286,14 @@ std::vector<std::string> TCompletion::Candidates(TContext* Context, int* PrefixB
         // The lines on screen, as they are now: words just typed are offered at once.
         const long first = sci(Sci::SCI_DOCLINEFROMVISIBLE, sci(Sci::SCI_GETFIRSTVISIBLELINE));
         const long last = first + sci(Sci::SCI_LINESONSCREEN) + 1;
-        const qint64 from = sci(Sci::SCI_POSITIONFROMLINE, first);
-        const qint64 to = last < sci(Sci::SCI_GETLINECOUNT) ? sci(Sci::SCI_POSITIONFROMLINE, last)
-                                                            : sci(Sci::SCI_GETLENGTH);
+        const qint64 screenStart = sci(Sci::SCI_POSITIONFROMLINE, first);
+        const qint64 screenEnd = last < sci(Sci::SCI_GETLINECOUNT) ? sci(Sci::SCI_POSITIONFROMLINE, last)
+                                                                   : sci(Sci::SCI_GETLENGTH);
+        const auto [from, to] = near(screenStart, screenEnd, caret, ScreenBytes);
         const char* screen = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, from, to - from));
-        TWordList(CollectWords(std::string_view(screen, std::size_t(to - from)))).Match(prefix, out);
+        const std::string_view words =
+            wholeWords(std::string_view(screen, std::size_t(to - from)), from > screenStart, to < screenEnd);
+        TWordList(CollectWords(words)).Match(prefix, out);
         break;
     }
     }
@@ -372,10 +392,13 @@ void TCompletion::requestIndex() {
     const long lines = sci(Sci::SCI_GETLINECOUNT);
     const long from = std::max(0L, first - WindowLines);
     const long to = std::min(lines, first + sci(Sci::SCI_LINESONSCREEN) + WindowLines);
-    const qint64 start = sci(Sci::SCI_POSITIONFROMLINE, from);
-    const qint64 end = to < lines ? sci(Sci::SCI_POSITIONFROMLINE, to) : sci(Sci::SCI_GETLENGTH);
-    std::string text(reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
-                     std::size_t(end - start));
+    const qint64 windowStart = sci(Sci::SCI_POSITIONFROMLINE, from);
+    const qint64 windowEnd = to < lines ? sci(Sci::SCI_POSITIONFROMLINE, to) : sci(Sci::SCI_GETLENGTH);
+    const auto [start, end] = near(windowStart, windowEnd, FEditor->CaretPosition(), WindowBytes);
+    std::string text(wholeWords(
+        std::string_view(reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start)),
+                         std::size_t(end - start)),
+        start > windowStart, end < windowEnd));
     FBuilding = true;
     FIndexDirty = false;
     FIndexStartedMs = now;

@@ -73,6 +73,9 @@ public:
     std::vector<Completion::TScriptMember> ScriptMembers;
     // Lines above and below the view whose words are offered.
     int WindowLines = 100000;
+    // At most this many bytes before and after the caret: lines of megabytes are read around it.
+    qint64 WindowBytes = qint64(8) << 20;
+    qint64 ScreenBytes = qint64(64) << 10;
 
     // Opens the list for the word before the caret (the completion command: Enter chooses at once).
     void Show();

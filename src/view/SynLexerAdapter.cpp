@@ -40,6 +40,7 @@ int TSynLexerAdapter::StyleOfAttribute(int Attribute) {
 }
 
 int TSynLexerAdapter::AttributeOfStyle(int Style) {
+    if (Style >= TwinStyle) Style -= TwinStyle;
     if (Style <= 0 || (Style >= firstReservedStyle && Style < firstReservedStyle + reservedStyles)) return -1;
     return Style < firstReservedStyle ? Style - 1 : Style - reservedStyles - 1;
 }
@@ -57,7 +58,7 @@ const char* TSynLexerAdapter::language() const {
 }
 
 QString TSynLexerAdapter::description(int Style) const {
-    if (Style == 0) return QStringLiteral("Text");
+    if (Style == 0 || Style == TwinStyle) return QStringLiteral("Text");
     if (const TSynHighlighterAttributes* a = attributeOf(Style)) return a->Name;
     return QString();
 }
@@ -96,13 +97,17 @@ int TSynLexerAdapter::styleBitsNeeded() const {
 void TSynLexerAdapter::applyStyles() {
     std::vector<int> styles = {0, QsciScintillaBase::STYLE_DEFAULT};
     const int count = FHighlighter ? FHighlighter->AttributeCount() : 0;
-    for (int a = 0; a < count && StyleOfAttribute(a) <= maxStyle; ++a)
+    for (int a = 0; a < count && StyleOfAttribute(a) < TwinStyle; ++a)
         styles.push_back(StyleOfAttribute(a));
     for (int style : styles) {
-        setColor(defaultColor(style), style);
-        setPaper(defaultPaper(style), style);
-        setFont(defaultFont(style), style);
-        setEolFill(false, style);
+        // Each style's twin (see CutStyleRuns) looks the same.
+        for (int s : {style, style + TwinStyle}) {
+            if (s > maxStyle) continue;
+            setColor(defaultColor(s), s);
+            setPaper(defaultPaper(s), s);
+            setFont(defaultFont(s), s);
+            setEolFill(false, s);
+        }
     }
 }
 
@@ -190,8 +195,13 @@ void TSynLexerAdapter::styleText(int, int End) {
     FPendingEnd = qMax(FPendingEnd, qint64(End));
     if (FInSlice) return;
     // A range this far below the styled text would not be reached within the slice: the control
-    // shows it plain at once, and the slices from the event loop colour it.
-    if (End - sci(Sci::SCI_GETENDSTYLED) <= NearBytes) styleSlice(SliceMilliseconds);
+    // shows it plain at once, and the slices from the event loop colour it. A line too long for
+    // colours is styled at once all the same: unstyled, the control would measure it in long runs.
+    const qint64 endStyled = sci(Sci::SCI_GETENDSTYLED);
+    const long line = sci(Sci::SCI_LINEFROMPOSITION, endStyled);
+    if (End - endStyled <= NearBytes ||
+        sci(Sci::SCI_GETLINEENDPOSITION, line) - sci(Sci::SCI_POSITIONFROMLINE, line) > PlainLineBytes)
+        styleSlice(SliceMilliseconds);
     if (StylingPending()) FTimer.start(0);
 }
 
@@ -212,6 +222,28 @@ void TSynLexerAdapter::flush() {
     FStyles.clear();
 }
 
+// A line too long to tokenize at every key is shown plain; the state at its end is the one at its
+// start. Styles from From (a line start, or where the styling stopped within the line) to Next, the
+// start of the next line.
+void TSynLexerAdapter::stylePlain(qint64 From, qint64 LineStart, qint64 Next) {
+    // The piece before ends here: the next one is the other style.
+    bool twin = From > LineStart && (sci(Sci::SCI_GETSTYLEAT, From - 1) & 0xFF) < TwinStyle;
+    for (qint64 pos = From; pos < Next;) {
+        qint64 length = qMin(Next - pos, qint64(flushBytes));
+        const char* text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, pos, length));
+        // Never inside a character.
+        while (pos + length < Next && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            ++length;
+        text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, pos, length));
+        FStyles.assign(std::size_t(length), '\0');
+        CutStyleRuns(text, FStyles.data(), length, twin);
+        twin = static_cast<unsigned char>(FStyles.back()) < TwinStyle;
+        flush();
+        pos += length;
+    }
+    if (From == LineStart) emit PlainLineStyled();
+}
+
 void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     if (!FEditor || !FHighlighter || FInSlice) return;
     // The states must have followed every change up to now.
@@ -221,13 +253,16 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     const qint64 target = qMin(FPendingEnd, length);
     const long lineCount = sci(Sci::SCI_GETLINECOUNT);
     if (long(FStates.size()) != lineCount) FStates.assign(std::size_t(lineCount), unknownState);
+    const qint64 endStyled = sci(Sci::SCI_GETENDSTYLED);
     FFolds.resize(FStates.size(), 0);
-    long line = sci(Sci::SCI_LINEFROMPOSITION, sci(Sci::SCI_GETENDSTYLED));
+    long line = sci(Sci::SCI_LINEFROMPOSITION, endStyled);
     qint64 pos = sci(Sci::SCI_POSITIONFROMLINE, line);
     if (pos >= target) return;
     const long lastLine = sci(Sci::SCI_LINEFROMPOSITION, target);
     TSynRange state = line > 0 ? FStates[std::size_t(line - 1)] : 0;
     if (state == unknownState) state = 0;
+    // A plain line goes on where its styling stopped, not from its start.
+    if (sci(Sci::SCI_GETLINEENDPOSITION, line) - pos > PlainLineBytes) pos = endStyled;
     TFoldState fold = line > 0 && Folds() ? FFolds[std::size_t(line - 1)] : 0;
     // Fold levels change line by line; the control need not announce each of them.
     const long eventMask = sci(Sci::SCI_GETMODEVENTMASK);
@@ -239,24 +274,35 @@ void TSynLexerAdapter::styleSlice(qint64 DeadlineMs) {
     FStyles.clear();
     int sinceClockCheck = 0;
     while (line <= lastLine) {
+        const qint64 lineStart = sci(Sci::SCI_POSITIONFROMLINE, line);
         const qint64 next = line + 1 < lineCount ? sci(Sci::SCI_POSITIONFROMLINE, line + 1) : length;
         const qint64 lineEnd = sci(Sci::SCI_GETLINEENDPOSITION, line);
         const int textLength = int(lineEnd - pos);
-        const char* text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, pos, textLength));
+        TSynRange endState = state;
+        // A plain line gives its fold level no tokens to read: it keeps the depth it starts with.
+        const char* text = "";
         FTokens.Clear();
-        const TSynRange endState = FHighlighter->TokenizeLine(text, textLength, state, FTokens);
-        const std::size_t base = FStyles.size();
-        FStyles.append(std::size_t(next - pos), '\0');
-        for (const TSynToken& t : FTokens.Items) {
-            const int style = StyleOfAttribute(t.Attribute);
-            const int length = qMin(t.Length, textLength - t.Start);
-            if (style <= maxStyle && t.Start >= 0 && length > 0)
-                std::memset(&FStyles[base + std::size_t(t.Start)], style, std::size_t(length));
+        const bool plain = lineEnd - lineStart > PlainLineBytes;
+        if (plain) {
+            flush();
+            stylePlain(pos, lineStart, next);
+        } else {
+            text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, pos, textLength));
+            endState = FHighlighter->TokenizeLine(text, textLength, state, FTokens);
+            const std::size_t base = FStyles.size();
+            FStyles.append(std::size_t(next - pos), '\0');
+            for (const TSynToken& t : FTokens.Items) {
+                const int style = StyleOfAttribute(t.Attribute);
+                const int length = qMin(t.Length, textLength - t.Start);
+                if (style <= maxStyle && t.Start >= 0 && length > 0)
+                    std::memset(&FStyles[base + std::size_t(t.Start)], style, std::size_t(length));
+            }
+            if (textLength > LongLineBytes) CutStyleRuns(text, &FStyles[base], textLength);
         }
         const TSynRange old = FStates[std::size_t(line)];
         bool sameFold = true;
         if (folds) {
-            const TFoldLine f = FFold->Line(text, textLength, FTokens, state, endState, fold);
+            const TFoldLine f = FFold->Line(text, plain ? 0 : textLength, FTokens, state, endState, fold);
             const long level =
                 (Sci::SC_FOLDLEVELBASE + f.Level) | (f.Header ? Sci::SC_FOLDLEVELHEADERFLAG : 0);
             if (sci(Sci::SCI_GETFOLDLEVEL, line) != level) sci(Sci::SCI_SETFOLDLEVEL, line, level);
@@ -309,6 +355,7 @@ bool TSynLexerAdapter::LineTokens(int Line, TSynTokens& Tokens, QByteArray* Text
     if (!FHighlighter || !FEditor || !LineStartState(Line, state)) return false;
     const qint64 start = sci(Sci::SCI_POSITIONFROMLINE, Line);
     const qint64 end = sci(Sci::SCI_GETLINEENDPOSITION, Line);
+    if (end - start > PlainLineBytes) return false;
     const char* text = reinterpret_cast<const char*>(sci(Sci::SCI_GETRANGEPOINTER, start, end - start));
     Tokens.Clear();
     const TSynRange endState = FHighlighter->TokenizeLine(text, int(end - start), state, Tokens);

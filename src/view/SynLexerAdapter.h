@@ -4,7 +4,8 @@
 // the control asks again from the changed line, and styling stops as soon as a line ends in the
 // state it had before: the lines below are still right. A request larger than a time slice is
 // finished in further slices from the event loop, so a huge file opens and scrolls at once and its
-// colours follow a moment later.
+// colours follow a moment later. A line longer than PlainLineBytes is shown plain: tokenizing it
+// again after every key would cost what the line holds.
 
 #include "view/FoldLevels.h"
 #include "view/highlighters/SynHighlighter.h"
@@ -43,6 +44,9 @@ public:
     bool LineTokens(int Line, TSynTokens& Tokens, QByteArray* Text = nullptr,
                     TSynRange* EndState = nullptr) const;
 
+    // Lines longer than this are shown without colours.
+    static constexpr qint64 PlainLineBytes = 1 << 20;
+
     // Whether the highlighter gives fold levels; they are set with the styles, line by line.
     bool Folds() const { return FFold != nullptr && FFolding; }
     // Levels are worked out only while someone can fold (the fold margin is shown); switched on
@@ -72,7 +76,12 @@ public:
     void styleText(int Start, int End) override;
     void setEditor(QsciScintilla* Editor) override;
 
+signals:
+    // A line longer than PlainLineBytes was styled plain.
+    void PlainLineStyled();
+
 private:
+    void stylePlain(qint64 From, qint64 LineStart, qint64 Next);
     void applyStyles();
     void styleSlice(qint64 DeadlineMs);
     void flush();

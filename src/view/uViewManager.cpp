@@ -69,6 +69,7 @@ TViewManager::TViewManager(TSynEdit* Editor, QObject* Owner, QAction* Menu, TSha
     FGroup->setObjectName(QStringLiteral("SyntaxGroup"));
     FGroup->setExclusive(true);
     FLexer = new TSynLexerAdapter(Owner);
+    connect(FLexer, &TSynLexerAdapter::PlainLineStyled, this, [this] { emit OnPlainLine(this); });
     FBrackets = new TBracketHighlighter(Editor, FLexer, Owner);
     FCompletion = new TCompletion(Editor, FLexer, Owner);
 

@@ -75,6 +75,8 @@ public:
 signals:
     // After a syntax entry was chosen (by the user, by a file name or by SelectSyntax).
     void OnHighlighterChange(TViewManager* Sender);
+    // A line too long for colours is shown plain.
+    void OnPlainLine(TViewManager* Sender);
 
 private:
     struct TExtension {

@@ -160,6 +160,16 @@ TEST_F(SpellCheckerTest, TheLanguageOfThePageChoosesTheDictionaryAndTypingIsChec
     EXPECT_EQ(marked(), (QStringList{"Fehlre", "auml"}));
 }
 
+// The words of a line too long to draw all its marks at every key stay unmarked; the lines around it
+// are checked as ever.
+TEST_F(SpellCheckerTest, ALineTooLongForMarksIsLeftUnmarked) {
+    QByteArray line;
+    while (line.size() <= TSpellChecker::MarkedLineBytes)
+        line += "Ein Fehlre ";
+    open(QStringLiteral("lang.txt"), "Ein Buhc\r\n" + line + "\r\nEin Kommentra\r\n");
+    EXPECT_EQ(marked(), (QStringList{"Buhc", "Kommentra"}));
+}
+
 TEST_F(SpellCheckerTest, WithoutADictionaryTheWindowSaysSoInGerman) {
     QTemporaryDir empty;
     qputenv("DICPATH", empty.path().toLocal8Bit());

@@ -151,6 +151,125 @@ TEST_P(TextDocumentTest, LoadingInPiecesKeepsNulCharactersAndAFailedLoadLeavesNo
     EXPECT_TRUE(reports.empty());
 }
 
+// On a line of many kilobytes conversions count from the last converted place instead of from the line's
+// start; they must stay right whatever is edited before, at or after that place, undo included.
+TEST_P(TextDocumentTest, OffsetsOnALongLineStayRightThroughEditsAroundTheLastPlaceAskedFor) {
+    QByteArray line;
+    for (int i = 0; line.size() < 40000; ++i)
+        line += i % 3 ? QByteArray("wort ") : QByteArray("\xC3\xA4\xF0\x9F\x98\x80 "); // ä and a smiley
+    document->LoadUtf8("kurz\r\n" + line + "\r\nende");
+    // Offsets counted from the start, asked for first around the last place converted (where a stale
+    // conversion would show), then at places all over the text.
+    const qint64 place = 20010;
+    const auto expectRight = [&](const char* Step) {
+        const QByteArray text = document->Utf8Text();
+        std::vector<std::pair<qint64, int>> near, far;
+        int offset = 0;
+        for (qint64 p = 0; p <= text.size(); ++p) {
+            const auto byte = static_cast<unsigned char>(p < text.size() ? text[p] : 0);
+            if ((byte & 0xC0) == 0x80) continue;
+            if (qAbs(p - place) < 60)
+                near.emplace_back(p, offset);
+            else if (p % 997 == 0 || p + 40 > text.size())
+                far.emplace_back(p, offset);
+            offset += byte >= 0xF0 ? 2 : 1;
+        }
+        near.insert(near.end(), far.begin(), far.end());
+        for (const auto& [p, o] : near) {
+            ASSERT_EQ(document->OffsetFromPosition(p), o) << Step << ", position " << p;
+            ASSERT_EQ(document->PositionFromOffset(o), p) << Step << ", offset " << o;
+        }
+        EXPECT_EQ(document->TextLength(), offset - 1) << Step;
+    };
+    expectRight("loaded");
+    ASSERT_GT(document->OffsetFromPosition(place), 0);
+    const struct {
+        const char* Name;
+        qint64 Start, End;
+        QByteArray Text;
+    } edits[] = {
+        {"typed at the place", place, place, "x"},
+        {"typed after it", place + 30, place + 30, "\xC3\xA4"},
+        {"typed before it", place - 500, place - 500, "\xF0\x9F\x98\x80"},
+        {"deleted before it", place - 900, place - 880, {}},
+        {"deleted across it", place - 10, place + 15, {}},
+        {"a line break before it", 12000, 12000, "\r\n"},
+    };
+    // Edits begin and end between characters.
+    const auto boundary = [&](qint64 P) {
+        while ((document->ByteAt(P) & 0xC0) == 0x80)
+            ++P;
+        return P;
+    };
+    for (const auto& e : edits) {
+        document->OffsetFromPosition(place); // the place asked for last
+        document->ReplaceBytes(boundary(e.Start), boundary(e.End), e.Text);
+        expectRight(e.Name);
+    }
+    if (edit) {
+        document->OffsetFromPosition(place);
+        edit->undo();
+        expectRight("undone");
+    }
+}
+
+// Where a CR and an LF meet, an edit joins or parts a line break: both kinds count the lines it added
+// as the editor control does.
+TEST(TextDocuments, LinesAddedAgreeWhereCrAndLfJoinOrPart) {
+    TSynEdit edit;
+    TPlainDocument plain;
+    const struct {
+        const char* Name;
+        qint64 Start, End;
+        QByteArray Text;
+    } edits[] = {
+        {"LF after a lone CR", 5, 5, "\n"},  // "a\r\nb\r" + "\n" + "c..."
+        {"x between CR and LF", 5, 5, "x"},  // parts the pair again
+        {"x taken out again", 5, 6, {}},     // joins it
+        {"CR of a pair taken", 1, 2, {}},    // a lone LF stays
+        {"a CR before that LF", 1, 1, "\r"}, // a pair again
+        {"a line break of each kind", 0, 0, "\r\n\r\n\r"},
+        {"everything", 0, 99, "x\ry\n"},
+    };
+    for (TTextDocument* document : std::initializer_list<TTextDocument*>{&edit.Document(), &plain})
+        document->LoadUtf8("a\r\nb\r\nc\nd");
+    edit.Document().ReplaceBytes(5, 6, {}); // "a\r\nb\rc\nd" in the control: a lone CR
+    plain.ReplaceBytes(5, 6, {});
+    for (const auto& e : edits) {
+        std::vector<int> added[2];
+        int i = 0;
+        for (TTextDocument* document : std::initializer_list<TTextDocument*>{&edit.Document(), &plain}) {
+            QObject::connect(document, &TTextDocument::Changed, document,
+                             [&added, i](const TTextChange& C) { added[i].push_back(C.LinesAdded); });
+            document->ReplaceBytes(e.Start, qMin(e.End, document->ByteLength()), e.Text);
+            QObject::disconnect(document, &TTextDocument::Changed, document, nullptr);
+            ++i;
+        }
+        EXPECT_EQ(added[1], added[0]) << e.Name;
+        EXPECT_EQ(plain.Utf8Text(), edit.Document().Utf8Text()) << e.Name;
+        EXPECT_EQ(plain.LinesCount(), edit.Document().LinesCount()) << e.Name;
+    }
+}
+
+TEST(TextDocuments, TextBecomesUtf8WithCrLfAsNormalizingAndConvertingWould) {
+    const struct {
+        QString Text;
+        QByteArray Utf8;
+    } cases[] = {
+        {QStringLiteral("abcdefgh\tij"), "abcdefgh\tij"},
+        {QStringLiteral("a\rb\nc\r\nd\n\re"), "a\r\nb\r\nc\r\nd\r\n\r\ne"},
+        {QStringLiteral("Grüße 😀 €"), "Gr\xC3\xBC\xC3\x9F"
+                                      "e \xF0\x9F\x98\x80 \xE2\x82\xAC"},
+        {QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00), "?x?"},
+        {QStringLiteral("12345678\r"), "12345678\r\n"},
+        {QString(), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TTextDocument::Utf8WithCrLf(c.Text), c.Utf8) << c.Text.toStdString();
+        EXPECT_EQ(TTextDocument::Utf8WithCrLf(c.Text), TTextDocument::NormalizeLineBreaks(c.Text).toUtf8());
+    }
+}
+
 TEST_P(TextDocumentTest, UndoTakesBackAWholeGroupWhereThereIsAHistory) {
     document->LoadText(QStringLiteral("Anfang"));
     document->BeginUndoGroup();

@@ -2,7 +2,10 @@
 #include "IOWindow.h"
 #include "io/uIO.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QTest>
 
 TEST_F(IOWindowTest, EveryCorpusFileComesBackByteForByteThroughOpenAndSave) {
     const QList<TCorpusFile> corpus = CorpusFiles();
@@ -56,4 +59,27 @@ TEST_F(IOWindowTest, FailedSaveWhileClosingKeepsTheWindowOpenAndShowsTheError) {
         prompts.Asked[1].Text.startsWith("Datei \"" + path("r.txt") + "\" kann nicht erstellt werden."));
     EXPECT_EQ(read("r.txt"), "alt");
     EXPECT_TRUE(form->SynEdit->Document().Modified());
+}
+
+// A file that is one line of 20 MB: keys typed at its end and saved give exactly the file's bytes with
+// the change, in the file's encoding.
+TEST_F(IOWindowTest, KeysAtTheEndOfATwentyMegabyteLineAreSavedWithTheRestUntouched) {
+    QByteArray line;
+    line.reserve(20 << 20);
+    while (line.size() < (20 << 20))
+        line += "Gr\xC3\xB6\xC3\x9F"
+                "e und Gewicht, ";
+    write("zeile.txt", line);
+    form->IO()->OpenFile(path("zeile.txt"));
+    ASSERT_EQ(form->IO()->Charset(), TextCodec::csUtf8);
+    // Styled as the window's first paint would have it: in short pieces, quick to lay out.
+    form->SynEdit->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    QTest::keyClick(form->SynEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->SynEdit, QStringLiteral("xy"));
+    QTest::keyClick(form->SynEdit, Qt::Key_Backspace);
+    QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_Udiaeresis, Qt::NoModifier, QStringLiteral("ü"));
+    QApplication::sendEvent(form->SynEdit, &umlaut);
+    click("SaveMenu");
+    EXPECT_EQ(read("zeile.txt"), line + "x\xC3\xBC");
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << prompts.Messages().join('|').toStdString();
 }

@@ -295,6 +295,55 @@ TEST_F(IOTest, FileThatCannotBeReadChangesNothing) {
     EXPECT_TRUE(errorOf([&] { io.Reload(); }).startsWith("Datei  kann nicht geöffnet werden. "));
 }
 
+// Reading reports how far it has come, and stopping it (Esc in the window) leaves an empty unnamed
+// document; the file is not touched, in opening as in reloading.
+TEST_F(IOTest, ReadingReportsItsProgressAndStoppingLeavesAnEmptyUnnamedDocument) {
+    class TRecorder : public TReadProgress {
+    public:
+        void ReadStarted() override { Calls << "start"; }
+        bool ReadStep(qint64 Done, qint64 Total) override {
+            Steps.push_back({Done, Total});
+            return Steps.size() < StopAfter;
+        }
+        void ReadFinished() override { Calls << "end"; }
+        QStringList Calls;
+        std::vector<std::pair<qint64, qint64>> Steps;
+        std::size_t StopAfter = 1000;
+    } progress;
+    io.ReadProgress = &progress;
+    QByteArray big;
+    while (big.size() < (5 << 20))
+        big += "Gr\xC3\xB6\xC3\x9F"
+               "e und Gewicht\n";
+    write("gross.txt", big);
+    io.OpenFile(path("gross.txt"));
+    EXPECT_EQ(progress.Calls, (QStringList{"start", "end"}));
+    ASSERT_GE(progress.Steps.size(), 10u) << "a step per piece of 1 MB, both passes";
+    EXPECT_EQ(progress.Steps.back(), std::make_pair(qint64(2 * big.size()), qint64(2 * big.size())));
+    EXPECT_EQ(editor.Document().ByteLength(), big.size() + big.count('\n'));
+
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reload" : "open");
+        io.OpenFile(path("gross.txt"));
+        progress.Calls.clear();
+        progress.Steps.clear();
+        progress.StopAfter = reload ? 8 : 2; // in the second pass, in the first
+        updates = 0;
+        if (reload)
+            io.Reload();
+        else
+            io.OpenFile(path("gross.txt"));
+        EXPECT_EQ(progress.Calls, (QStringList{"start", "end"}));
+        EXPECT_EQ(editor.Document().ByteLength(), 0);
+        EXPECT_FALSE(editor.Document().Modified());
+        EXPECT_EQ(share.FileName(), QString());
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(read("gross.txt"), big);
+        EXPECT_TRUE(prompts.Asked.isEmpty());
+        progress.StopAfter = 1000;
+    }
+}
+
 TEST_F(IOTest, AFileAnotherProgramChangedIsOverwrittenOnlyAfterAsking) {
     const QString question =
         "Die Datei \"" + path("x.txt") +

@@ -1,5 +1,6 @@
 // vellumix-script, the headless runner, run as the real program on small scripts and files.
 
+#include "io/Corpus.h"
 #include "support/RawFiles.h"
 #include "support/VxTest.h"
 
@@ -305,6 +306,24 @@ TEST_F(ScriptRunnerTest, InputAndOutputKeepEncodingAndLineBreaks) {
     EXPECT_EQ(run({"--output", "omega.txt", "euro.pas"}), 0);
     EXPECT_EQ(read("omega.txt"), "Ω");
     EXPECT_TRUE(Err.contains("UTF-8"));
+}
+
+// Every file of the codec's corpus comes back byte for byte: untouched, and with the whole text read by
+// the script and written back.
+TEST_F(ScriptRunnerTest, EveryCorpusFileComesBackByteForByte) {
+    write("noop.pas", "begin\nend.\n");
+    write("again.pas", "begin\n  Editor.Text := Editor.Text;\nend.\n");
+    const QList<TCorpusFile> corpus = CorpusFiles();
+    ASSERT_GE(corpus.size(), 15);
+    for (const auto& [name, bytes] : corpus) {
+        write(name, bytes);
+        for (const char* script : {"noop.pas", "again.pas"}) {
+            EXPECT_EQ(run({"--input", name, "--output", "out", script}), 0)
+                << name.toStdString() << ' ' << script;
+            EXPECT_EQ(read("out"), bytes) << name.toStdString() << ' ' << script;
+            EXPECT_EQ(Err, QString()) << name.toStdString() << ' ' << script;
+        }
+    }
 }
 
 TEST_F(ScriptRunnerTest, AWriteThatFailsIsExit3AndTheFileStaysAsItWas) {

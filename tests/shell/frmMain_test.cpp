@@ -3,6 +3,8 @@
 #include "ui/BuiltinMenus.h"
 #include "ui/MenuItems.h"
 #include "ui/Prompts.h"
+#include "view/SynLexerAdapter.h"
+#include "view/uViewManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -291,6 +293,18 @@ TEST_F(MainFormTest, CaretAndSelectionPanelsCountLineBreaksAsTwo) {
     form->SynEdit->setFocus();
     QTest::keyClick(form->SynEdit, Qt::Key_Insert);
     EXPECT_EQ(form->StatusText(2), "Überschreiben");
+}
+
+// A line too long for colours is shown plain, and the status bar says so.
+TEST_F(MainFormTest, ALineTooLongForColoursIsNamedInTheStatusBar) {
+    QByteArray huge = "  ";
+    while (huge.size() <= TSynLexerAdapter::PlainLineBytes)
+        huge += "Wert := Wert + 1; ";
+    form->SynEdit->Document().LoadUtf8("begin\r\n" + huge + "\r\nend.\r\n");
+    form->ViewManager()->SelectSyntax(QStringLiteral("SynPas"));
+    EXPECT_EQ(form->StatusText(4), "");
+    form->ViewManager()->Lexer()->StyleTo(form->SynEdit->Document().ByteLength());
+    EXPECT_EQ(form->StatusText(4), "Zeilen über 1 MB ohne Hervorhebung");
 }
 
 TEST_F(MainFormTest, EditCommandsGoToTheFocusedControl) {

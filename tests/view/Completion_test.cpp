@@ -51,6 +51,13 @@ protected:
         for (QChar c : Text)
             press(Qt::Key(c.toUpper().unicode()), QString(c));
     }
+    // What the list holds for Typed once the worker has indexed the words around the view.
+    std::vector<std::string> candidatesWithIndex(const QString& Typed) {
+        completion->Show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !completion->IndexPending(); }, 10000));
+        type(Typed);
+        return completion->Candidates();
+    }
     bool listShown() const { return editor->SendScintilla(Sci::SCI_AUTOCACTIVE) != 0; }
     QString text() const { return editor->Document().Text(); }
 
@@ -169,12 +176,22 @@ TEST_F(CompletionTest, WordsOfAHugeTextComeFromAWorker) {
     completion->WindowLines = 500;
     load("", big + QStringLiteral("|"));
     // Only the words on screen at first; the index of the lines around follows from the worker.
-    completion->Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !completion->IndexPending(); }, 10000));
-    type(QStringLiteral("wortlaut15"));
-    const std::vector<std::string> items = completion->Candidates();
+    const std::vector<std::string> items = candidatesWithIndex(QStringLiteral("wortlaut15"));
     EXPECT_NE(std::find(items.begin(), items.end(), "wortlaut1500"), items.end());
     // Lines farther than the window from the view are not read.
     EXPECT_EQ(std::find(items.begin(), items.end(), "wortlaut150"), items.end());
+}
+
+// On a line of megabytes only the words near the caret are read, on screen as for the index.
+TEST_F(CompletionTest, OnALongLineTheWordsNearTheCaretAreOffered) {
+    QString line;
+    for (int i = 0; i < 20000; ++i)
+        line += QStringLiteral("wort%1 ").arg(i);
+    completion->ScreenBytes = 2000;
+    completion->WindowBytes = 5000;
+    load("", line + QStringLiteral("|"));
+    const std::vector<std::string> items = candidatesWithIndex(QStringLiteral("wort199"));
+    EXPECT_NE(std::find(items.begin(), items.end(), "wort19990"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "wort1990"), items.end());
 }
 } // namespace

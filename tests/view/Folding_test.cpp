@@ -59,6 +59,24 @@ TEST_F(FoldingTest, StylingSetsTheLevelsOfTheLines) {
         EXPECT_EQ(sci(Sci::SCI_GETFOLDLEVEL, line), Sci::SC_FOLDLEVELBASE);
 }
 
+// A line too long for colours is not read for folds either: it lies in the fold around it and opens
+// none, whatever it holds.
+TEST_F(FoldingTest, ALineShownPlainKeepsTheLevelItStartsWith) {
+    QByteArray huge = "    ";
+    while (huge.size() <= TSynLexerAdapter::PlainLineBytes)
+        huge += "begin Ziel := 1; ";
+    form->SynEdit->Document().LoadUtf8(QByteArray(pascalSource).replace("    Ziel := 1;", huge));
+    form->ViewManager()->Lexer()->StyleTo(sci(Sci::SCI_GETLENGTH));
+    const int expected[] = {0, 0, 1, 1, 2, 2, 1, 0};
+    for (int line = 0; line < 8; ++line) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(sci(Sci::SCI_GETFOLDLEVEL, line) & Sci::SC_FOLDLEVELNUMBERMASK,
+                  Sci::SC_FOLDLEVELBASE + expected[line]);
+        EXPECT_EQ((sci(Sci::SCI_GETFOLDLEVEL, line) & Sci::SC_FOLDLEVELHEADERFLAG) != 0,
+                  line == 1 || line == 3);
+    }
+}
+
 TEST_F(FoldingTest, FoldAllUnfoldAllAndToggleNeverChangeTheText) {
     const QString text = form->SynEdit->Document().Text();
     form->SynEdit->SetCaretPosition(sci(Sci::SCI_POSITIONFROMLINE, 4));

@@ -5,6 +5,7 @@
 #include "view/highlighters/HighlighterSet.h"
 
 #include <QApplication>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +117,53 @@ TEST_F(LexerAdapterTest, AfterAnEditStylingStopsWhereTheStatesAgreeAgain) {
     styleAll();
     EXPECT_LE(counting->Lines, 3);
     EXPECT_EQ(styleAt(lineStart(4989) + 2), styleOf(set.SynPas->IdentifierAttri));
+}
+
+// A line too long to tokenize at every key is shown plain, in short pieces; the lines around it keep
+// their colours, and the state passes it unchanged (its "{" opens no comment). Long lines that are
+// tokenized get their runs cut too.
+TEST_F(LexerAdapterTest, ALineTooLongForColoursIsShownPlainAndLongLinesInShortPieces) {
+    int plainLines = 0;
+    QObject::connect(lexer, &TSynLexerAdapter::PlainLineStyled, [&] { ++plainLines; });
+    QByteArray huge = "  { ";
+    while (huge.size() <= TSynLexerAdapter::PlainLineBytes)
+        huge += "Wert := Wert + 1; ";
+    QByteArray tokenized;
+    while (tokenized.size() <= LongLineBytes)
+        tokenized += "Wert := Wert + 1; ";
+    editor->Document().LoadUtf8("  a := 1;\r\n" + huge + "\r\n  b := 2;\r\n" + tokenized);
+    styleAll();
+    EXPECT_EQ(counting->Lines, 3) << "the plain line is not tokenized";
+    EXPECT_EQ(plainLines, 1);
+    EXPECT_EQ(styleAt(lineStart(0) + 2), styleOf(set.SynPas->IdentifierAttri));
+    EXPECT_EQ(styleAt(lineStart(2) + 2), styleOf(set.SynPas->IdentifierAttri)) << "no comment";
+    TSynTokens tokens;
+    EXPECT_FALSE(lexer->LineTokens(1, tokens)) << "no tokens for a plain line";
+    const auto longestRun = [&](int Line, QSet<int>& Styles) {
+        int longest = 0, run = 0, previous = -1;
+        for (long p = lineStart(Line); p < editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, Line); ++p) {
+            const int style = styleAt(p);
+            Styles << style % TwinStyle;
+            run = style == previous ? run + 1 : 1;
+            previous = style;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+    QSet<int> plainStyles, tokenStyles;
+    EXPECT_LE(longestRun(1, plainStyles), MaxStyleRun + 3);
+    EXPECT_EQ(plainStyles, QSet<int>{0});
+    EXPECT_LE(longestRun(3, tokenStyles), MaxStyleRun + 3);
+    EXPECT_TRUE(tokenStyles.contains(styleOf(set.SynPas->IdentifierAttri)));
+
+    // Typing at the end of the plain line tokenizes at most the line below, to see the states agree.
+    counting->Lines = 0;
+    editor->SendScintilla(Sci::SCI_INSERTTEXT,
+                          static_cast<unsigned long>(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, 1)),
+                          "x");
+    styleAll();
+    EXPECT_LE(counting->Lines, 1);
+    EXPECT_EQ(styleAt(lineStart(2) + 2), styleOf(set.SynPas->IdentifierAttri));
 }
 
 TEST_F(LexerAdapterTest, ChangesMadeInOneGoRestyleEveryChangedLine) {
