@@ -15,6 +15,12 @@ const char* const voidElements[] = {"area",  "base",  "basefont", "bgsound", "br
                                     "frame", "hr",    "img",      "input",   "isindex", "keygen", "link",
                                     "meta",  "param", "source",   "track",   "wbr"};
 
+// Elements whose end tag a page may leave out ("<li>eins<li>zwei</ul>"). Counting them would leave every
+// line below one level deeper per element never closed, so they do not fold; their parents do.
+const char* const optionalEndElements[] = {"colgroup", "dd",    "dt", "li",    "optgroup", "option",
+                                           "p",        "rb",    "rp", "rt",    "rtc",      "tbody",
+                                           "td",       "tfoot", "th", "thead", "tr"};
+
 bool equalNoCase(std::string_view A, const char* B) {
     const std::size_t n = std::strlen(B);
     if (A.size() != n) return false;
@@ -32,15 +38,15 @@ bool isOneOf(std::string_view Word, std::initializer_list<const char*> Words) {
     return std::any_of(Words.begin(), Words.end(), [&](const char* w) { return equalNoCase(Word, w); });
 }
 
-bool isVoidElement(std::string_view Name) {
-    return std::any_of(std::begin(voidElements), std::end(voidElements),
+template <std::size_t N> bool isIn(const char* const (&Names)[N], std::string_view Name) {
+    return std::any_of(std::begin(Names), std::end(Names),
                        [&](const char* e) { return equalNoCase(Name, e); });
 }
 
 // The role an attribute plays for folding in the highlighter that owns it.
 TRole roleOf(const TSynCustomHighlighter* Owner, const TSynHighlighterAttributes* A) {
     if (auto* h = dynamic_cast<const TSynHTMLSyn*>(Owner)) {
-        if (A == h->KeyAttri || A == h->UndefKeyAttri) return TRole::TagName;
+        if (A == h->KeyAttri || A == h->UndefKeyAttri) return TRole::HtmlTagName;
         if (A == h->SymbolAttri) return TRole::TagSymbol;
     } else if (auto* x = dynamic_cast<const TSynXMLSyn*>(Owner)) {
         if (A == x->ElementAttri) return TRole::TagName;
@@ -177,11 +183,13 @@ TFoldLine TFoldRules::Line(const char* Text, int Length, const TSynTokens& Token
             }
             break;
         case TRole::TagName:
+        case TRole::HtmlTagName:
             if (word.empty() || word[0] == '!' || word[0] == '?') break;
+            if (role == TRole::HtmlTagName && isIn(optionalEndElements, word)) break;
             if (t.Start > 0 && Text[t.Start - 1] == '/') {
                 close();
                 pending = false;
-            } else if (!isVoidElement(word)) {
+            } else if (!isIn(voidElements, word)) {
                 open();
                 pending = true;
             }

@@ -43,6 +43,7 @@ public:
         None,
         Braces,          // "{" and "}" inside the token
         TagName,         // an element name after "<" or "</"
+        HtmlTagName,     // the same in HTML, where some end tags may be left out
         TagSymbol,       // the ">" that ends a tag ("/>" closes an empty element)
         Marker,          // the start or end text of an embedded block ("<script>", "<?php", "?>", "<%")
         PascalKey,       // begin/end and their kin

@@ -37,11 +37,16 @@ const TFoldCase foldCases[] = {
     // Braces in strings and line comments do not count; a block comment over lines folds.
     {"SynJs", "var a = \"{\";\n// }\n/* {\n   } */\nb();", "0 0 0+ 1 0"},
     {"SynCss", "a {\n  color: red;\n}\n@media print {\n  p { x: y; }\n}", "0+ 1 1 0+ 1 1"},
-    // Elements fold, void and empty ones do not; comments, script blocks and their code fold too.
+    // Elements fold, void and empty ones and those whose end tag may be left out do not; comments, script
+    // blocks and their code fold too.
     {"SynHtmlMulti",
      "<html>\n<head><meta charset=\"utf-8\"><br></head>\n<body>\n<p>Text<br/>\n</p>\n<img src=\"a.png\"/>\n"
      "<!-- a\nb -->\n<script>\nfunction f() {\n}\n</script>\n</body>\n</html>",
-     "0+ 1 1+ 2+ 3 2 2+ 3 2+ 3+ 4 3 2 1"},
+     "0+ 1 1+ 2 2 2 2+ 3 2+ 3+ 4 3 2 1"},
+    // End tags a page may leave out: such elements do not fold, so the levels below stay right.
+    {"SynHtmlMulti",
+     "<ul>\n  <li>eins\n  <li>zwei\n</ul>\n<table>\n  <tr><td>a\n  <TD>b</td></tr>\n</table>\n<div>\n</div>",
+     "0+ 1 1 1 0+ 1 1 1 0+ 1"},
     {"SynHtmlMulti", "<?php\nif ($a) {\n}\n?>", "0+ 1+ 2 1"},
     {"SynXml",
      "<?xml version=\"1.0\"?>\n<root>\n  <item a=\"1\"/>\n  <item>x</item>\n  <list>\n  </list>\n</root>",
