@@ -153,12 +153,14 @@ TFoldLine TFoldRules::Line(const char* Text, int Length, const TSynTokens& Token
     int depth = startDepth;
     int lowest = depth;
     bool pending = Start & tagPending;
+    int recordDepth = int((Start >> recordShift) & depthMask);
     const bool commentBefore = Start & inComment;
     const bool commentAfter =
         EndState == StartState ? commentBefore : endsInComment(Length, Tokens, EndState);
     auto close = [&] {
         depth = std::max(0, depth - 1);
         lowest = std::min(lowest, depth);
+        if (depth < recordDepth) recordDepth = 0;
     };
     auto open = [&] { depth = std::min(MaxDepth, depth + 1); };
     if (commentBefore && !commentAfter) close();
@@ -207,14 +209,22 @@ TFoldLine TFoldRules::Line(const char* Text, int Length, const TSynTokens& Token
                 open();
             break;
         case TRole::PascalKey:
-            if (isOneOf(word, {"begin", "case", "try", "asm", "repeat"}))
+            if (equalNoCase(word, "case") && recordDepth > 0 && depth == recordDepth)
+                break; // a record's variant part
+            if (isOneOf(word, {"begin", "case", "try", "asm", "repeat"})) {
                 open();
-            else if (isOneOf(word, {"end", "until"}))
+            } else if (isOneOf(word, {"end", "until"})) {
                 close();
-            else if (isOneOf(word, {"class", "record", "object", "interface", "dispinterface"}) &&
-                     (previous == "=" || equalNoCase(previous, "packed")) &&
-                     pascalTypeOpens(Text, t.Start + t.Length, Length))
+            } else if (equalNoCase(word, "record") &&
+                       (previous == "=" || previous == ":" || equalNoCase(previous, "packed"))) {
+                // Also a record type written where a variable or field is declared.
                 open();
+                recordDepth = depth;
+            } else if (isOneOf(word, {"class", "object", "interface", "dispinterface"}) &&
+                       (previous == "=" || equalNoCase(previous, "packed")) &&
+                       pascalTypeOpens(Text, t.Start + t.Length, Length)) {
+                open();
+            }
             break;
         case TRole::PascalDirective:
             if (startsNoCase(word, "{$region") || startsNoCase(word, "(*$region"))
@@ -251,14 +261,16 @@ TFoldLine TFoldRules::Line(const char* Text, int Length, const TSynTokens& Token
         if (std::size_t(t.Attribute) < FCommentKind.size() && !FCommentKind[std::size_t(t.Attribute)]) {
             // Markers end a statement as far as the words of the embedded language are concerned.
             previous = role == TRole::Marker ? std::string_view() : word;
-            if (!word.empty() && (word.back() == ';' || word.back() == '=' || word.back() == '('))
+            if (!word.empty() &&
+                (word.back() == ';' || word.back() == '=' || word.back() == '(' || word.back() == ':'))
                 previous = word.substr(word.size() - 1);
         }
     }
     if (commentAfter && !commentBefore) open();
 
     TFoldLine line;
-    line.End = TFoldState(depth) | (commentAfter ? inComment : 0) | (pending ? tagPending : 0);
+    line.End = TFoldState(depth) | (commentAfter ? inComment : 0) | (pending ? tagPending : 0) |
+               (TFoldState(recordDepth) << recordShift);
     if (lowest < startDepth && depth > lowest) {
         // "} else {": the line closes one fold and opens the next.
         line.Level = lowest;

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-// What the end of a line hands on to the next line: the depth and two flags. 0 at the top.
+// What the end of a line hands on to the next line: the depth, two flags and the depth inside an open
+// Pascal record. 0 at the top.
 using TFoldState = std::uint32_t;
 
 struct TFoldLine {
@@ -57,6 +58,9 @@ private:
     static constexpr TFoldState depthMask = 0xFFF;
     static constexpr TFoldState inComment = 1u << 12;  // the line ended inside a comment
     static constexpr TFoldState tagPending = 1u << 13; // an element opened whose tag has not closed
+    // The depth inside the innermost open Pascal record (0: none): a "case" at that depth starts its
+    // variant part, which the record's "end" closes, so it opens no fold of its own.
+    static constexpr int recordShift = 14;
 
     bool endsInComment(int Length, const TSynTokens& Tokens, TSynRange EndState) const;
 

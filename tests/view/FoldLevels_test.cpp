@@ -57,6 +57,12 @@ const TFoldCase foldCases[] = {
      "begin\n  case A of\n    1: ;\n  end;\n  try\n  finally\n  end;\nend;\n{$endregion}\nend.",
      "0 0 0 0+ 1 1 0 0+ 1 1 0 0+ 1 1+ 2+ 3 3 2+ 3 3 2 1 0"},
     {"SynPas", "{ Kommentar\n  weiter }\nx := 1;", "0+ 1 0"},
+    // A record's variant part ends with the record; a record type also folds where a variable is declared.
+    {"SynPas",
+     "type\n  TVar = record\n    A: Integer;\n    case Tag: Integer of\n      0: (X: Integer);\n"
+     "      1: (Y: Double);\n  end;\nvar\n  R: record\n    B: Byte;\n  end;\nprocedure P;\nbegin\n"
+     "  case R.B of\n    1: ;\n  end;\nend;",
+     "0 0+ 1 1 1 1 1 0 0+ 1 1 0 0+ 1+ 2 2 1"},
     // "if" as a modifier has no "end"; "while ... do" has one.
     {"SynRuby",
      "class A\n  def f(x)\n    return 1 if x\n    [1].each do |i|\n      p i\n    end\n    while x do\n    "
