@@ -46,7 +46,7 @@ public:
     // UTF-16; from 2 GiB on it is too large. ldFailed: Reason says why (in German).
     TLoad Load(const TWalkedFile& File, QString& Reason);
     // Takes text held in memory instead of the file's bytes: UTF-8 as the editor keeps it, so never
-    // binary, and a U+FEFF at its start is a character, not a byte-order mark. Status stays the file's.
+    // binary, and a U+FEFF at its start is a character, not a byte-order mark. Status is left as it was.
     void LoadUtf8(QByteArrayView Text);
     // Gives back a large buffer after its file.
     void Release();
