@@ -114,6 +114,7 @@ TFileText::TLoad TFileText::Load(const TWalkedFile& File, QString& Reason) {
     FUtf16 = 0;
     FValidUtf8 = -1;
     FDecodedText = false;
+    FFromMemory = false;
     FDecoded.clear();
     TFileHandle file;
     if (File.KnownRegular) {
@@ -159,6 +160,21 @@ TFileText::TLoad TFileText::Load(const TWalkedFile& File, QString& Reason) {
     return ldText;
 }
 
+void TFileText::LoadUtf8(QByteArrayView Text) {
+    FSize = 0;
+    FUtf16 = 0;
+    FValidUtf8 = 1;
+    FDecodedText = false;
+    FFromMemory = true;
+    FDecoded.clear();
+    if (Text.size() > FCapacity) {
+        FBuffer = std::make_unique_for_overwrite<char[]>(size_t(Text.size()));
+        FCapacity = Text.size();
+    }
+    if (!Text.isEmpty()) std::memcpy(FBuffer.get(), Text.data(), size_t(Text.size()));
+    FSize = Text.size();
+}
+
 void TFileText::Release() {
     if (FCapacity > keptBuffer) {
         FBuffer.reset();
@@ -189,7 +205,7 @@ void TFileText::Prepare(const TSearchPattern& Pattern) {
         // The same bytes in either encoding; the encoding is looked at only for what was found (and
         // for a byte-order mark, which is no text in UTF-8).
         FSkipHighBytes = !Pattern.Spec().CaseSensitive || Pattern.IsRegularExpression();
-        if (startsWithBom(Raw()) && isUtf8()) FSubjectStart = 3;
+        if (!FFromMemory && startsWithBom(Raw()) && isUtf8()) FSubjectStart = 3;
         return;
     }
     if (!isUtf8()) {
@@ -197,7 +213,7 @@ void TFileText::Prepare(const TSearchPattern& Pattern) {
         FDecodedText = true;
         return;
     }
-    FSubjectStart = startsWithBom(Raw()) ? 3 : 0;
+    FSubjectStart = !FFromMemory && startsWithBom(Raw()) ? 3 : 0;
     if (!Pattern.MayMatchLineBreak()) return;
     // Lone CRs and LFs are CR LF in the editor, and the pattern may see the difference.
     const QByteArrayView text = Raw().sliced(FSubjectStart);

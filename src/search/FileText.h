@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One occurrence as the output panel shows it.
@@ -26,6 +27,17 @@ struct TFileHit {
     QString LineText;  // the line without its break; a very long one shortened around the occurrence
 };
 
+// The file of the window's document as a walk may meet it: under its path below the folder, or as the
+// same file on disk under another name (a link).
+struct TWindowFile {
+    QByteArray Relative; // below the folder, as the walk names files; empty when it lies outside
+    std::optional<TFileIdentity> Identity; // the file on disk, when there is one
+    bool IsPath(const TWalkedFile& File) const { return !Relative.isEmpty() && File.Relative == Relative; }
+    bool IsFile(const TFileIdentity& Id) const {
+        return Identity && Id.Device == Identity->Device && Id.Inode == Identity->Inode;
+    }
+};
+
 class TFileText {
 public:
     enum TLoad { ldText, ldBinary, ldTooLarge, ldFailed };
@@ -33,6 +45,9 @@ public:
     // Reads the file. A file counts as binary when its first 8 KiB hold a NUL byte and it is not
     // UTF-16; from 2 GiB on it is too large. ldFailed: Reason says why (in German).
     TLoad Load(const TWalkedFile& File, QString& Reason);
+    // Takes text held in memory instead of the file's bytes: UTF-8 as the editor keeps it, so never
+    // binary, and a U+FEFF at its start is a character, not a byte-order mark. Status is left as it was.
+    void LoadUtf8(QByteArrayView Text);
     // Gives back a large buffer after its file.
     void Release();
     const TFileStatus& Status() const { return FStatus; }
@@ -82,6 +97,7 @@ private:
     int FUtf16 = 0;      // 0 none, 1 little endian, 2 big endian
     int FValidUtf8 = -1; // unknown until asked
     bool FDecodedText = false;
+    bool FFromMemory = false;    // LoadUtf8: no byte-order mark to skip
     bool FSkipHighBytes = false; // ASCII text ignoring case in bytes that may be code page 1252
     qint64 FSubjectStart = 0;
     QByteArray FDecoded;

@@ -28,7 +28,18 @@ void TFindInFiles::report(const TFileProblem& Problem) {
 
 void TFindInFiles::searchFile(TFileText& Text, const TWalkedFile& File) {
     QString reason;
-    switch (Text.Load(File, reason)) {
+    TFileText::TLoad load = TFileText::ldText;
+    if (Unsaved && Unsaved->File.IsPath(File)) {
+        Text.LoadUtf8(Unsaved->Utf8);
+    } else {
+        load = Text.Load(File, reason);
+        // The same file under another name: its status is known once it was opened.
+        if (load != TFileText::ldFailed && Unsaved && Unsaved->File.IsFile(Text.Status().Identity)) {
+            Text.LoadUtf8(Unsaved->Utf8);
+            load = TFileText::ldText;
+        }
+    }
+    switch (load) {
     case TFileText::ldText:
         break;
     case TFileText::ldFailed:

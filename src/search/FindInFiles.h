@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The occurrences in one file, in text order.
 struct TFileResult {
@@ -51,6 +52,13 @@ public:
     std::function<void(const TFileProblem&)> OnProblem;
     // Worker threads; 0: one per core.
     int Threads = 0;
+    // The window's text with changes not saved yet (UTF-8, taken before Run): searched in place of its
+    // file wherever the walk meets that file.
+    struct TUnsaved {
+        TWindowFile File;
+        QByteArray Utf8;
+    };
+    std::optional<TUnsaved> Unsaved;
 
     TFindInFilesStats Run();
     // Stops a running search soon, from any thread; Run then returns with Cancelled set.

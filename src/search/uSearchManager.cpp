@@ -475,6 +475,24 @@ TSearchManager::TFilesScope TSearchManager::filesScope() const {
     return scope;
 }
 
+TWindowFile TSearchManager::windowFile(const TFileScope& Scope) const {
+    TWindowFile file;
+    const QString document = FFile ? FFile->FileName() : QString();
+    if (document.isEmpty()) return file;
+    const QString root = QFileInfo(Scope.Folder).canonicalFilePath();
+    const qsizetype slash = document.lastIndexOf(QLatin1Char('/'));
+    const QString folder = QFileInfo(document.left(std::max<qsizetype>(slash, 1))).canonicalFilePath();
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    const bool inFolder =
+        !root.isEmpty() && (folder == root || (Scope.Subdirectories && folder.startsWith(prefix)));
+    if (inFolder && TFileMasks(Scope.Masks).Matches(NativeFileName(document.mid(slash + 1))))
+        file.Relative = NativeFileName(QDir(root).relativeFilePath(folder + document.mid(slash)));
+    TFileStatus status;
+    if (StatusOf(NativeFileName(document), status) == 0 && status.Kind == TFileKind::Regular)
+        file.Identity = status.Identity;
+    return file;
+}
+
 void TSearchManager::output(const QString& Text) {
     emit OnOutput(Text);
 }
@@ -543,6 +561,13 @@ void TSearchManager::DoFindInFiles() {
         work->Post(lines);
     };
     find->OnProblem = [work](const TFileProblem& Problem) { work->Post(problemLine(Problem)); };
+    // Unsaved changes count as the file's text: the hits then lead to the right places in the editor.
+    // The text is taken here, before the workers start; they never touch the document.
+    if (FView.Document().Modified()) {
+        TWindowFile document = windowFile(scope.Scope);
+        if (!document.Relative.isEmpty() || document.Identity)
+            find->Unsaved = TFindInFiles::TUnsaved{std::move(document), FView.Document().Utf8Text()};
+    }
     startWork(
         [find, work] {
             const TFindInFilesStats stats = find->Run();
@@ -571,24 +596,12 @@ void TSearchManager::DoReplaceInFiles() {
     // The window's document is replaced in the editor, never written behind the user's back: its file
     // on disk is left to it, however the walk reaches it, and the document itself lies in the scope
     // when its folder and name do.
-    const QString document = FFile ? FFile->FileName() : QString();
-    QString documentPath; // below the folder, when the document lies in the scope
-    TFileStatus documentStatus;
-    if (!document.isEmpty()) {
-        const QString root = QFileInfo(scope.Scope.Folder).canonicalFilePath();
-        const qsizetype slash = document.lastIndexOf(QLatin1Char('/'));
-        const QString folder = QFileInfo(document.left(std::max<qsizetype>(slash, 1))).canonicalFilePath();
-        const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-        const bool inFolder =
-            !root.isEmpty() && (folder == root || (scope.Scope.Subdirectories && folder.startsWith(prefix)));
-        if (inFolder && TFileMasks(scope.Scope.Masks).Matches(NativeFileName(document.mid(slash + 1))))
-            documentPath = QDir(root).relativeFilePath(folder + document.mid(slash));
-        if (StatusOf(NativeFileName(document), documentStatus) == 0 &&
-            documentStatus.Kind == TFileKind::Regular)
-            replace->Claim = [id = documentStatus.Identity](const QString&, const TFileIdentity& Identity) {
-                return Identity.Device == id.Device && Identity.Inode == id.Inode;
-            };
-    }
+    const TWindowFile document = windowFile(scope.Scope);
+    const QString documentPath = FileNameFromNative(document.Relative);
+    if (document.Identity)
+        replace->Claim = [document](const QString&, const TFileIdentity& Identity) {
+            return document.IsFile(Identity);
+        };
 
     TBackgroundWork* work = &FWork;
     auto count = std::make_shared<TReplaceCount>();

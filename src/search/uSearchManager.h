@@ -20,6 +20,8 @@
 class QWidget;
 class TFileState;
 class TTextView;
+struct TFileScope;
+struct TWindowFile;
 
 class TSearchManager : public QObject {
     Q_OBJECT
@@ -125,6 +127,8 @@ private:
     // raises a German error when the folder does not exist.
     struct TFilesScope;
     TFilesScope filesScope() const;
+    // The document's file as the walk of Scope may meet it; nothing for an unnamed document.
+    TWindowFile windowFile(const TFileScope& Scope) const;
     void startWork(std::function<void()> Work, std::function<void()> Done);
     void output(const QString& Text);
     // The search in files found the window's document: replace its occurrences in the editor.

@@ -624,3 +624,53 @@ TEST(SearchManager, ReplaceInFilesAsksAndLeavesTheWindowsDocumentToTheEditor) {
               (QStringList{QStringLiteral("a.txt: 2 Vorkommen ersetzt, Backup a.txt.bak.000"),
                            QStringLiteral("sub/b.txt: 1 Vorkommen ersetzt, Backup sub/b.txt.bak.000")}));
 }
+
+TEST(SearchManager, FindInFilesSearchesTheWindowsUnsavedTextInsteadOfItsFile) {
+    TFilesHarness h;
+    h.Tree.Write("offen.txt", "alt eins\r\nalt zwei\r\n");
+    h.Tree.Write("sub/andere.txt", "neu auf der Platte\nalt\n");
+    // The walk reaches the window's file also under another name.
+    h.Tree.Link("verweis.txt", "offen.txt");
+    h.File.SetFileName(h.Tree.Path() + QStringLiteral("/offen.txt"));
+    // The window's text: "zwei" deleted, a line with "neu" after characters of two and four bytes.
+    const QString text = QStringLiteral("alt eins\r\n\r\nGrüße \U0001F600 neu\r\n");
+    TTextDocument& document = h.Editor.Document();
+    const struct {
+        bool Modified;
+        const char* Search;
+        QStringList Hits; // sorted
+    } rows[] = {
+        {true,
+         "neu",
+         {"offen.txt:3:10: Grüße \U0001F600 neu", "sub/andere.txt:1:1: neu auf der Platte",
+          "verweis.txt:3:10: Grüße \U0001F600 neu"}},
+        {true, "zwei", {}},
+        {true, "alt", {"offen.txt:1:1: alt eins", "sub/andere.txt:2:1: alt", "verweis.txt:1:1: alt eins"}},
+        // Without unsaved changes the files on disk are what counts.
+        {false, "zwei", {"offen.txt:2:5: alt zwei", "verweis.txt:2:5: alt zwei"}},
+        {false, "neu", {"sub/andere.txt:1:1: neu auf der Platte"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Search);
+        if (r.Modified) {
+            // Its last characters typed, not saved.
+            document.LoadText(text.chopped(3));
+            document.ReplaceBytes(document.ByteLength(), document.ByteLength(), "u\r\n");
+        } else {
+            document.LoadText(text);
+        }
+        ASSERT_EQ(document.Modified(), r.Modified);
+        h.Output.clear();
+        h.start(smFilesSearch, with(r.Search));
+        ASSERT_TRUE(h.finished());
+        QStringList lines = h.lines();
+        ASSERT_GE(lines.size(), 2) << h.Output.toStdString();
+        EXPECT_TRUE(lines.last().contains(QStringLiteral("(3 Dateien durchsucht, 0 übersprungen)")))
+            << lines.last().toStdString();
+        lines = lines.mid(1, lines.size() - 2);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, r.Hits);
+    }
+    // The editor's text was searched, not changed.
+    EXPECT_EQ(h.Tree.Read("offen.txt"), "alt eins\r\nalt zwei\r\n");
+}
