@@ -418,7 +418,9 @@ void TCompletion::requestIndex() {
 }
 
 bool TCompletion::eventFilter(QObject* Watched, QEvent* E) {
-    if (Watched != FEditor || E->type() != QEvent::KeyPress || !sci(Sci::SCI_AUTOCACTIVE))
+    // The type first: the editor's own destructor still sends events, and the pointer's downcast is not
+    // allowed once the editor is only a QWidget.
+    if (E->type() != QEvent::KeyPress || Watched != FEditor || !sci(Sci::SCI_AUTOCACTIVE))
         return QObject::eventFilter(Watched, E);
     auto* key = static_cast<QKeyEvent*>(E);
     switch (key->key()) {
