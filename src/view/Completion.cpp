@@ -171,7 +171,7 @@ const TWordList& TCompletion::wordsOf(const TSynCustomHighlighter* Part) const {
 // ---- the controller ----
 
 TCompletion::TCompletion(TSynEdit* Editor, TSynLexerAdapter* Lexer, QObject* Parent)
-    : QObject(Parent), FEditor(Editor), FLexer(Lexer) {
+    : QObject(Parent), FEditor(Editor), FFiltered(Editor), FLexer(Lexer) {
     Editor->installEventFilter(this);
     connect(Editor, &QsciScintillaBase::SCN_CHARADDED, this, &TCompletion::charAdded);
     connect(Editor, &QsciScintillaBase::SCN_AUTOCCOMPLETED, this,
@@ -186,7 +186,7 @@ TCompletion::TCompletion(TSynEdit* Editor, TSynLexerAdapter* Lexer, QObject* Par
 }
 
 TCompletion::~TCompletion() {
-    if (FEditor) FEditor->removeEventFilter(this);
+    if (FFiltered) FFiltered->removeEventFilter(this);
 }
 
 long TCompletion::sci(unsigned int Message, qint64 W, qint64 L) const {
@@ -418,9 +418,7 @@ void TCompletion::requestIndex() {
 }
 
 bool TCompletion::eventFilter(QObject* Watched, QEvent* E) {
-    // The type first: the editor's own destructor still sends events, and the pointer's downcast is not
-    // allowed once the editor is only a QWidget.
-    if (E->type() != QEvent::KeyPress || Watched != FEditor || !sci(Sci::SCI_AUTOCACTIVE))
+    if (Watched != FFiltered || E->type() != QEvent::KeyPress || !sci(Sci::SCI_AUTOCACTIVE))
         return QObject::eventFilter(Watched, E);
     auto* key = static_cast<QKeyEvent*>(E);
     switch (key->key()) {

@@ -100,6 +100,9 @@ private:
     const Completion::TWordList& wordsOf(const TSynCustomHighlighter* Part) const;
 
     QPointer<TSynEdit> FEditor;
+    // The same object as the filter sees it: the editor's destructor still sends events and may delete
+    // this object, when FEditor's downcast is no longer allowed.
+    QPointer<QObject> FFiltered;
     TSynLexerAdapter* FLexer;
     Completion::TWordList FIndex; // words around the view, from the worker
     // Keywords of the highlighters met so far (the window owns them as long as this object).
