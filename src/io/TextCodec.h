@@ -60,6 +60,9 @@ class TScanner {
 public:
     void Add(QByteArrayView Piece);
     TFormat Format() const;
+    // No byte so far breaks UTF-8, so decoding as UTF-8 (csUtf8Bom) gives the text that the detected
+    // encoding will: plain ASCII reads the same in code page 1252.
+    bool Utf8() const { return !FInvalid; }
     // What Decode gives for the file in the detected encoding.
     qsizetype DecodedSize() const;
 
