@@ -83,38 +83,39 @@ bool TTextFileReader::Start() {
     return true;
 }
 
-// Decodes as UTF-8 while the scanner decides, which is right for UTF-8 and plain ASCII. From the first
-// piece that is not UTF-8 on it only scans, to the end, for the second pass in code page 1252.
+// Decodes as UTF-8 while a scanner decides the format, which is right for UTF-8 and plain ASCII. At the
+// first piece that is not UTF-8 it starts over: deciding, with the sizes for code page 1252, and then
+// decoding.
 bool TTextFileReader::Read(TTextDocument& Document) {
     if (!FOnePass) return decode(Document);
-    bool utf8 = true;
+    TScanner format(false);
     bool loaded = false;
     try {
         loaded = Document.LoadUtf8(FLength, [&](const TTextDocument::TUtf8Sink& Append) {
             // Skips a byte-order mark only where the scanner sees one.
             TDecoder decoder(csUtf8Bom, Append, FLength);
             readPieces([&](QByteArrayView Piece) {
-                FScanner.Add(Piece);
-                utf8 = utf8 && FScanner.Utf8();
-                if (!utf8) return;
+                format.Add(Piece);
+                if (!format.Utf8()) throw TNotUtf8();
                 decoder.Add(Piece);
                 // Scanned and decoded: both passes' share of the piece.
                 FDone += Piece.size();
                 report(FDone);
             });
-            if (!utf8) throw TNotUtf8();
             decoder.Finish();
         });
     } catch (const TStopped&) {
         return false;
     } catch (const TNotUtf8&) {
-        return decode(Document);
+        FDone = 0;
+        return scan() && decode(Document);
     }
     if (!loaded) FFail(OutOfMemory());
+    FScanner = format;
     return true;
 }
 
-// Only deciding, for a file that is no UTF-8.
+// Only deciding, for a file that is not UTF-8.
 bool TTextFileReader::scan() {
     try {
         readPieces([this](QByteArrayView Piece) { FScanner.Add(Piece); });

@@ -1,7 +1,7 @@
 #pragma once
 // Reads a text file into a document in pieces, straight into the document's storage, so that a large
 // file never exists twice in memory. One pass decides the line-break style and encoding while it decodes
-// the text as UTF-8; only when the file turns out not to be UTF-8 is it read a second time. The window's
+// the text as UTF-8; only a file that turns out not to be UTF-8 is read again, to decide and to decode. The window's
 // document manager and the headless script runner both read files so.
 
 #include "document/TextFormat.h"

@@ -85,11 +85,11 @@ TEST_F(TextFileReaderTest, AFileThatTurnsOutLateNotToBeUtf8GetsTheWholeFileCodec
 
 TEST_F(TextFileReaderTest, StoppingWhileDecodingAsUtf8OrInTheSecondPassLeavesTheDocumentEmpty) {
     const QByteArray late = utf8Lines(3 << 20) + "\xE4";
-    // Steps 1 to 3 fall in the first pass (two a megabyte: read, decoded); step 11 in the second pass
-    // of late, whose first pass takes eight.
+    // Steps 1 to 3 fall in the pass that decodes as UTF-8 (two a megabyte: read, decoded); late takes
+    // eight steps there, five to decide its format and five more to decode it: step 16 is in the last.
     for (const auto& [bytes, stopAfter] :
          {std::pair{utf8Lines(3 << 20), std::size_t(3)}, std::pair{late, std::size_t(3)},
-          std::pair{late, std::size_t(11)}}) {
+          std::pair{late, std::size_t(16)}}) {
         SCOPED_TRACE(stopAfter);
         document.LoadUtf8(QByteArray("alt"));
         EXPECT_FALSE(read(bytes, stopAfter));
