@@ -29,7 +29,7 @@ QString TTextFileReader::OutOfMemory() {
 }
 
 void TTextFileReader::report(qint64 Done) {
-    // Never backwards: a second pass starts below where the first one stopped decoding.
+    // Never backwards: starting over begins below where decoding as UTF-8 stopped.
     FReported = qMax(FReported, Done);
     if (Progress && !Progress(FReported, qMax(2 * FSize, FReported))) throw TStopped();
 }

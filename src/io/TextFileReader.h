@@ -1,8 +1,8 @@
 #pragma once
 // Reads a text file into a document in pieces, straight into the document's storage, so that a large
 // file never exists twice in memory. One pass decides the line-break style and encoding while it decodes
-// the text as UTF-8; only a file that turns out not to be UTF-8 is read again, to decide and to decode. The window's
-// document manager and the headless script runner both read files so.
+// the text as UTF-8; only a file that turns out not to be UTF-8 is read again, to decide and to decode.
+// The window's document manager and the headless script runner both read files so.
 
 #include "document/TextFormat.h"
 #include "io/TextCodec.h"
@@ -23,11 +23,11 @@ public:
     // fails (the system's, or that the file reached MaxFileSize or memory ran out); it must throw.
     TTextFileReader(TFileHandle& File, qint64 Size, std::function<void(const QString& Reason)> Fail);
 
-    // Hears after every piece how many bytes of both passes together are read (Done of Total); answers
-    // false to stop reading.
+    // Hears after every piece how far reading has come: Done of Total, which counts each byte twice,
+    // for deciding and for decoding; Done never goes back. Answers false to stop reading.
     std::function<bool(qint64 Done, qint64 Total)> Progress;
 
-    // Reads the file's first piece, and when that shows the file is no UTF-8, the whole file to decide
+    // Reads the file's first piece, and when that shows the file is not UTF-8, the whole file to decide
     // its format. False when Progress stopped it. Touches no document.
     bool Start();
     // Then the document's new text (no undo step, unmodified). False when Progress stopped it; the
