@@ -336,8 +336,10 @@ void TScanner::Add(QByteArrayView Piece) {
     if (FLineBreak == lbNone) FLineBreak = DetectLineBreak(Piece);
     const char* begin = Piece.data();
     const char* end = begin + Piece.size();
-    FLoneBreaks += loneBreaks(begin, end);
-    FCp1252Extra += cp1252Extra(begin, end);
+    if (FSizes) {
+        FLoneBreaks += loneBreaks(begin, end);
+        FCp1252Extra += cp1252Extra(begin, end);
+    }
     // The test ends at the first sequence that is not UTF-8.
     if (!FInvalid) {
         const TUtf8Scan scan = scanUtf8(Piece);

@@ -58,8 +58,13 @@ void ReadPieces(qsizetype BufferSize, const std::function<qsizetype(char* Buffer
 // Detection, piece by piece.
 class TScanner {
 public:
+    // Sizes: also count what DecodedSize needs; without, only the format is decided.
+    explicit TScanner(bool Sizes = true) : FSizes(Sizes) {}
     void Add(QByteArrayView Piece);
     TFormat Format() const;
+    // No byte so far breaks UTF-8, so decoding as UTF-8 (csUtf8Bom) gives the text that the detected
+    // encoding will: plain ASCII reads the same in code page 1252.
+    bool Utf8() const { return !FInvalid; }
     // What Decode gives for the file in the detected encoding.
     qsizetype DecodedSize() const;
 
@@ -71,6 +76,7 @@ private:
     bool FHigh = false;    // a byte of 0x80 or above seen
     bool FInvalid = false; // not UTF-8
     bool FBom = false;
+    bool FSizes;
 };
 
 class TPieces;

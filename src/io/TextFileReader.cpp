@@ -3,11 +3,15 @@
 #include "document/TextDocument.h"
 #include "platform/FileSystem.h"
 
+#include <cstring>
+
 using namespace TextCodec;
 
 namespace {
 // Progress stopped reading.
 struct TStopped {};
+// The file is not UTF-8: decoded so far in the wrong encoding.
+struct TNotUtf8 {};
 
 constexpr qsizetype pieceBytes = qsizetype(1) << 20;
 } // namespace
@@ -24,23 +28,95 @@ QString TTextFileReader::OutOfMemory() {
     return QStringLiteral("Nicht genug Arbeitsspeicher.");
 }
 
-// The file from its start in pieces for the codec.
+void TTextFileReader::report(qint64 Done) {
+    // Never backwards: starting over begins below where decoding as UTF-8 stopped.
+    FReported = qMax(FReported, Done);
+    if (Progress && !Progress(FReported, qMax(2 * FSize, FReported))) throw TStopped();
+}
+
+// The file from its start in pieces for the codec; the first piece is the one Start read.
 void TTextFileReader::readPieces(const std::function<void(QByteArrayView Piece)>& Piece) {
     qint64 offset = 0;
     const auto read = [&](char* Buffer, qsizetype Room) {
         qsizetype n = 0;
-        if (const int error = FFile.ReadAt(offset, Buffer, Room, n)) FFail(TFileFault::System(error).Reason);
+        if (offset < FFirstSize) {
+            n = qMin(Room, FFirstSize - qsizetype(offset));
+            std::memcpy(Buffer, FFirst.get() + offset, size_t(n));
+        } else if (const int error = FFile.ReadAt(offset, Buffer, Room, n)) {
+            FFail(TFileFault::System(error).Reason);
+        }
         // The size may have changed since opening.
         offset += n;
         if (offset >= MaxFileSize) FFail(TooLarge());
         FDone += n;
-        if (Progress && !Progress(FDone, qMax(2 * FSize, FDone))) throw TStopped();
+        report(FDone);
         return n;
     };
     ReadPieces(pieceBytes, read, Piece);
 }
 
-bool TTextFileReader::Scan() {
+bool TTextFileReader::Start() {
+    try {
+        FFirst = std::make_unique_for_overwrite<char[]>(size_t(pieceBytes));
+    } catch (const std::bad_alloc&) {
+        FFail(OutOfMemory());
+    }
+    qsizetype n = 0;
+    do {
+        if (const int error = FFile.ReadAt(FFirstSize, FFirst.get() + FFirstSize, pieceBytes - FFirstSize, n))
+            FFail(TFileFault::System(error).Reason);
+        FFirstSize += n;
+    } while (n > 0 && FFirstSize < pieceBytes);
+
+    const QByteArrayView first(FFirst.get(), FFirstSize);
+    const qsizetype sampled = FFirstSize == pieceBytes ? PieceEnd(first) : FFirstSize;
+    TScanner sample;
+    sample.Add(first.first(sampled));
+    FOnePass = sample.Utf8();
+    // Not UTF-8 from the start: the file is read twice, to decide and then to decode.
+    if (!FOnePass) return scan();
+    // The text's length as the first piece promises it, with a little to spare: running out of room
+    // would copy the whole text once more.
+    FLength = sample.DecodedSize();
+    if (sampled > 0 && (sampled < FFirstSize || FFirstSize < FSize))
+        FLength = qsizetype(double(FLength) / double(sampled) * double(FSize)) + FSize / 128;
+    return true;
+}
+
+// Decodes as UTF-8 while a scanner decides the format, which is right for UTF-8 and plain ASCII. At the
+// first piece that is not UTF-8 it starts over: deciding, with the sizes for code page 1252, and then
+// decoding.
+bool TTextFileReader::Read(TTextDocument& Document) {
+    if (!FOnePass) return decode(Document);
+    TScanner format(false);
+    bool loaded = false;
+    try {
+        loaded = Document.LoadUtf8(FLength, [&](const TTextDocument::TUtf8Sink& Append) {
+            // Skips a byte-order mark only where the scanner sees one.
+            TDecoder decoder(csUtf8Bom, Append, FLength);
+            readPieces([&](QByteArrayView Piece) {
+                format.Add(Piece);
+                if (!format.Utf8()) throw TNotUtf8();
+                decoder.Add(Piece);
+                // Scanned and decoded: both passes' share of the piece.
+                FDone += Piece.size();
+                report(FDone);
+            });
+            decoder.Finish();
+        });
+    } catch (const TStopped&) {
+        return false;
+    } catch (const TNotUtf8&) {
+        FDone = 0;
+        return scan() && decode(Document);
+    }
+    if (!loaded) FFail(OutOfMemory());
+    FScanner = format;
+    return true;
+}
+
+// Only deciding, for a file that is not UTF-8.
+bool TTextFileReader::scan() {
     try {
         readPieces([this](QByteArrayView Piece) { FScanner.Add(Piece); });
     } catch (const TStopped&) {
@@ -51,10 +127,11 @@ bool TTextFileReader::Scan() {
     return true;
 }
 
-bool TTextFileReader::Decode(TTextDocument& Document) {
+// The second pass, in the encoding the scanner found.
+bool TTextFileReader::decode(TTextDocument& Document) {
     const TFormat format = FScanner.Format();
     const qsizetype size = FScanner.DecodedSize();
-    // Counted from the middle on, whatever the first pass found.
+    // Counted from the middle on.
     FDone = FSize;
     bool loaded = false;
     try {

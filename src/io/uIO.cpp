@@ -228,9 +228,9 @@ bool TIO::LoadFromFile() {
     const auto finished = qScopeGuard([progress] {
         if (progress) progress->ReadFinished();
     });
-    bool read = reader.Scan();
+    bool read = reader.Start();
     try {
-        read = read && reader.Decode(FDocument);
+        read = read && reader.Read(FDocument);
     } catch (...) {
         abandonDocument();
         throw;

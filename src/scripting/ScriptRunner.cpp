@@ -287,9 +287,9 @@ int RunScriptRunner(const QStringList& Arguments, std::FILE* Out, std::FILE* Err
         try {
             TTextFileReader reader(file, status.Identity.Size,
                                    [](const QString& Reason) { throw TReadFailure{Reason}; });
-            reader.Scan();
+            reader.Start();
             // A U+FEFF right after the byte-order mark is text, as in the window.
-            reader.Decode(document);
+            reader.Read(document);
             format = reader.Format();
         } catch (const TReadFailure& F) {
             return failed(F.Reason);
