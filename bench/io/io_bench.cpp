@@ -177,8 +177,15 @@ void openLarge(const QString& Name, qint64 Size) {
     QString progress;
     QTimer ticks;
     ticks.setInterval(10);
+    // Where the longest pause ended: seconds since the start and what the status bar said.
+    double gapAt = 0;
+    QString gapText;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.elapsed());
+        if (sinceTick.elapsed() > longestGap) {
+            longestGap = sinceTick.elapsed();
+            gapAt = clock.nsecsElapsed() / 1e9;
+            gapText = form.StatusText(4);
+        }
         sinceTick.restart();
         if (form.StatusText(4).startsWith(QStringLiteral("Öffnen:"))) progress = form.StatusText(4);
     });
@@ -191,13 +198,18 @@ void openLarge(const QString& Name, qint64 Size) {
     QApplication::processEvents();
     form.repaint();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    longestGap = std::max(longestGap, sinceTick.elapsed());
+    if (sinceTick.elapsed() > longestGap) {
+        longestGap = sinceTick.elapsed();
+        gapAt = seconds;
+        gapText = QStringLiteral("(nach dem Öffnen)");
+    }
     ticks.stop();
     const double addedMb = (statusKb("VmHWM:") - before) / 1024.0;
     Print("\nÖffnen von %.0f MB (UTF-8, LF) im Hauptfenster: %.1f s, längste Zeit ohne Antwort %lld ms,\n"
           "  Speicher für die Datei %.0f MB (%.2f x), zuletzt gezeigt: \"%s\"\n",
           fileMb, seconds, static_cast<long long>(longestGap), addedMb, addedMb / fileMb,
           qPrintable(progress));
+    Print("  längste Pause endete nach %.1f s, Statuszeile: \"%s\"\n", gapAt, qPrintable(gapText));
     Goal("Fortschritt in der Statuszeile gezeigt", !progress.isEmpty());
     GoalAtMost("Fenster antwortet beim Öffnen, längste Pause", double(longestGap), 500, 0, " ms");
     QFile::remove(Name);

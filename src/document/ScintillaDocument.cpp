@@ -2,7 +2,10 @@
 
 #include "document/ScintillaMessages.h"
 
+#include <chrono>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <exception>
 
 using namespace Scintilla;
@@ -17,6 +20,8 @@ constexpr qint64 textAfterEvents = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PE
 constexpr qint64 editorEventMask = SC_MODEVENTMASKALL & ~textAfterEvents;
 // Counting this far from a line's start is cheap; further in, the anchor is worth keeping.
 constexpr qint64 nearBytes = 4096;
+// Room for some typing beyond a loaded text: a buffer without a gap would be copied whole at once.
+constexpr qint64 spareBytes = 65536;
 
 qint64 pointer(const void* P) {
     return reinterpret_cast<qint64>(P);
@@ -30,6 +35,98 @@ TScintillaDocument::TScintillaDocument(const TScintillaChannel& Channel, QObject
     // the whole text, seconds for a file of a gigabyte.
     send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
     send(SCI_SETMODEVENTMASK, editorEventMask);
+}
+
+TScintillaDocument::~TScintillaDocument() {
+    DropStorage();
+    if (FStyledDocument != 0) useStyles(true);
+}
+
+// Making a document touches nothing but the new document, so another thread can do it: the memory
+// for a text of a gigabyte takes a second to be handed out.
+void TScintillaDocument::PrepareStorage(qint64 Length) {
+    DropStorage();
+    if (FHighlightingExpected || Length < FStylelessFrom) return;
+    FPrepared = std::async(std::launch::async, [this, Length]() -> qint64 {
+        try {
+            return send(SCI_CREATEDOCUMENT, quint64(Length + spareBytes), SC_DOCUMENTOPTION_STYLES_NONE);
+        } catch (...) {
+            return 0;
+        }
+    });
+}
+
+bool TScintillaDocument::StorageReady(int WaitMs) {
+    return !FPrepared.valid() ||
+           FPrepared.wait_for(std::chrono::milliseconds(WaitMs)) == std::future_status::ready;
+}
+
+void TScintillaDocument::DropStorage() {
+    if (!FPrepared.valid()) return;
+    if (const qint64 document = FPrepared.get()) send(SCI_RELEASEDOCUMENT, 0, document);
+}
+
+// A text kept without styles gets them where nothing is lost by loading it again: without undo
+// history (and so unmodified: the control knows only its save point). The view keeps its caret itself.
+void TScintillaDocument::ExpectHighlighting(bool Value) {
+    FHighlightingExpected = Value;
+    if (!Value || Styled() || CanUndo() || CanRedo()) return;
+    LoadUtf8(Utf8Text());
+}
+
+// Shows a document with or without style bytes in the control; called with the text empty, so only
+// the document's settings go over. The control's own document is kept (empty, without undo history)
+// for its teardown and for the next text that needs styles.
+void TScintillaDocument::useStyles(bool Value) {
+    // A prepared document is taken also in place of one without styles: it has the room already.
+    if (Value == Styled() && (Value || !FPrepared.valid())) return;
+    send(SCI_EMPTYUNDOBUFFER);
+    // The settings the control keeps with each document rather than with the view.
+    static constexpr std::pair<unsigned, unsigned> numbers[] = {
+        {SCI_GETCODEPAGE, SCI_SETCODEPAGE},
+        {SCI_GETEOLMODE, SCI_SETEOLMODE},
+        {SCI_GETLINEENDTYPESALLOWED, SCI_SETLINEENDTYPESALLOWED},
+        {SCI_GETTABWIDTH, SCI_SETTABWIDTH},
+        {SCI_GETINDENT, SCI_SETINDENT},
+        {SCI_GETUSETABS, SCI_SETUSETABS},
+        {SCI_GETTABINDENTS, SCI_SETTABINDENTS},
+        {SCI_GETBACKSPACEUNINDENTS, SCI_SETBACKSPACEUNINDENTS},
+        {SCI_GETREADONLY, SCI_SETREADONLY},
+    };
+    static constexpr std::pair<unsigned, unsigned> texts[] = {
+        {SCI_GETWORDCHARS, SCI_SETWORDCHARS},
+        {SCI_GETWHITESPACECHARS, SCI_SETWHITESPACECHARS},
+        {SCI_GETPUNCTUATIONCHARS, SCI_SETPUNCTUATIONCHARS},
+    };
+    qint64 values[std::size(numbers)];
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        values[i] = send(numbers[i].first);
+    QByteArray chars[std::size(texts)];
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        chars[i].resize(send(texts[i].first));
+        send(texts[i].first, 0, pointer(chars[i].data()));
+    }
+    if (Value) {
+        // Releases the style-less document, which nothing else holds.
+        send(SCI_SETDOCPOINTER, 0, FStyledDocument);
+        send(SCI_RELEASEDOCUMENT, 0, FStyledDocument);
+        FStyledDocument = 0;
+    } else {
+        if (Styled()) {
+            FStyledDocument = send(SCI_GETDOCPOINTER);
+            send(SCI_ADDREFDOCUMENT, 0, FStyledDocument);
+        }
+        qint64 plain = FPrepared.valid() ? FPrepared.get() : 0;
+        if (plain == 0) plain = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+        send(SCI_SETDOCPOINTER, 0, plain);
+        send(SCI_RELEASEDOCUMENT, 0, plain);
+    }
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        send(numbers[i].second, quint64(values[i]));
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        send(texts[i].second, 0, pointer(chars[i].constData()));
+    send(SCI_ALLOCATELINECHARACTERINDEX, utf16);
+    send(SCI_SETUNDOCOLLECTION, 0);
 }
 
 // ---- bytes, lines, offsets ----
@@ -163,6 +260,8 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     BeginBulkChange();
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
+    useStyles(FHighlightingExpected || Length < FStylelessFrom);
+    DropStorage();
     // The caret to the start while the text is empty: moving it there afterwards would lay out the
     // first line before it is styled, which costs seconds when the line holds megabytes.
     send(SCI_GOTOPOS, 0);
@@ -170,8 +269,8 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     bool loaded = true;
     std::exception_ptr failure;
     try {
-        // Room for the text and some typing: a buffer without a gap would be copied whole at once.
-        send(SCI_ALLOCATE, quint64(Length + 65536));
+        // Room for the text (and spareBytes) at once, unless a prepared document has it already.
+        send(SCI_ALLOCATE, quint64(Length + spareBytes));
         // APPENDTEXT takes a length, so NUL characters inside the text survive.
         Produce([this](const char* Data, qsizetype Size) {
             if (Size > 0) send(SCI_APPENDTEXT, quint64(Size), pointer(Data));

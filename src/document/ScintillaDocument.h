@@ -11,6 +11,8 @@
 
 #include "document/TextDocument.h"
 
+#include <future>
+
 // How the document reaches the control: Scintilla's messages, pointers passed as numbers.
 class TScintillaChannel {
 public:
@@ -23,6 +25,8 @@ class TScintillaDocument : public TTextDocument {
 public:
     // Sets up the control's document: the UTF-16 line index and the announcements of changes.
     explicit TScintillaDocument(const TScintillaChannel& Channel, QObject* Parent = nullptr);
+    // Gives the control back the document it was made with, which the control's own teardown expects.
+    ~TScintillaDocument() override;
 
     qint64 ByteLength() const override;
     int LinesCount() const override;
@@ -45,6 +49,19 @@ public:
     void ReplaceBytes(qint64 Start, qint64 End, QByteArrayView Utf8) override;
     using TTextDocument::LoadUtf8;
     bool LoadUtf8(qint64 Length, const std::function<void(const TUtf8Sink& Append)>& Produce) override;
+    // A text of StylelessBytes or more that will not be highlighted is loaded into a document of the
+    // control without a style byte per text byte: half the memory, and less to fill. It stays so until
+    // the next load. Expecting highlighting later gives it its styles when it has no undo history;
+    // otherwise it stays without them and shows no colours (the window tells, see Styled).
+    void ExpectHighlighting(bool Value) override;
+    bool Styled() const { return FStyledDocument == 0; }
+    // Only a document without styles is made on another thread: the control's own one must stay.
+    void PrepareStorage(qint64 Length) override;
+    bool StorageReady(int WaitMs) override;
+    void DropStorage() override;
+    static constexpr qint64 StylelessBytes = qint64(64) << 20;
+    // For tests and benchmarks: a smaller size from which the style bytes are left out.
+    void SetStylelessFrom(qint64 Bytes) { FStylelessFrom = Bytes; }
 
     void BeginUndoGroup() override;
     void EndUndoGroup() override;
@@ -79,6 +96,7 @@ private:
 
     int lineOffset(int Line) const;
     void moveAnchor(bool Inserted, qint64 Position, qint64 Length);
+    void useStyles(bool Value);
 
     const TScintillaChannel& FChannel;
     // A position whose offset is known: on a long line, conversions count from there instead of from
@@ -101,4 +119,11 @@ private:
     } FPending;
     bool FFlushQueued = false;
     bool FModified = false; // as last reported
+    bool FHighlightingExpected = false; // as a view without a lexer
+    qint64 FStylelessFrom = StylelessBytes;
+    // The control's own document while a style-less one is shown, held by a reference of ours; 0 when
+    // the control shows its own.
+    qint64 FStyledDocument = 0;
+    // A document without styles being made with room for the next text; 0 when that failed.
+    std::future<qint64> FPrepared;
 };

@@ -86,6 +86,18 @@ public:
     void LoadText(const QString& Text);
     // Empty text, no undo history, unmodified.
     void Clear();
+    // Whether the text loaded next will be highlighted. A kind may store a large text that will not
+    // be more cheaply (see TScintillaDocument); the others ignore it.
+    virtual void ExpectHighlighting(bool Value) { Q_UNUSED(Value); }
+    // Room for a text of Length bytes, made on another thread where a kind can, so the window answers
+    // meanwhile; the next LoadUtf8 uses it. StorageReady waits up to WaitMs for it. Room that no load
+    // used goes with DropStorage.
+    virtual void PrepareStorage(qint64 Length) { Q_UNUSED(Length); }
+    virtual bool StorageReady(int WaitMs) {
+        Q_UNUSED(WaitMs);
+        return true;
+    }
+    virtual void DropStorage() {}
 
     // ---- undo ----
     // Everything between the two calls is undone as one step; nested by a counter. A document without

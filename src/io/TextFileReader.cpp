@@ -83,6 +83,19 @@ bool TTextFileReader::Start() {
     return true;
 }
 
+// Room for Length bytes in the document, made while the window answers (and Esc can stop reading).
+bool TTextFileReader::prepare(TTextDocument& Document, qint64 Length) {
+    Document.PrepareStorage(Length);
+    try {
+        while (!Document.StorageReady(10))
+            report(FDone);
+    } catch (const TStopped&) {
+        Document.DropStorage();
+        return false;
+    }
+    return true;
+}
+
 // Decodes as UTF-8 while a scanner decides the format, which is right for UTF-8 and plain ASCII. At the
 // first piece that is not UTF-8 it starts over: deciding, with the sizes for code page 1252, and then
 // decoding.
@@ -90,6 +103,7 @@ bool TTextFileReader::Read(TTextDocument& Document) {
     if (!FOnePass) return decode(Document);
     TScanner format(false);
     bool loaded = false;
+    if (!prepare(Document, FLength)) return false;
     try {
         loaded = Document.LoadUtf8(FLength, [&](const TTextDocument::TUtf8Sink& Append) {
             // Skips a byte-order mark only where the scanner sees one.
@@ -134,6 +148,7 @@ bool TTextFileReader::decode(TTextDocument& Document) {
     // Counted from the middle on.
     FDone = FSize;
     bool loaded = false;
+    if (!prepare(Document, size)) return false;
     try {
         loaded = Document.LoadUtf8(size, [&](const TTextDocument::TUtf8Sink& Append) {
             TDecoder decoder(format.Charset, Append, size);

@@ -42,6 +42,7 @@ public:
 private:
     bool scan();
     bool decode(TTextDocument& Document);
+    bool prepare(TTextDocument& Document, qint64 Length);
     void readPieces(const std::function<void(QByteArrayView Piece)>& Piece);
     void report(qint64 Done);
 

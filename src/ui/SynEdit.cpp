@@ -270,7 +270,8 @@ void TSynEdit::stylePlain(int End) {
     for (int line = FDocument->LineFromPosition(pos); pos < end && line < lines; ++line) {
         const qint64 lineStart = FDocument->LineStart(line);
         const qint64 next = line + 1 < lines ? FDocument->LineStart(line + 1) : FDocument->ByteLength();
-        if (next - lineStart > LongLineBytes) {
+        // A text without style bytes has no runs to cut.
+        if (next - lineStart > LongLineBytes && FDocument->Styled()) {
             // The piece before ends here: the next one is the other style.
             bool twin = pos > lineStart && (sci(SCI_GETSTYLEAT, pos - 1) & 0xFF) < TwinStyle;
             sci(SCI_STARTSTYLING, pos, 0);
@@ -321,7 +322,8 @@ void TSynEdit::matchTwinLook() {
 void TSynEdit::keepPieceWidths() {
     const int line = CaretLine();
     const qint64 length = FDocument->LineEnd(line) - FDocument->LineStart(line);
-    if (length <= LongLineBytes) return;
+    // Without styles the pieces are too long for the cache anyway.
+    if (length <= LongLineBytes || !FDocument->Styled()) return;
     int wanted = FPositionCache;
     while (wanted < maxPositionCache && wanted < length / 2)
         wanted *= 2;

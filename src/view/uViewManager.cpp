@@ -173,7 +173,28 @@ void TViewManager::HighlighterMenuClick(QObject* Sender) {
     emit OnHighlighterChange(this);
 }
 
+// A large text loaded without styles gets them here if it can (see TScintillaDocument), with the
+// caret, selection and top line where they were.
+void TViewManager::expectHighlighting(bool Value) {
+    TScintillaDocument& document = FEditor->Document();
+    if (!Value || document.Styled()) {
+        document.ExpectHighlighting(Value);
+        return;
+    }
+    const qint64 anchor = FEditor->SendScintilla(Sci::SCI_GETANCHOR);
+    const qint64 caret = FEditor->CaretPosition();
+    const int top = FEditor->TopLine();
+    document.ExpectHighlighting(true);
+    if (!document.Styled()) {
+        emit OnPlainDocument(this);
+        return;
+    }
+    FEditor->SelectPositions(anchor, caret);
+    FEditor->SetTopLine(top);
+}
+
 void TViewManager::setHighlighter(TSynCustomHighlighter* Highlighter) {
+    expectHighlighting(Highlighter != nullptr);
     if (Highlighter == this->Highlighter()) return;
     const TGutterLook gutter(FEditor);
     const QFont font = FEditor->font();

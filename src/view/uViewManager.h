@@ -77,6 +77,8 @@ signals:
     void OnHighlighterChange(TViewManager* Sender);
     // A line too long for colours is shown plain.
     void OnPlainLine(TViewManager* Sender);
+    // A syntax was chosen for a large text that keeps no colours (it has undo history).
+    void OnPlainDocument(TViewManager* Sender);
 
 private:
     struct TExtension {
@@ -84,6 +86,7 @@ private:
         TSynCustomHighlighter* Highlighter; // nullptr for the endings of "keine Syntax"
     };
     void setHighlighter(TSynCustomHighlighter* Highlighter);
+    void expectHighlighting(bool Value);
     void setFontSize(int Points);
 
     TSynEdit* FEditor;

@@ -1,10 +1,14 @@
-// The two kinds of document agree: the plain buffer and the editor control's text give the same bytes,
-// lines, offsets and change reports for the same edits.
+// The kinds of document agree: the plain buffer and the editor control's text (with and without the
+// control's style bytes) give the same bytes, lines, offsets and change reports for the same edits.
 
 #include "document/PlainDocument.h"
 #include "support/VxTest.h"
 #include "ui/SynEdit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -24,12 +28,16 @@ void PrintTo(const TReport& R, std::ostream* Out) {
          << " \"" << R.Text.toStdString() << "\" -> \"" << R.After.toStdString() << '"';
 }
 
-class TextDocumentTest : public ::testing::TestWithParam<bool> {
+enum TKind { kControl, kControlWithoutStyles, kPlain };
+
+class TextDocumentTest : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (GetParam()) {
+        if (GetParam() != kPlain) {
             edit = std::make_unique<TSynEdit>();
             document = &edit->Document();
+            // Every text loaded counts as large: the control's document without styles.
+            if (GetParam() == kControlWithoutStyles) edit->Document().SetStylelessFrom(0);
         } else {
             plain = std::make_unique<TPlainDocument>();
             document = plain.get();
@@ -284,12 +292,23 @@ TEST_P(TextDocumentTest, UndoTakesBackAWholeGroupWhereThereIsAHistory) {
     EXPECT_EQ(QByteArray(piece, 5), "n-fan");
     document->Undo();
     document->Undo();
-    EXPECT_EQ(document->Utf8Text(), GetParam() ? QByteArray("Anfang") : QByteArray("1An-fang2"))
+    EXPECT_EQ(document->Utf8Text(), edit ? QByteArray("Anfang") : QByteArray("1An-fang2"))
         << "the plain buffer keeps no history";
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, TextDocumentTest, ::testing::Values(true, false),
-                         [](const auto& Info) { return Info.param ? "EditorControl" : "PlainBuffer"; });
+std::string kindName(const ::testing::TestParamInfo<TKind>& Info) {
+    switch (Info.param) {
+    case kControl:
+        return "EditorControl";
+    case kControlWithoutStyles:
+        return "EditorControlWithoutStyles";
+    default:
+        return "PlainBuffer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TextDocumentTest, ::testing::Values(kControl, kControlWithoutStyles, kPlain),
+                         kindName);
 
 TEST(PlainView, CaretAndSelectionFollowTheEditsOfOthersAndNeverSplitALineBreak) {
     TPlainDocument document(QStringLiteral("eins\nzwei\ndrei"));
@@ -323,4 +342,119 @@ TEST(PlainView, CaretAndSelectionFollowTheEditsOfOthersAndNeverSplitALineBreak) 
     document.ReplaceBytes(0, 0, "x");
     document.Clear();
     EXPECT_EQ(view.SelStart(), 0);
+}
+
+// A large text that will not be highlighted lies in a document of the control without style bytes; it
+// keeps the settings the control holds per document, so typing into it works as in any other.
+TEST(EditorControlDocument, ALargeTextWithoutHighlightingHasNoStylesAndTheSameSettings) {
+    using Sci = QsciScintillaBase;
+    TSynEdit edit;
+    TScintillaDocument& document = edit.Document();
+    document.SetStylelessFrom(200);
+    edit.setTabWidth(3);
+    edit.setIndentationsUseTabs(false);
+    const QByteArray large = QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n").repeated(40);
+    const struct {
+        const char* Name;
+        bool Highlighting;
+        QByteArray Text;
+        bool Styled;
+    } cases[] = {
+        {"small", false, "Gr\xC3\xBC\xC3\x9F" "e", true},
+        {"large", false, large, false},
+        {"large again", false, large + "x", false},
+        {"large, highlighted", true, large, true},
+        {"large, no longer highlighted", false, large, false},
+        {"empty", false, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        document.ExpectHighlighting(c.Highlighting);
+        document.LoadUtf8(c.Text);
+        EXPECT_EQ(document.Styled(), c.Styled);
+        EXPECT_EQ(edit.SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE,
+                  c.Styled ? 0 : Sci::SC_DOCUMENTOPTION_STYLES_NONE);
+        EXPECT_EQ(document.Utf8Text(), c.Text);
+        EXPECT_EQ(edit.SendScintilla(Sci::SCI_GETCODEPAGE), Sci::SC_CP_UTF8);
+        EXPECT_EQ(edit.SendScintilla(Sci::SCI_GETEOLMODE), Sci::SC_EOL_CRLF);
+        EXPECT_EQ(edit.SendScintilla(Sci::SCI_GETTABWIDTH), 3);
+        edit.SetCaretPosition(document.ByteLength());
+        QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier, QStringLiteral("ä"));
+        QApplication::sendEvent(&edit, &umlaut);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QTest::keyClick(&edit, Qt::Key_Tab);
+        const QByteArray typed = c.Text + "\xC3\xA4\r\n   ";
+        EXPECT_EQ(document.Utf8Text(), typed);
+        EXPECT_EQ(document.TextLength(), QString::fromUtf8(typed).size());
+        EXPECT_TRUE(document.Modified());
+        EXPECT_TRUE(document.CanUndo());
+        while (document.CanUndo())
+            document.Undo();
+        EXPECT_EQ(document.Utf8Text(), c.Text);
+    }
+}
+
+// Highlighting a text kept without styles loads it again with them where no undo history is lost.
+TEST(EditorControlDocument, HighlightingLaterGivesStylesOnlyWhereNoUndoHistoryIsLost) {
+    TSynEdit edit;
+    TScintillaDocument& document = edit.Document();
+    document.SetStylelessFrom(10);
+    document.LoadUtf8(QByteArray("eine Zeile\r\nzwei"));
+    ASSERT_FALSE(document.Styled());
+    document.ExpectHighlighting(true);
+    EXPECT_TRUE(document.Styled());
+    EXPECT_EQ(document.Utf8Text(), "eine Zeile\r\nzwei");
+    EXPECT_FALSE(document.Modified());
+
+    for (const bool undone : {false, true}) {
+        SCOPED_TRACE(undone);
+        document.ExpectHighlighting(false);
+        document.LoadUtf8(QByteArray("eine Zeile\r\nzwei"));
+        document.ReplaceBytes(0, 0, "x");
+        if (undone) document.Undo(); // a step to redo is history too
+        document.ExpectHighlighting(true);
+        EXPECT_FALSE(document.Styled()) << "the undo history stays";
+        EXPECT_TRUE(undone ? document.CanRedo() : document.CanUndo());
+        EXPECT_EQ(document.Utf8Text(), undone ? "eine Zeile\r\nzwei" : "xeine Zeile\r\nzwei");
+    }
+}
+
+// Room for a large text is made on another thread; a load takes it, and room no load takes is given
+// back (the sanitizer runs see a leak or a use after free).
+TEST(EditorControlDocument, RoomMadeAheadIsTakenByTheLoadOrGivenBack) {
+    const QByteArray text = QByteArray("abc\r\n").repeated(100000);
+    const auto ready = [](TTextDocument& Document) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Document.StorageReady(10))
+            if (clock.elapsed() > 30000) return false;
+        return true;
+    };
+    {
+        TSynEdit edit;
+        TScintillaDocument& document = edit.Document();
+        document.SetStylelessFrom(1000);
+        document.PrepareStorage(text.size());
+        ASSERT_TRUE(ready(document));
+        document.LoadUtf8(text);
+        EXPECT_FALSE(document.Styled());
+        EXPECT_EQ(document.Utf8Text(), text);
+        EXPECT_EQ(document.LinesCount(), 100001);
+        // Prepared again and dropped; prepared and left for the editor's end.
+        document.PrepareStorage(text.size());
+        document.DropStorage();
+        document.PrepareStorage(text.size());
+        EXPECT_EQ(document.Utf8Text(), text);
+        // A small text is loaded with styles; the room goes back.
+        document.LoadUtf8(QByteArray("klein"));
+        EXPECT_TRUE(document.Styled());
+        document.PrepareStorage(text.size());
+    }
+    TSynEdit edit;
+    edit.Document().SetStylelessFrom(1000);
+    edit.Document().ExpectHighlighting(true);
+    edit.Document().PrepareStorage(text.size());
+    EXPECT_TRUE(edit.Document().StorageReady(0)) << "a text to be highlighted needs the control's own document";
+    edit.Document().LoadUtf8(text);
+    EXPECT_TRUE(edit.Document().Styled());
 }

@@ -97,3 +97,45 @@ TEST_F(TextFileReaderTest, StoppingWhileDecodingAsUtf8OrInTheSecondPassLeavesThe
         EXPECT_EQ(document.ByteLength(), 0);
     }
 }
+
+// While the document makes room for the text, the window answers (progress is asked) and Esc stops
+// reading; room not used goes back.
+TEST(TextFileReader, WaitsForTheDocumentsRoomWithProgressAndGivesItBackWhenStopped) {
+    class TSlowRoom : public TPlainDocument {
+    public:
+        void PrepareStorage(qint64 Length) override { Calls << QStringLiteral("prepare %1").arg(Length); }
+        bool StorageReady(int) override { return ++Waits > 3; }
+        void DropStorage() override { Calls << QStringLiteral("drop"); }
+        QStringList Calls;
+        int Waits = 0;
+    };
+    QTemporaryDir dir;
+    const QByteArray name = NativeFileName(dir.filePath("f.txt"));
+    const QByteArray bytes = utf8Lines(100000);
+    ASSERT_TRUE(WriteRawFile(name, bytes));
+    for (const std::size_t stopAfter : {std::size_t(2), SIZE_MAX}) {
+        SCOPED_TRACE(stopAfter);
+        TSlowRoom document;
+        document.LoadUtf8(QByteArray("alt"));
+        TFileHandle file;
+        TFileStatus status;
+        ASSERT_TRUE(OpenForReading(name, file, status).Reason.isEmpty());
+        TTextFileReader reader(file, status.Identity.Size,
+                               [](const QString& Reason) { throw std::runtime_error(Reason.toStdString()); });
+        std::size_t steps = 0;
+        reader.Progress = [&](qint64, qint64) { return ++steps < stopAfter; };
+        const bool read = reader.Start() && reader.Read(document);
+        ASSERT_FALSE(document.Calls.isEmpty());
+        EXPECT_TRUE(document.Calls[0].startsWith(QStringLiteral("prepare "))) << document.Calls[0].toStdString();
+        EXPECT_GE(document.Calls[0].mid(8).toLongLong(), bytes.size());
+        if (stopAfter == 2) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(steps, 2u);
+            EXPECT_EQ(document.Calls, (QStringList{document.Calls[0], "drop"}));
+        } else {
+            EXPECT_TRUE(read);
+            EXPECT_GE(steps, 3u) << "asked while waiting";
+            EXPECT_TRUE(document.Utf8View() == Decode(bytes, csUtf8));
+        }
+    }
+}

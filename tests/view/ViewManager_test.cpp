@@ -234,3 +234,42 @@ TEST_F(ViewManagerTest, EditorLookSurvivesChangingHighlighters) {
     // QScintilla hands Qt's font weight to the control as a negative number.
     EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETWEIGHT, style), -QFont::Bold);
 }
+
+// The file name decides before the text is read whether a large text keeps style bytes; a syntax chosen
+// later gives them where no undo history is lost (caret, selection and top line stay), else the window
+// is told.
+TEST_F(ViewManagerTest, ALargeTextWithoutSyntaxHasNoStylesUntilOneIsChosen) {
+    TScintillaDocument& document = editor->Document();
+    document.SetStylelessFrom(1000);
+    QByteArray text;
+    for (int i = 0; i < 200; ++i)
+        text += "<p>Zeile " + QByteArray::number(i) + "</p>\r\n";
+    int plainNotes = 0;
+    QObject::connect(manager.get(), &TViewManager::OnPlainDocument, [&] { ++plainNotes; });
+    for (const char* name : {"/home/anna/gross.html", "/home/anna/gross.txt"}) {
+        SCOPED_TRACE(name);
+        share.SetFileName(QString::fromLatin1(name));
+        document.LoadUtf8(text);
+        EXPECT_EQ(document.Styled(), manager->Highlighter() != nullptr);
+    }
+    owner->resize(400, 200);
+    editor->resize(400, 200);
+    editor->SelectPositions(120, 130);
+    editor->SetTopLine(50);
+    manager->SelectSyntax(QStringLiteral("SynHtmlMulti"));
+    EXPECT_TRUE(document.Styled());
+    EXPECT_EQ(document.Utf8Text(), text);
+    EXPECT_EQ(editor->SelStartPosition(), 120);
+    EXPECT_EQ(editor->CaretPosition(), 130);
+    EXPECT_EQ(editor->TopLine(), 50);
+    EXPECT_EQ(plainNotes, 0);
+
+    manager->SelectSyntax(QStringLiteral("SynNon"));
+    document.LoadUtf8(text);
+    ASSERT_FALSE(document.Styled());
+    document.ReplaceBytes(0, 0, "x");
+    manager->SelectSyntax(QStringLiteral("SynHtmlMulti"));
+    EXPECT_FALSE(document.Styled());
+    EXPECT_EQ(plainNotes, 1);
+    EXPECT_TRUE(document.CanUndo());
+}
