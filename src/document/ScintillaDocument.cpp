@@ -2,6 +2,7 @@
 
 #include "document/ScintillaMessages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -22,6 +23,28 @@ constexpr qint64 editorEventMask = SC_MODEVENTMASKALL & ~textAfterEvents;
 constexpr qint64 nearBytes = 4096;
 // Room for some typing beyond a loaded text: a buffer without a gap would be copied whole at once.
 constexpr qint64 spareBytes = 65536;
+// A line longer than this keeps a text's style bytes (see LoadUtf8).
+constexpr qint64 styledLineBytes = 65536;
+
+// The longest line in a text that comes in pieces, counted in bytes up to its LF.
+class TLineLengths {
+public:
+    void Add(QByteArrayView Piece) {
+        const char* p = Piece.data();
+        const char* end = p + Piece.size();
+        while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) {
+            FLongest = std::max(FLongest, FOpen + (lf - p));
+            FOpen = 0;
+            p = lf + 1;
+        }
+        FOpen += end - p;
+    }
+    qint64 Longest() const { return std::max(FLongest, FOpen); }
+
+private:
+    qint64 FLongest = 0;
+    qint64 FOpen = 0; // bytes since the last LF
+};
 
 qint64 pointer(const void* P) {
     return reinterpret_cast<qint64>(P);
@@ -260,27 +283,49 @@ bool TScintillaDocument::LoadUtf8(qint64 Length,
     BeginBulkChange();
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
-    useStyles(FHighlightingExpected || Length < FStylelessFrom);
-    DropStorage();
     // The caret to the start while the text is empty: moving it there afterwards would lay out the
     // first line before it is styled, which costs seconds when the line holds megabytes.
     send(SCI_GOTOPOS, 0);
     FBulkFirst = 0;
     bool loaded = true;
     std::exception_ptr failure;
-    try {
+    TLineLengths lines;
+    // Decided at the first piece: a text that begins with a long line keeps its styles from the start.
+    bool decided = false;
+    const auto decide = [&](QByteArrayView First) {
+        decided = true;
+        TLineLengths first;
+        first.Add(First);
+        useStyles(FHighlightingExpected || Length < FStylelessFrom || first.Longest() > styledLineBytes);
+        DropStorage();
         // Room for the text (and spareBytes) at once, unless a prepared document has it already.
         send(SCI_ALLOCATE, quint64(Length + spareBytes));
+    };
+    try {
         // APPENDTEXT takes a length, so NUL characters inside the text survive.
-        Produce([this](const char* Data, qsizetype Size) {
-            if (Size > 0) send(SCI_APPENDTEXT, quint64(Size), pointer(Data));
+        Produce([&](const char* Data, qsizetype Size) {
+            if (Size <= 0) return;
+            if (!decided) decide(QByteArrayView(Data, Size));
+            if (!Styled()) lines.Add(QByteArrayView(Data, Size));
+            send(SCI_APPENDTEXT, quint64(Size), pointer(Data));
         });
+        if (!decided) decide({});
+        if (!Styled() && lines.Longest() > styledLineBytes) {
+            // Without styles the control measures a long line anew in pieces at every key, seconds for
+            // one of megabytes (see TSynEdit::stylePlain): the text moves to the control's own document.
+            const QByteArray text = Utf8View().toByteArray();
+            send(SCI_CLEARALL);
+            useStyles(true);
+            send(SCI_ALLOCATE, quint64(text.size() + spareBytes));
+            send(SCI_APPENDTEXT, quint64(text.size()), pointer(text.constData()));
+        }
     } catch (const std::bad_alloc&) {
         loaded = false;
     } catch (...) {
         loaded = false;
         failure = std::current_exception();
     }
+    DropStorage(); // prepared for a text that never came
     if (!loaded || send(SCI_GETSTATUS) == SC_STATUS_BADALLOC) {
         // Never leave part of a text behind: it could be saved over the whole.
         send(SCI_SETSTATUS, SC_STATUS_OK);

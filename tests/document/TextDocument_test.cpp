@@ -366,6 +366,10 @@ TEST(EditorControlDocument, ALargeTextWithoutHighlightingHasNoStylesAndTheSameSe
         {"large, highlighted", true, large, true},
         {"large, no longer highlighted", false, large, false},
         {"empty", false, {}, true},
+        // Too long to be measured anew at each key without styles: at the start, later in the text.
+        {"a long line first", false, QByteArray(70000, 'a') + "\r\n" + large, true},
+        {"a long line last", false, large + QByteArray(70000, 'a'), true},
+        {"long lines only just short enough", false, large + QByteArray(65535, 'a') + "\r\n" + large, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
