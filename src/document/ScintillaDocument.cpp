@@ -30,6 +30,7 @@ constexpr qint64 styledLineBytes = 65536;
 class TLineLengths {
 public:
     void Add(QByteArrayView Piece) {
+        if (Piece.isEmpty()) return;
         const char* p = Piece.data();
         const char* end = p + Piece.size();
         while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) {
