@@ -153,10 +153,9 @@ int validLength(const uchar* P, const uchar* End) {
 
 enum TUtf8Scan { utf8Ascii, utf8Valid, utf8Invalid };
 
-// Walks the characters of UTF-8 text that are not ASCII. Visit gets each with the length of its
-// sequence (0 where there is no valid one) and answers whether to go on; it must stop at a length of 0.
-// Returns where the walk stopped: End when it went through.
-template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Visit) {
+// Walks the bytes of 0x80 and above, skipping plain ASCII in blocks: Step gets the position of each and
+// answers how far to go on, 0 to stop there. Returns where the walk stopped: End when it went through.
+template <class TStep> const uchar* walkHigh(QByteArrayView Text, TStep Step) {
     const uchar* p = reinterpret_cast<const uchar*>(Text.data());
     const uchar* end = p + Text.size();
     while (p < end) {
@@ -166,31 +165,32 @@ template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Vi
             ++p;
             continue;
         }
-        char32_t c;
-        const int n = decodeOne(p, end, c);
-        if (!Visit(c, n)) return p;
+        const int n = Step(p, end);
+        if (n == 0) return p;
         p += n;
     }
     return end;
 }
 
+// Walks the characters of UTF-8 text that are not ASCII. Visit gets each with the length of its
+// sequence (0 where there is no valid one) and answers whether to go on; it must stop at a length of 0.
+// Returns where the walk stopped: End when it went through.
+template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Visit) {
+    return walkHigh(Text, [&Visit](const uchar* P, const uchar* End) {
+        char32_t c;
+        const int n = decodeOne(P, End, c);
+        return Visit(c, n) ? n : 0;
+    });
+}
+
 TUtf8Scan scanUtf8(QByteArrayView D) {
-    const uchar* p = reinterpret_cast<const uchar*>(D.data());
-    const uchar* end = p + D.size();
     bool high = false;
-    while (p < end) {
-        p = skipAscii(p, end);
-        if (p == end) break;
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        // Only whether it is valid, not which character: cheaper than decoding.
-        const int n = validLength(p, end);
-        if (n == 0) return utf8Invalid;
+    // Only whether the text is valid, not which characters it holds: cheaper than decoding.
+    const uchar* stop = walkHigh(D, [&high](const uchar* P, const uchar* End) {
         high = true;
-        p += n;
-    }
+        return validLength(P, End);
+    });
+    if (stop != reinterpret_cast<const uchar*>(D.data()) + D.size()) return utf8Invalid;
     return high ? utf8Valid : utf8Ascii;
 }
 
