@@ -83,12 +83,79 @@ const uchar* skipAscii(const uchar* P, const uchar* End) {
     return P;
 }
 
+#if defined(__SSE2__)
+// A bit for each byte of a block of sixteen that is a CR or an LF.
+int breakMask(__m128i Block) {
+    return _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(Block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(Block, _mm_set1_epi8('\n'))));
+}
+__m128i load16(const void* P) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(P));
+}
+#endif
+
+// The first CR or LF from P on, End when there is none: one pass for both, sixteen bytes at a time.
+const char* findBreak(const char* P, const char* End) {
+#if defined(__SSE2__)
+    for (; End - P >= 16; P += 16) {
+        if (const int mask = breakMask(load16(P))) return P + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (P < End && *P != '\r' && *P != '\n')
+        ++P;
+    return P;
+}
+
+// How many bytes from P on are plain ASCII and no line break, counted in blocks of sixteen while both
+// Room and the bytes up to End allow; the block is copied to O whole (O has room for sixteen bytes).
+// Code page 1252 in and out goes through such runs without looking at each byte.
+qsizetype copyPlain(const uchar* P, const uchar* End, char* O, qsizetype Room) {
+    qsizetype done = 0;
+#if defined(__SSE2__)
+    while (End - P - done >= 16 && Room - done >= 16) {
+        const __m128i block = load16(P + done);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(O + done), block);
+        if (const int mask = _mm_movemask_epi8(block) | breakMask(block))
+            return done + __builtin_ctz(unsigned(mask));
+        done += 16;
+    }
+#else
+    Q_UNUSED(P);
+    Q_UNUSED(End);
+    Q_UNUSED(O);
+    Q_UNUSED(Room);
+#endif
+    return done;
+}
+
+// Length of the valid UTF-8 sequence at P, whose first byte is 0x80 or above; 0 when there is none. The
+// ranges of the second byte keep out overlong forms, surrogates and anything above U+10FFFF.
+int validLength(const uchar* P, const uchar* End) {
+    const uchar b = P[0];
+    const qsizetype left = End - P;
+    const auto tail = [P](int From, int To) {
+        for (int i = From; i < To; ++i)
+            if ((P[i] & 0xC0) != 0x80) return false;
+        return true;
+    };
+    if (b < 0xC2) return 0;
+    if (b < 0xE0) return left >= 2 && tail(1, 2) ? 2 : 0;
+    if (b < 0xF0) {
+        const uchar low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+        return left >= 3 && P[1] >= low && P[1] <= high && tail(2, 3) ? 3 : 0;
+    }
+    if (b < 0xF5) {
+        const uchar low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        return left >= 4 && P[1] >= low && P[1] <= high && tail(2, 4) ? 4 : 0;
+    }
+    return 0;
+}
+
 enum TUtf8Scan { utf8Ascii, utf8Valid, utf8Invalid };
 
-// Walks the characters of UTF-8 text that are not ASCII. Visit gets each with the length of its
-// sequence (0 where there is no valid one) and answers whether to go on; it must stop at a length of 0.
-// Returns where the walk stopped: End when it went through.
-template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Visit) {
+// Walks the bytes of 0x80 and above, skipping plain ASCII in blocks: Step gets the position of each and
+// answers how far to go on, 0 to stop there. Returns where the walk stopped: End when it went through.
+template <class TStep> const uchar* walkHigh(QByteArrayView Text, TStep Step) {
     const uchar* p = reinterpret_cast<const uchar*>(Text.data());
     const uchar* end = p + Text.size();
     while (p < end) {
@@ -98,19 +165,30 @@ template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Vi
             ++p;
             continue;
         }
-        char32_t c;
-        const int n = decodeOne(p, end, c);
-        if (!Visit(c, n)) return p;
+        const int n = Step(p, end);
+        if (n == 0) return p;
         p += n;
     }
     return end;
 }
 
+// Walks the characters of UTF-8 text that are not ASCII. Visit gets each with the length of its
+// sequence (0 where there is no valid one) and answers whether to go on; it must stop at a length of 0.
+// Returns where the walk stopped: End when it went through.
+template <class TVisit> const uchar* walkNonAscii(QByteArrayView Text, TVisit Visit) {
+    return walkHigh(Text, [&Visit](const uchar* P, const uchar* End) {
+        char32_t c;
+        const int n = decodeOne(P, End, c);
+        return Visit(c, n) ? n : 0;
+    });
+}
+
 TUtf8Scan scanUtf8(QByteArrayView D) {
     bool high = false;
-    const uchar* stop = walkNonAscii(D, [&high](char32_t, int Length) {
+    // Only whether the text is valid, not which characters it holds: cheaper than decoding.
+    const uchar* stop = walkHigh(D, [&high](const uchar* P, const uchar* End) {
         high = true;
-        return Length != 0;
+        return validLength(P, End);
     });
     if (stop != reinterpret_cast<const uchar*>(D.data()) + D.size()) return utf8Invalid;
     return high ? utf8Valid : utf8Ascii;
@@ -169,6 +247,21 @@ public:
         }
     }
 
+    // A run of whole characters and the line break after it: straight into the buffer when both fit,
+    // which is nearly always, so a line costs one copy and no cut.
+    void Line(const char* P, qsizetype N, QByteArrayView Break) {
+        if (N + Break.size() > FSize - FUsed) {
+            Run(P, N);
+            Run(Break.data(), Break.size());
+            return;
+        }
+        char* o = FBuffer.get() + FUsed;
+        std::memcpy(o, P, size_t(N));
+        o[N] = Break[0];
+        if (Break.size() == 2) o[N + 1] = Break[1];
+        FUsed += N + Break.size();
+    }
+
     void Flush() {
         if (FUsed > 0) FSink(FBuffer.get(), FUsed);
         FUsed = 0;
@@ -187,20 +280,14 @@ namespace {
 void convertBreaks(const char* P, const char* End, QByteArrayView Break, TPieces& Out) {
     const bool keepPairs = Break == QByteArrayView("\r\n");
     const char* run = P;
-    const char* nextCr = find(P, End, '\r');
-    const char* nextLf = find(P, End, '\n');
-    for (;;) {
-        const char* q = std::min(nextCr, nextLf);
-        if (q == End) break;
-        const qsizetype length = (*q == '\r' && q + 1 < End && q[1] == '\n') ? 2 : 1;
-        if (!(keepPairs && length == 2)) {
-            Out.Run(run, q - run);
-            Out.Run(Break.data(), Break.size());
-            run = q + length;
+    for (const char* q = findBreak(P, End); q != End; q = findBreak(q, End)) {
+        const bool pair = *q == '\r' && q + 1 < End && q[1] == '\n';
+        const char* after = q + (pair ? 2 : 1);
+        if (!(keepPairs && pair)) {
+            Out.Line(run, q - run, Break);
+            run = after;
         }
-        const char* after = q + length;
-        if (nextCr < after) nextCr = find(after, End, '\r');
-        if (nextLf < after) nextLf = find(after, End, '\n');
+        q = after;
     }
     Out.Run(run, End - run);
 }
@@ -226,27 +313,61 @@ qsizetype cp1252Extra(const char* Begin, const char* End) {
 }
 
 // How many line breaks are a lone CR or a lone LF: each grows by one byte on the way to CR LF.
+#if defined(__SSE2__)
+// Set bits, one step each: line breaks are few in a block of sixteen bytes.
+int bits(unsigned Mask) {
+    int n = 0;
+    for (; Mask; Mask &= Mask - 1)
+        ++n;
+    return n;
+}
+#endif
+
+// One pass counts CRs, LFs and the pairs of both, sixteen bytes at a time.
 qsizetype loneBreaks(const char* P, const char* End) {
-    qsizetype crs = 0, pairs = 0;
-    for (const char* q = find(P, End, '\r'); q != End; q = find(q + 1, End, '\r')) {
-        ++crs;
-        if (q + 1 < End && q[1] == '\n') ++pairs;
+    qsizetype crs = 0, lfs = 0, pairs = 0;
+    bool crLast = false; // the byte before P is a CR
+#if defined(__SSE2__)
+    for (; End - P >= 16; P += 16) {
+        const __m128i block = load16(P);
+        if (!breakMask(block)) {
+            crLast = false;
+            continue;
+        }
+        const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
+        const unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        crs += bits(cr);
+        lfs += bits(lf);
+        pairs += bits(((cr << 1) | unsigned(crLast)) & lf);
+        crLast = (cr >> 15) & 1;
     }
-    const qsizetype lfs = std::count(P, End, '\n');
+#endif
+    for (; P < End; ++P) {
+        if (*P == '\n') {
+            ++lfs;
+            if (crLast) ++pairs;
+        }
+        crLast = *P == '\r';
+        if (crLast) ++crs;
+    }
     return (crs - pairs) + (lfs - pairs);
 }
 
 // Runs Unit over the bytes from Begin to End, writing straight into Out's buffer: Unit takes one unit
 // from P (a character or a line break, at most unitMax bytes out), writes it at O and answers the new
-// write position.
+// write position. Plain ASCII that is no line break stays as it is and goes through in blocks.
 template <class TUnit> void convertUnits(const char* Begin, const char* End, TPieces& Out, TUnit Unit) {
     const uchar* p = reinterpret_cast<const uchar*>(Begin);
     const uchar* e = reinterpret_cast<const uchar*>(End);
     while (p < e) {
         char* o = Out.Begin();
         char* limit = Out.Limit();
-        while (p < e && o < limit)
-            o = Unit(p, e, o);
+        while (p < e && o < limit) {
+            const qsizetype plain = copyPlain(p, e, o, limit - o);
+            p += plain;
+            o += plain;
+            if (p < e && o < limit) o = Unit(p, e, o);
+        }
         Out.Commit(o);
     }
 }

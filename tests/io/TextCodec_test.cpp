@@ -164,18 +164,30 @@ TEST(TextCodec, FindsWhatCodePage1252CannotHoldAndReplacesItWithQuestionMarks) {
 }
 
 TEST(TextCodec, LargeTextsGoInAndOutInPiecesCutBetweenCharacters) {
-    // Several pieces' worth, with multi-byte characters and CR LF falling on every possible cut.
-    QByteArray utf8, cp1252;
-    for (int i = 0; utf8.size() < 3 * (1 << 20); ++i) {
-        utf8 += QByteArray(i % 7, 'x') + "\xE2\x82\xAC\xF0\x9F\x98\x80\r\n";
-        cp1252 += QByteArray(i % 5, 'y') + "\x80\xFC\r\n";
-    }
-    for (const auto& [file, charset] : {std::pair{utf8, csUtf8}, std::pair{cp1252, csCp1252}}) {
+    // Several pieces' worth, with multi-byte characters and line breaks falling on every possible cut.
+    const auto lines = [](const QByteArray& Chars, int Lengths, const QByteArray& Break) {
+        QByteArray file;
+        for (int i = 0; file.size() < 3 * (1 << 20); ++i)
+            file += QByteArray(i % Lengths, 'x') + Chars + Break;
+        return file;
+    };
+    const QByteArray utf8 = "\xE2\x82\xAC\xF0\x9F\x98\x80", cp1252 = "\x80\xFC";
+    const struct {
+        QByteArray file;
+        quint8 charset, lineBreak;
+    } cases[] = {
+        {lines(utf8, 7, "\r\n"), csUtf8, lbDos},
+        {lines(cp1252, 5, "\r\n"), csCp1252, lbDos},
+        // Lone breaks become CR LF and back, also where a piece ends.
+        {lines(utf8, 7, "\n"), csUtf8, lbUnix},
+        {lines(cp1252, 5, "\r"), csCp1252, lbMac},
+    };
+    for (const auto& [file, charset, lineBreak] : cases) {
         // Read with an odd buffer size, the file is decided and decoded as a whole.
         TScanner scanner;
         inPieces(file, 4099, [&](QByteArrayView Piece) { scanner.Add(Piece); });
         EXPECT_EQ(scanner.Format().Charset, charset);
-        EXPECT_EQ(scanner.Format().LineBreak, lbDos);
+        EXPECT_EQ(scanner.Format().LineBreak, lineBreak);
         QList<QByteArray> pieces;
         const TSink sink = [&pieces](const char* D, qsizetype N) { pieces << QByteArray(D, N); };
         TDecoder decoder(charset, sink, scanner.DecodedSize());
@@ -191,6 +203,6 @@ TEST(TextCodec, LargeTextsGoInAndOutInPiecesCutBetweenCharacters) {
         }
         EXPECT_EQ(joined.size(), scanner.DecodedSize());
         EXPECT_EQ(joined, Decode(file, charset));
-        EXPECT_EQ(Encode(joined, lbDos, charset), file);
+        EXPECT_EQ(Encode(joined, lineBreak, charset), file);
     }
 }
