@@ -1,29 +1,55 @@
 #include "Corpus.h"
 #include "IOWindow.h"
 #include "io/uIO.h"
+#include "ui/SynEdit.h"
+#include "view/uViewManager.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
 
+// Also with every file counted as large: those without a highlighter lie in the control's document
+// without style bytes.
 TEST_F(IOWindowTest, EveryCorpusFileComesBackByteForByteThroughOpenAndSave) {
     const QList<TCorpusFile> corpus = CorpusFiles();
     ASSERT_GE(corpus.size(), 15);
-    for (const auto& [name, bytes] : corpus) {
-        SCOPED_TRACE(name.toStdString());
-        write(name, bytes);
-        form->IO()->OpenFile(path(name));
-        // Save writes even an unchanged document; an unchanged one must not change the file.
-        click("SaveMenu");
-        EXPECT_EQ(read(name), bytes);
-        // A change made and undone still leaves the same bytes.
-        form->SynEdit->SetSelText("x");
-        form->SynEdit->undo();
-        click("SaveMenu");
-        EXPECT_EQ(read(name), bytes);
+    TScintillaDocument& document = form->SynEdit->Document();
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large" : "small");
+        document.SetStylelessFrom(large ? 0 : TScintillaDocument::StylelessBytes);
+        int styleless = 0;
+        for (const auto& [name, bytes] : corpus) {
+            SCOPED_TRACE(name.toStdString());
+            write(name, bytes);
+            form->IO()->OpenFile(path(name));
+            styleless += document.Styled() ? 0 : 1;
+            // Save writes even an unchanged document; an unchanged one must not change the file.
+            click("SaveMenu");
+            EXPECT_EQ(read(name), bytes);
+            // A change made and undone still leaves the same bytes.
+            form->SynEdit->SetSelText("x");
+            form->SynEdit->undo();
+            click("SaveMenu");
+            EXPECT_EQ(read(name), bytes);
+        }
+        EXPECT_EQ(styleless > 0, large) << styleless;
     }
     EXPECT_TRUE(prompts.Asked.isEmpty()) << prompts.Messages().join('|').toStdString();
+
+    // A syntax chosen for such a text after an edit: no colours, and the window says how to get them.
+    document.SetStylelessFrom(0);
+    write("gross.txt", "<p>Text</p>\n");
+    form->IO()->OpenFile(path("gross.txt"));
+    ASSERT_FALSE(document.Styled());
+    form->SynEdit->SetSelText("x");
+    form->ViewManager()->SelectSyntax(QStringLiteral("SynHtmlMulti"));
+    EXPECT_FALSE(document.Styled());
+    EXPECT_EQ(form->StatusText(4), QStringLiteral("Große Datei: Farben erst nach „Neu laden“"));
+    click("SaveMenu");
+    click("ReloadMenu");
+    EXPECT_TRUE(document.Styled());
+    EXPECT_EQ(document.Utf8Text(), "x<p>Text</p>\r\n");
 }
 
 TEST_F(IOWindowTest, RadioEntriesFollowTheDocumentAndChangeItsFormat) {
