@@ -272,4 +272,11 @@ TEST_F(ViewManagerTest, ALargeTextWithoutSyntaxHasNoStylesUntilOneIsChosen) {
     EXPECT_FALSE(document.Styled());
     EXPECT_EQ(plainNotes, 1);
     EXPECT_TRUE(document.CanUndo());
+    // The highlighter runs over a text that keeps no styles: it ends, and folds still come.
+    editor->SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+    document.ReplaceBytes(0, 0, "<div>\r\n");
+    document.ReplaceBytes(document.ByteLength(), document.ByteLength(), "</div>\r\n");
+    editor->SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+    EXPECT_EQ(editor->SendScintilla(Sci::SCI_GETENDSTYLED), document.ByteLength());
+    EXPECT_TRUE(editor->SendScintilla(Sci::SCI_GETFOLDLEVEL, 0UL) & Sci::SC_FOLDLEVELHEADERFLAG);
 }
