@@ -68,8 +68,10 @@ TEST_F(Recovery, AnUnnamedDocumentIsOfferedAtTheNextStartWithoutAFile) {
 TEST_F(Recovery, KillTermInTheMiddleOfTypingKeepsEverythingTyped) {
     startOn(QStringLiteral("term.txt"), "");
     ASSERT_TRUE(FApp.Type(FApp.MainWindow, QStringLiteral("eins zwei drei vier")));
-    // A moment for the last keys to reach the program; far less than the journal's pause of a second.
-    QThread::msleep(150);
+    // The search dialog opens only after the keys before it are handled: then everything typed is in
+    // the document. Usually far less than the journal's pause of a second has passed by then.
+    ASSERT_FALSE(openDialog({QStringLiteral("ctrl+f")}, QStringLiteral("^Suchen")).isEmpty());
+    ASSERT_TRUE(answer(QStringLiteral("Suchen..."), {QStringLiteral("Escape")}));
     ASSERT_TRUE(FApp.Kill(SIGTERM)) << "the program ends through the signal";
     EXPECT_EQ(recovered(), QList<QByteArray>{"eins zwei drei vier"});
 
