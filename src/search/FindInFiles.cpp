@@ -31,11 +31,13 @@ void TFindInFiles::searchFile(TFileText& Text, const TWalkedFile& File) {
     TFileText::TLoad load = TFileText::ldText;
     if (Unsaved && Unsaved->File.IsPath(File)) {
         Text.LoadUtf8(Unsaved->Utf8);
+        FUnsavedMet.store(true);
     } else {
         load = Text.Load(File, reason);
         // The same file under another name: its status is known once it was opened.
         if (load != TFileText::ldFailed && Unsaved && Unsaved->File.IsFile(Text.Status().Identity)) {
             Text.LoadUtf8(Unsaved->Utf8);
+            FUnsavedMet.store(true);
             load = TFileText::ldText;
         }
     }
@@ -77,6 +79,13 @@ TFindInFilesStats TFindInFiles::Run() {
     RunOverFileTexts(
         FScope, Threads, FStop, [this](TFileText& Text, const TWalkedFile& File) { searchFile(Text, File); },
         [this](const TFileProblem& Problem) { report(Problem); });
+    // The window's text lies in the scope by its folder and name but was not met: its file is gone
+    // from disk (or not written yet). The text is searched all the same.
+    if (Unsaved && !Unsaved->File.Relative.isEmpty() && !FUnsavedMet.load() && !FStop.load()) {
+        TFileText text;
+        searchFile(text, TWalkedFile{NativeFileName(FScope.Folder) + '/' + Unsaved->File.Relative,
+                                     Unsaved->File.Relative, false});
+    }
     TFindInFilesStats stats;
     stats.Hits = FHits;
     stats.Files = FFiles;

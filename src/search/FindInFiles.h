@@ -53,7 +53,7 @@ public:
     // Worker threads; 0: one per core.
     int Threads = 0;
     // The window's text with changes not saved yet (UTF-8, taken before Run): searched in place of its
-    // file wherever the walk meets that file.
+    // file wherever the walk meets that file, and last when the file lies in the scope but is gone.
     struct TUnsaved {
         TWindowFile File;
         QByteArray Utf8;
@@ -71,6 +71,7 @@ private:
     TFileScope FScope;
     std::shared_ptr<const TSearchPattern> FPattern;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FUnsavedMet{false}; // the window's text was searched where the walk met its file
     std::atomic<qint64> FHits{0}, FFiles{0}, FSearched{0}, FSkipped{0};
     std::mutex FReportMutex;
 };

@@ -201,9 +201,8 @@ TMainForm::TMainForm(TShare& Share, QWidget* Parent) : QMainWindow(Parent), FSha
     ViewManagerHighlighterChange(FViewManager.get());
     connect(FViewManager.get(), &TViewManager::OnPlainLine, this,
             [this] { SetStatusText(4, QStringLiteral("Zeilen über 1 MB ohne Hervorhebung")); });
-    connect(FViewManager.get(), &TViewManager::OnPlainDocument, this, [this] {
-        SetStatusText(4, QStringLiteral("Große Datei: Farben erst nach „Neu laden“"));
-    });
+    connect(FViewManager.get(), &TViewManager::OnPlainDocument, this,
+            [this] { SetStatusText(4, QStringLiteral("Große Datei: Farben erst nach „Neu laden“")); });
     auto attachView = [this](const char* Name, void (TViewManager::*Handler)(QObject*), bool Toggles) {
         QAction* item = MenuItem(QString::fromLatin1(Name));
         item->setCheckable(Toggles);

@@ -6,9 +6,9 @@
 #include "ui/SynEdit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -353,14 +353,14 @@ TEST(EditorControlDocument, ALargeTextWithoutHighlightingHasNoStylesAndTheSameSe
     document.SetStylelessFrom(200);
     edit.setTabWidth(3);
     edit.setIndentationsUseTabs(false);
-    const QByteArray large = QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n").repeated(40);
+    const QByteArray large = QByteArray("Grüße\r\n").repeated(40);
     const struct {
         const char* Name;
         bool Highlighting;
         QByteArray Text;
         bool Styled;
     } cases[] = {
-        {"small", false, "Gr\xC3\xBC\xC3\x9F" "e", true},
+        {"small", false, "Grüße", true},
         {"large", false, large, false},
         {"large again", false, large + "x", false},
         {"large, highlighted", true, large, true},
@@ -458,7 +458,8 @@ TEST(EditorControlDocument, RoomMadeAheadIsTakenByTheLoadOrGivenBack) {
     edit.Document().SetStylelessFrom(1000);
     edit.Document().ExpectHighlighting(true);
     edit.Document().PrepareStorage(text.size());
-    EXPECT_TRUE(edit.Document().StorageReady(0)) << "a text to be highlighted needs the control's own document";
+    EXPECT_TRUE(edit.Document().StorageReady(0))
+        << "a text to be highlighted needs the control's own document";
     edit.Document().LoadUtf8(text);
     EXPECT_TRUE(edit.Document().Styled());
 }

@@ -126,7 +126,8 @@ TEST(TextFileReader, WaitsForTheDocumentsRoomWithProgressAndGivesItBackWhenStopp
         reader.Progress = [&](qint64, qint64) { return ++steps < stopAfter; };
         const bool read = reader.Start() && reader.Read(document);
         ASSERT_FALSE(document.Calls.isEmpty());
-        EXPECT_TRUE(document.Calls[0].startsWith(QStringLiteral("prepare "))) << document.Calls[0].toStdString();
+        EXPECT_TRUE(document.Calls[0].startsWith(QStringLiteral("prepare ")))
+            << document.Calls[0].toStdString();
         EXPECT_GE(document.Calls[0].mid(8).toLongLong(), bytes.size());
         if (stopAfter == 2) {
             EXPECT_FALSE(read);

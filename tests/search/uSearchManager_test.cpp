@@ -673,4 +673,22 @@ TEST(SearchManager, FindInFilesSearchesTheWindowsUnsavedTextInsteadOfItsFile) {
     }
     // The editor's text was searched, not changed.
     EXPECT_EQ(h.Tree.Read("offen.txt"), "alt eins\r\nalt zwei\r\n");
+
+    // The window's file deleted from disk: its unsaved text is searched all the same, once.
+    ASSERT_TRUE(QFile::remove(h.Tree.Path() + QStringLiteral("/verweis.txt")));
+    ASSERT_TRUE(QFile::remove(h.Tree.Path() + QStringLiteral("/offen.txt")));
+    document.LoadText(text.chopped(3));
+    document.ReplaceBytes(document.ByteLength(), document.ByteLength(), "u\r\n");
+    h.Output.clear();
+    h.start(smFilesSearch, with("neu"));
+    ASSERT_TRUE(h.finished());
+    QStringList lines = h.lines();
+    ASSERT_EQ(lines.size(), 4) << h.Output.toStdString();
+    EXPECT_TRUE(lines.last().contains(
+        QStringLiteral("2 Treffer in 2 Dateien (2 Dateien durchsucht, 0 übersprungen)")))
+        << lines.last().toStdString();
+    lines = lines.mid(1, 2);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QStringList{"offen.txt:3:10: Grüße \U0001F600 neu",
+                                  "sub/andere.txt:1:1: neu auf der Platte"}));
 }
