@@ -237,6 +237,33 @@ void CallContext::Result(std::u16string_view value) {
     frame_[0].s = n;
 }
 
+void CallContext::ResultString(int64_t capacity, const std::function<int64_t(char16_t* chars)>& fill) {
+    if (!routine_.sig.result || routine_.sig.result->kind != TK::String)
+        throw std::invalid_argument("CallContext: " + ToUtf8(routine_.name) + " returns no string");
+    StrRep* n = capacity > 0 ? StrAlloc(0, capacity) : nullptr;
+    if (n) {
+        int64_t length = 0;
+        try {
+            length = fill(n->chars());
+        } catch (...) {
+            Release(n);
+            throw;
+        }
+        if (length > capacity) {
+            Release(n);
+            throw std::invalid_argument("CallContext: a string result longer than its room");
+        }
+        if (length <= 0) {
+            Release(n);
+            n = nullptr;
+        } else {
+            n->length = static_cast<int32_t>(length);
+        }
+    }
+    Release(frame_[0].m);
+    frame_[0].s = n;
+}
+
 void CallContext::Result(const ObjectRef& value) {
     const Type* t = routine_.sig.result;
     if (!t || t->kind != TK::Class || (value.Rep() && !value.Rep()->cls->IsA(t->cls)))

@@ -1,5 +1,6 @@
 #include "scripting/uScriptInterfaces.h"
 
+#include "common/Utf8Text.h"
 #include "common/std/ConvertError.h"
 #include "document/TextDocument.h"
 #include "pascal/Engine.h"
@@ -246,7 +247,22 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
                     guarded([](CallContext& C) { editorOf(C)->SetSelStart(int(C.Int(0))); }));
     editor.Property(u"property SelLength : Integer", number(&TAbstractScriptEditor::GetSelLength),
                     guarded([](CallContext& C) { editorOf(C)->SetSelLength(int(C.Int(0))); }));
-    editor.Property(u"property Text : String", text(&TAbstractScriptEditor::GetText),
+    // The whole text is decoded straight into the script's string: a text of a hundred megabytes is
+    // not held once more as a QString on the way.
+    auto wholeText = guarded([](CallContext& C) {
+        auto* editor = dynamic_cast<TDocumentScriptEditor*>(editorOf(C));
+        if (!editor) {
+            const QString value = editorOf(C)->GetText();
+            C.Result(std::u16string_view(reinterpret_cast<const char16_t*>(value.utf16()),
+                                         std::size_t(value.size())));
+            return;
+        }
+        const QByteArrayView utf8 = editor->View().Document().Utf8View();
+        C.ResultString(Utf8DecodedRoom(utf8.size()), [&](char16_t* Chars) {
+            return int64_t(DecodeUtf8Into(utf8, reinterpret_cast<QChar*>(Chars)));
+        });
+    });
+    editor.Property(u"property Text : String", wholeText,
                     guarded([](CallContext& C) { editorOf(C)->SetText(view(C.StrView(0))); }));
     editor.Property(u"property CurLine : String", text(&TAbstractScriptEditor::GetCurLine));
     editor.Property(u"property CurWord : String", text(&TAbstractScriptEditor::GetCurWord));

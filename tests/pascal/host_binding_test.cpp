@@ -544,3 +544,27 @@ TEST(pascalHost, BadDeclarationTextsAreRefused) {
 
 } // namespace
 } // namespace vx::pascal::test
+
+namespace vx::pascal::test {
+namespace {
+// A string result written in place: as long as the host says, empty when it wrote nothing.
+TEST(pascalHost, StringResultsWrittenInPlaceHaveTheLengthTheHostWrote) {
+    TestHost host;
+    host.engine.DeclareRoutine(u"function Gefuellt(Platz, Anzahl: Integer): String", [](CallContext& C) {
+        const int64_t count = C.Int(1);
+        C.ResultString(C.Int(0), [count](char16_t* Chars) {
+            for (int64_t i = 0; i < count; ++i)
+                Chars[i] = char16_t(u'a' + i % 26);
+            return count;
+        });
+    });
+    ASSERT_TRUE(
+        host.engine.Compile(u"begin\n"
+                            u"  WriteLn(Gefuellt(10, 3) + '|' + IntToStr(Length(Gefuellt(100, 26))));\n"
+                            u"  WriteLn('[' + Gefuellt(5, 0) + '][' + Gefuellt(0, 0) + ']');\n"
+                            u"end."));
+    EXPECT_TRUE(host.engine.RunMain().ok);
+    EXPECT_EQ(host.output, u"abc|26\n[][]\n");
+}
+} // namespace
+} // namespace vx::pascal::test
