@@ -3,6 +3,7 @@
 #include "common/std/Cp1252.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -312,18 +313,8 @@ qsizetype cp1252Extra(const char* Begin, const char* End) {
     return sum;
 }
 
-// How many line breaks are a lone CR or a lone LF: each grows by one byte on the way to CR LF.
-#if defined(__SSE2__)
-// Set bits, one step each: line breaks are few in a block of sixteen bytes.
-int bits(unsigned Mask) {
-    int n = 0;
-    for (; Mask; Mask &= Mask - 1)
-        ++n;
-    return n;
-}
-#endif
-
-// One pass counts CRs, LFs and the pairs of both, sixteen bytes at a time.
+// How many line breaks are a lone CR or a lone LF: each grows by one byte on the way to CR LF. One pass
+// counts CRs, LFs and the pairs of both, sixteen bytes at a time.
 qsizetype loneBreaks(const char* P, const char* End) {
     qsizetype crs = 0, lfs = 0, pairs = 0;
     bool crLast = false; // the byte before P is a CR
@@ -336,9 +327,9 @@ qsizetype loneBreaks(const char* P, const char* End) {
         }
         const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))));
         const unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-        crs += bits(cr);
-        lfs += bits(lf);
-        pairs += bits(((cr << 1) | unsigned(crLast)) & lf);
+        crs += std::popcount(cr);
+        lfs += std::popcount(lf);
+        pairs += std::popcount(((cr << 1) | unsigned(crLast)) & lf);
         crLast = (cr >> 15) & 1;
     }
 #endif

@@ -249,10 +249,6 @@ void CallContext::ResultString(int64_t capacity, const std::function<int64_t(cha
             Release(n);
             throw;
         }
-        if (length > capacity) {
-            Release(n);
-            throw std::invalid_argument("CallContext: a string result longer than its room");
-        }
         if (length <= 0) {
             Release(n);
             n = nullptr;

@@ -160,8 +160,8 @@ public:
     void Result(double value);
     void Result(std::u16string_view value);
     void Result(const char16_t* value) { Result(std::u16string_view(value)); }
-    // A string result written in place: `fill` gets room for `capacity` characters and answers how
-    // many it wrote. A host's long text then exists once in the script, not once more as a copy.
+    // A string result written in place: `fill` gets room for `capacity` characters, writes no more and
+    // answers how many it wrote. A host's long text then exists once in the script, not once more as a copy.
     void ResultString(int64_t capacity, const std::function<int64_t(char16_t* chars)>& fill);
     void Result(const ObjectRef& value);
 

@@ -249,14 +249,9 @@ void DeclareScriptInterfaces(vx::pascal::Engine& Engine, TAbstractScriptEditor* 
                     guarded([](CallContext& C) { editorOf(C)->SetSelLength(int(C.Int(0))); }));
     // The whole text is decoded straight into the script's string: a text of a hundred megabytes is
     // not held once more as a QString on the way.
-    auto wholeText = guarded([](CallContext& C) {
+    auto wholeText = guarded([viaQString = text(&TAbstractScriptEditor::GetText)](CallContext& C) {
         auto* editor = dynamic_cast<TDocumentScriptEditor*>(editorOf(C));
-        if (!editor) {
-            const QString value = editorOf(C)->GetText();
-            C.Result(std::u16string_view(reinterpret_cast<const char16_t*>(value.utf16()),
-                                         std::size_t(value.size())));
-            return;
-        }
+        if (!editor) return viaQString(C);
         const QByteArrayView utf8 = editor->View().Document().Utf8View();
         C.ResultString(Utf8DecodedRoom(utf8.size()), [&](char16_t* Chars) {
             return int64_t(DecodeUtf8Into(utf8, reinterpret_cast<QChar*>(Chars)));

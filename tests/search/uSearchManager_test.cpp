@@ -635,6 +635,11 @@ TEST(SearchManager, FindInFilesSearchesTheWindowsUnsavedTextInsteadOfItsFile) {
     // The window's text: "zwei" deleted, a line with "neu" after characters of two and four bytes.
     const QString text = QStringLiteral("alt eins\r\n\r\nGrüße \U0001F600 neu\r\n");
     TTextDocument& document = h.Editor.Document();
+    // Its last characters typed, not saved.
+    const auto typeUnsaved = [&] {
+        document.LoadText(text.chopped(3));
+        document.ReplaceBytes(document.ByteLength(), document.ByteLength(), "u\r\n");
+    };
     const struct {
         bool Modified;
         const char* Search;
@@ -652,13 +657,10 @@ TEST(SearchManager, FindInFilesSearchesTheWindowsUnsavedTextInsteadOfItsFile) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.Search);
-        if (r.Modified) {
-            // Its last characters typed, not saved.
-            document.LoadText(text.chopped(3));
-            document.ReplaceBytes(document.ByteLength(), document.ByteLength(), "u\r\n");
-        } else {
+        if (r.Modified)
+            typeUnsaved();
+        else
             document.LoadText(text);
-        }
         ASSERT_EQ(document.Modified(), r.Modified);
         h.Output.clear();
         h.start(smFilesSearch, with(r.Search));
@@ -677,8 +679,7 @@ TEST(SearchManager, FindInFilesSearchesTheWindowsUnsavedTextInsteadOfItsFile) {
     // The window's file deleted from disk: its unsaved text is searched all the same, once.
     ASSERT_TRUE(QFile::remove(h.Tree.Path() + QStringLiteral("/verweis.txt")));
     ASSERT_TRUE(QFile::remove(h.Tree.Path() + QStringLiteral("/offen.txt")));
-    document.LoadText(text.chopped(3));
-    document.ReplaceBytes(document.ByteLength(), document.ByteLength(), "u\r\n");
+    typeUnsaved();
     h.Output.clear();
     h.start(smFilesSearch, with("neu"));
     ASSERT_TRUE(h.finished());
